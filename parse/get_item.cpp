@@ -1,0 +1,75 @@
+#include "parse/get_item.h"
+
+#include <cstddef>
+
+#include "timeconv/get_date_time.h"
+
+namespace kelpa {
+namespace {
+
+constexpr unsigned char kSeparator = 0xFE;
+constexpr unsigned char kLetterVe = 0x82;  // incoming, reported as 'I'
+constexpr unsigned char kLetterI = 0x88;   // outgoing, reported as 'O'
+constexpr std::size_t kTextAfterSecondSeparator = 20;
+constexpr std::size_t kFromCToNumber = 8;
+constexpr std::size_t kFromCommaToNumber = 7;
+constexpr std::size_t kFromSpaceToClock = 7;
+
+// Whether a direction letter stands two bytes past p, reading nothing past the terminator.
+bool HasDirectionLetter(TextPos p) noexcept {
+  if (p[0] == kTerminator || p[1] == kTerminator) return false;
+  return p[2] == kLetterVe || p[2] == kLetterI;
+}
+
+}  // namespace
+
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos pos,
+                LogItem& item) noexcept {
+  if (*pos == kTerminator) return nullptr;
+  TextPos candidate = pos + 1;
+  TextPos first;
+  TextPos second;
+  for (;;) {
+    while (*candidate != kTerminator && !HasDirectionLetter(candidate)) {
+      candidate = StepToChar(state, candidate, kSeparator);
+    }
+    if (*candidate == kTerminator) return nullptr;
+    first = candidate;
+    second = StepToChar(state, first + 1, kSeparator);
+    if (*second == kTerminator) return nullptr;
+    if (!HasDirectionLetter(second)) break;
+    candidate = first + 1;  // a separator followed by another lettered one is passed over
+  }
+  if (SkipWithin(second + 1, kTextAfterSecondSeparator) - (second + 1) !=
+      static_cast<std::ptrdiff_t>(kTextAfterSecondSeparator)) {
+    return nullptr;
+  }
+
+  // From here on nothing fails. A fixed skip that would pass the terminator stops on it, so the
+  // reads there give 0 and the position returned is the terminator at most.
+  item.direction = first[2] == kLetterVe ? 'I' : 'O';
+
+  const TextPos c_position = SkipWithin(StepToChar(state, first, 'C'), kFromCToNumber);
+  item.c_number = ReadNumber(c_position);
+
+  TextPos name_end = second + 2;
+  std::size_t stored = 0;
+  for (; *name_end != ',' && *name_end != kTerminator; ++name_end) {
+    if (stored < kNameCapacity) item.name[stored++] = static_cast<char>(*name_end);
+  }
+  item.name[stored] = '\0';
+
+  const TextPos number_position = SkipWithin(name_end, kFromCommaToNumber);
+  const TextPos slash = StepToChar(state, number_position, '/');
+  item.left_number = ReadNumber(number_position);
+  item.right_number = ReadNumber(SkipWithin(slash, 1));
+
+  const TextPos clock_position = SkipWithin(StepToChar(state, slash, ' '), kFromSpaceToClock);
+  item.clock_seconds = ReadClock(clock_position);
+
+  item.time = GetDateTime(pos, c_position, zone, today);
+
+  return SkipWithin(StepToChar(state, second, '/'), 1);
+}
+
+}  // namespace kelpa

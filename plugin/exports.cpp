@@ -1,0 +1,40 @@
+// The four stdcall exports: each converts its arguments, calls one core routine with the
+// module's state and widens the result to the full 32-bit register.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "parse/get_item.h"
+#include "parse/test_block.h"
+#include "plugin/module_state.h"
+#include "plugin/plugin_info.h"
+#include "plugin/readable_region.h"
+#include "timeconv/get_date_time.h"
+#include "timeconv/platform.h"
+
+extern "C" {
+
+std::int32_t __stdcall GetDateTime(const unsigned char* pos) {
+  // The host does not say where its text begins. The backward look for the line start stops at a
+  // line feed or a NUL; failing both, it must still not leave readable memory, so it is bounded
+  // by the start of the readable region that holds pos.
+  return kelpa::GetDateTime(kelpa::ReadableRegionStart(pos), pos, kelpa::module_zone_settings,
+                            kelpa::SystemDateSource());
+}
+
+const unsigned char* __stdcall GetItem(const unsigned char* pos, kelpa::LogItem* item) {
+  return kelpa::GetItem(kelpa::module_search_state, kelpa::module_zone_settings,
+                        kelpa::SystemDateSource(), pos, *item);
+}
+
+std::uint32_t __stdcall GetPluginInfo(kelpa::PluginInfo* info) {
+  return kelpa::GetPluginInfo(*info) ? 1u : 0u;
+}
+
+std::uint32_t __stdcall TestBlock(const unsigned char* block) {
+  return kelpa::TestBlock(block) ? 1u : 0u;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+}  // extern "C"

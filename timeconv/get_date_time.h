@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "parse/text.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpa {
+
+// pos when a stamp begins there; else the start of pos's line when a stamp begins there; else null.
+// The backward look for the line feed never goes before text_start, which counts as a line start,
+// and stops after a NUL, which cannot be part of the text.
+TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept;
+
+// The calendar seconds of the stamp at pos or at the start of its line; 0 when there is none.
+// The year is today's, or the year before when the stamp's month lies after today's month;
+// today is asked of `today` only when a stamp is found.
+std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zone,
+                         DateSource today) noexcept;
+
+}  // namespace kelpa
