@@ -1,0 +1,90 @@
+// A whole GetItem walk over arbitrary text, first from the text's first byte and then from an
+// offset taken from the input, with the search state carried over as the plug-in carries it.
+// Besides the sanitizers, each call is held to the record and walk rules:
+// - a returned position lies after the given one and inside the text (the terminator at most);
+// - a null result leaves the record byte for byte as it was;
+// - `name` is NUL-terminated within its 100 bytes and its bytes after the NUL keep their value;
+// - bytes 117 to 119 are never written, and nothing from 124 on (the record is a heap block of
+//   exactly 124 bytes, so AddressSanitizer stops such a write);
+// - the walk ends: at most one call per byte of text from its start, plus one.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_input.h"
+#include "parse/get_item.h"
+#include "parse/log_item.h"
+#include "timeconv/date_parts.h"
+
+namespace {
+
+using kelpa::LogItem;
+using kelpa::TextPos;
+
+constexpr std::size_t kRecordSize = sizeof(LogItem);
+constexpr std::size_t kNameOffset = offsetof(LogItem, name);
+constexpr std::size_t kNameSize = sizeof(LogItem::name);
+constexpr std::size_t kNotWrittenOffset = offsetof(LogItem, not_written);
+constexpr std::size_t kNotWrittenSize = sizeof(LogItem::not_written);
+
+const unsigned char* Bytes(const LogItem& item) {
+  return reinterpret_cast<const unsigned char*>(&item);
+}
+
+void CheckCall(const unsigned char (&before)[kRecordSize], const LogItem& item, TextPos pos,
+               TextPos result, const kelpa::fuzz::HeapText& text) {
+  if (result == nullptr) {
+    FUZZ_CHECK(std::memcmp(before, Bytes(item), kRecordSize) == 0);
+    return;
+  }
+  FUZZ_CHECK(result > pos && result <= text.terminator());
+  FUZZ_CHECK(item.direction == 'I' || item.direction == 'O');
+  FUZZ_CHECK(std::memcmp(before + kNotWrittenOffset, Bytes(item) + kNotWrittenOffset,
+                         kNotWrittenSize) == 0);
+  const void* nul = std::memchr(item.name, 0, kNameSize);
+  FUZZ_CHECK(nul != nullptr);
+  const std::size_t after_nul =
+      static_cast<std::size_t>(static_cast<const char*>(nul) - item.name) + 1;
+  FUZZ_CHECK(std::memcmp(before + kNameOffset + after_nul, Bytes(item) + kNameOffset + after_nul,
+                         kNameSize - after_nul) == 0);
+}
+
+void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText& text,
+          LogItem& item) {
+  static const kelpa::DateParts today{1999, 15, 6};
+  static const kelpa::ZoneSettings zone{18000, true};
+  const std::size_t call_limit = static_cast<std::size_t>(text.terminator() - start) + 1;
+  std::size_t calls = 0;
+  for (TextPos pos = start; pos != nullptr;) {
+    FUZZ_CHECK(++calls <= call_limit);
+    unsigned char before[kRecordSize];
+    std::memcpy(before, Bytes(item), kRecordSize);
+    const TextPos result = kelpa::GetItem(state, zone, kelpa::DateSource::Fixed(today), pos, item);
+    CheckCall(before, item, pos, result, text);
+    pos = result;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const kelpa::fuzz::HeapText text(data, size);
+  const auto tail = kelpa::fuzz::Tail::After(text, data, size);
+
+  // The host's record, on the heap at its exact size, holding bytes of its own: a pattern that
+  // no field value is likely to repeat, so an unwanted write shows.
+  const auto item = std::make_unique<LogItem>();
+  auto* raw = reinterpret_cast<unsigned char*>(item.get());
+  for (std::size_t i = 0; i < kRecordSize; ++i) raw[i] = static_cast<unsigned char>(0xA5 ^ i);
+
+  kelpa::SearchState state;
+  Walk(state, text.begin(), text, *item);
+
+  // The second walk starts at an offset from the bytes after the text, or mid-text without them.
+  const std::size_t wanted =
+      tail.size >= 2 ? tail.byte(0) | std::size_t{tail.byte(1)} << 8 : text.length() / 2;
+  Walk(state, text.begin() + wanted % (text.length() + 1), text, *item);
+  return 0;
+}
