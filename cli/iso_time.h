@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+// Seconds since 1970-01-01 00:00:00 UTC, wider than the core's 32-bit calendar seconds so that any
+// date an option accepts fits.
+using UnixSeconds = std::int64_t;
+
+// "YYYY-MM-DD" naming a real day of the Gregorian calendar; nullopt for anything else.
+std::optional<kelpa::DateParts> ParseIsoDate(std::string_view text);
+
+// What a bare date stands for where an instant is wanted.
+enum class BareDate { kStartOfDay, kEndOfDay };
+
+// An ISO 8601 date or date-time: YYYY-MM-DD, then optionally 'T' (or a space) and hh:mm or
+// hh:mm:ss, then optionally 'Z' or an offset +hh:mm, +hhmm or +hh. UTC when no offset is given.
+// A bare date is its first second, or with kEndOfDay its last.
+std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_date);
+
+// "2025-12-31T23:59:59Z", or with a space separator and no zone letter "2025-12-31 23:59:59".
+void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu = true);
+
+// A clock in seconds as H:MM:SS (hours unbounded, a leading '-' when negative).
+void AppendClock(std::string& out, std::int32_t seconds);
+
+// A decimal integer.
+void AppendInteger(std::string& out, std::int64_t value);
+
+}  // namespace kelpalog

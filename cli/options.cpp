@@ -1,0 +1,247 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+
+#include "timeconv/zone_settings.h"
+
+#ifndef KELPALOG_VERSION
+#define KELPALOG_VERSION "unknown"
+#endif
+
+namespace kelpalog {
+namespace {
+
+// The earliest and latest --today the year inference and the 32-bit calendar seconds allow.
+constexpr int kFirstYear = 1971;
+constexpr int kLastYear = 2037;
+
+std::string Quoted(std::string_view value) {
+  return "'" + std::string(value) + "'";
+}
+
+Format ParseFormat(std::string_view value) {
+  if (value == "table") return Format::kTable;
+  if (value == "tsv") return Format::kTsv;
+  if (value == "csv") return Format::kCsv;
+  if (value == "jsonl") return Format::kJsonl;
+  throw UsageError("--format: unknown format " + Quoted(value) +
+                   " (expected table, tsv, csv or jsonl)");
+}
+
+kelpa::DateParts ParseToday(std::string_view value) {
+  const auto date = ParseIsoDate(value);
+  if (!date)
+    throw UsageError("--today: not a valid date " + Quoted(value) + " (expected YYYY-MM-DD)");
+  if (date->year < kFirstYear || date->year > kLastYear) {
+    throw UsageError("--today: year out of range in " + Quoted(value) + " (" +
+                     std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ")");
+  }
+  return *date;
+}
+
+kelpa::ZoneSettings ParseZone(const char* value) {
+  kelpa::ZoneSettings zone;
+  if (!kelpa::ZoneSettingsFromTz(value, zone)) {
+    throw UsageError("--tz: unsupported value " + Quoted(value) +
+                     " (expected three letters and an hour offset west of UTC, like UTC0, MSK-3 or "
+                     "EST5EDT)");
+  }
+  return zone;
+}
+
+UnixSeconds ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
+  const auto instant = ParseIsoInstant(value, bare_date);
+  if (!instant) {
+    throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
+                     " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])");
+  }
+  return *instant;
+}
+
+DirectionFilter ParseDirection(std::string_view value) {
+  if (value == "in") return DirectionFilter::kIn;
+  if (value == "out") return DirectionFilter::kOut;
+  throw UsageError("--direction: unknown direction " + Quoted(value) + " (expected in or out)");
+}
+
+std::size_t ParseTop(std::string_view value) {
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+  if (error != std::errc() || end != value.data() + value.size() || count == 0) {
+    throw UsageError("--top: not a positive whole number " + Quoted(value));
+  }
+  return count;
+}
+
+enum Code : int {
+  kFormatCode = 'f',
+  kHelpCode = 'h',
+  kRawNamesCode = 256,
+  kTodayCode,
+  kTzCode,
+  kSinceCode,
+  kUntilCode,
+  kDirectionCode,
+  kStatsCode,
+  kTopCode,
+  kForceCode,
+  kVersionCode,
+};
+
+constexpr option kLongOptions[] = {
+    {"format", required_argument, nullptr, kFormatCode},
+    {"raw-names", no_argument, nullptr, kRawNamesCode},
+    {"today", required_argument, nullptr, kTodayCode},
+    {"tz", required_argument, nullptr, kTzCode},
+    {"since", required_argument, nullptr, kSinceCode},
+    {"until", required_argument, nullptr, kUntilCode},
+    {"direction", required_argument, nullptr, kDirectionCode},
+    {"stats", no_argument, nullptr, kStatsCode},
+    {"top", required_argument, nullptr, kTopCode},
+    {"force", no_argument, nullptr, kForceCode},
+    {"help", no_argument, nullptr, kHelpCode},
+    {"version", no_argument, nullptr, kVersionCode},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+Options ParseOptions(int argc, char* const argv[]) {
+  Options options;
+  optind = 0;  // glibc's full reset, so that a process may parse more than one command line
+  opterr = 0;  // our own messages, one line each
+  int code;
+  while ((code = getopt_long(argc, argv, ":f:h", kLongOptions, nullptr)) != -1) {
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case kFormatCode:
+        options.format = ParseFormat(value);
+        break;
+      case kRawNamesCode:
+        options.raw_names = true;
+        break;
+      case kTodayCode:
+        options.today = ParseToday(value);
+        break;
+      case kTzCode:
+        options.zone = ParseZone(optarg);
+        break;
+      case kSinceCode:
+        options.since = ParseBound("--since", value, BareDate::kStartOfDay);
+        break;
+      case kUntilCode:
+        options.until = ParseBound("--until", value, BareDate::kEndOfDay);
+        break;
+      case kDirectionCode:
+        options.direction = ParseDirection(value);
+        break;
+      case kStatsCode:
+        options.stats = true;
+        break;
+      case kTopCode:
+        options.top_names = ParseTop(value);
+        break;
+      case kForceCode:
+        options.force = true;
+        break;
+      case kHelpCode:
+        options.help = true;
+        break;
+      case kVersionCode:
+        options.version = true;
+        break;
+      case ':':
+        throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
+      default: {
+        const std::string shown =
+            optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+        throw UsageError("unknown option " + Quoted(shown) + " (see --help)");
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+  if (options.help || options.version) return options;
+  if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  if (options.since && options.until && *options.since > *options.until) {
+    throw UsageError("--since lies after --until");
+  }
+  return options;
+}
+
+Format ChosenFormat(const Options& options, bool stdout_is_terminal) {
+  if (options.format) return *options.format;
+  return stdout_is_terminal ? Format::kTable : Format::kTsv;
+}
+
+std::string_view HelpText() {
+  return R"(Usage: kelpalog [OPTIONS] FILE...
+Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
+
+Output:
+  -f, --format FORMAT  table  aligned columns (the default when standard output is a terminal)
+                       tsv    tab-separated with a header row (the default otherwise);
+                              tab, line feed, carriage return and backslash in names
+                              are written as \t \n \r \\
+                       csv    RFC 4180 quoting, a header row
+                       jsonl  one JSON object per item
+      --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
+                       (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
+      --stats          print a summary instead of the items: items per direction, the
+                       first and last time, the most frequent names (JSON with jsonl)
+      --top N          how many names --stats lists (default 10)
+
+Time:
+      --today YYYY-MM-DD  the date the stamps' missing year is inferred from (default:
+                          the system's date, read once): a stamp of a later month than
+                          today's month belongs to the year before
+      --tz VALUE          the zone the stamps were written in, as three letters and an
+                          hour offset west of UTC, with three more letters for the fixed
+                          daylight-saving rule: UTC0, MSK-3, EST5EDT (default: TZ when it
+                          has this shape, else the system's zone)
+
+Filters (items without a stamp are dropped by --since and --until):
+      --since WHEN     items at or after WHEN
+      --until WHEN     items at or before WHEN (a bare date: up to the day's end)
+                       WHEN is YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss], UTC unless it ends
+                       with Z or an offset such as +03:00
+      --direction in|out
+
+Input:
+      --force          read a file even when it does not look like this log
+  -h, --help           show this help
+      --version        show the version
+
+Fields (CSV and TSV columns, JSON keys):
+  time           ISO 8601 UTC, e.g. 2025-12-31T20:58:10Z (empty or null without a stamp)
+  time_seconds   the same instant in seconds since 1970-01-01 UTC
+  direction      in or out
+  name           the correspondent
+  left_number    the number before the slash
+  right_number   the number after the slash
+  clock          the record's H:MM:SS clock
+  clock_seconds  the same clock in seconds
+  c_number       the number after the record's C
+The table shows time in UTC as YYYY-MM-DD hh:mm:ss.
+
+A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
+a text of its own and says on standard error which runs of NUL bytes it skipped.
+
+Exit status: 0 when all went well, 1 when a file was refused as not being this log,
+2 for a bad option or a file that cannot be read.
+
+Examples:
+  kelpalog mail.log
+  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
+  kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
+  kelpalog --stats --top 5 mail.log old/*.log
+  zcat mail.log.gz | kelpalog -
+)";
+}
+
+std::string_view VersionText() {
+  return "kelpalog " KELPALOG_VERSION "\n";
+}
+
+}  // namespace kelpalog

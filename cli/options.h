@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/iso_time.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+enum class Format { kTable, kTsv, kCsv, kJsonl };
+enum class DirectionFilter { kAny, kIn, kOut };
+
+struct Options {
+  std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
+  bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
+  bool force = false;                       // read inputs that do not look like this log
+  bool stats = false;                       // a summary instead of the items
+  std::size_t top_names = 10;               // names listed by --stats
+  std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
+  std::optional<kelpa::ZoneSettings> zone;  // unset: TZ or the system's zone
+  std::optional<UnixSeconds> since;         // inclusive
+  std::optional<UnixSeconds> until;         // inclusive
+  DirectionFilter direction = DirectionFilter::kAny;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> files;  // "-" is standard input
+};
+
+// A bad command line; the message names the option and the value.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the command line (argv[0] is the program). Throws UsageError.
+Options ParseOptions(int argc, char* const argv[]);
+
+// The format to write in, given whether standard output is a terminal.
+Format ChosenFormat(const Options& options, bool stdout_is_terminal);
+
+std::string_view HelpText();
+std::string_view VersionText();
+
+}  // namespace kelpalog

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelpalog {
+
+// Where items go: standard output in the program, a string or nothing in tests and fuzzing.
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() {}
+};
+
+// The reader of the output has gone away (`kelpalog log | head`): the run ends quietly.
+class ClosedPipe : public std::exception {
+ public:
+  const char* what() const noexcept override { return "output pipe closed"; }
+};
+
+// Any other failure to write, such as a full disk.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Buffered writes to a file descriptor. Flush throws ClosedPipe on EPIPE (SIGPIPE must be
+// ignored) and OutputError on other errors; the destructor does not flush.
+class FdOutput final : public Output {
+ public:
+  explicit FdOutput(int fd);
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+
+ private:
+  int fd_;
+  std::string buffer_;
+};
+
+class StringOutput final : public Output {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+class NullOutput final : public Output {
+ public:
+  void Write(std::string_view) override {}
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,114 @@
+#include "cli/text_escape.h"
+
+#include "cli/cp866.h"
+
+namespace kelpalog {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, const char* prefix, unsigned char byte) {
+  out += prefix;
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
+
+void AppendName(std::string& out, std::string_view cp866, bool raw_bytes) {
+  if (raw_bytes) {
+    out.append(cp866);
+  } else {
+    AppendCp866AsUtf8(out, cp866);
+  }
+}
+
+void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_code_points) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20 || (bytes_as_code_points && byte >= 0x80)) {
+          AppendHexByte(out, "\\u00", byte);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes) {
+  std::string escaped;
+  if (escape_bytes) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x80) {
+        AppendHexByte(escaped, "\\x", byte);
+      } else if (c == '\\') {
+        escaped += "\\\\";
+      } else {
+        escaped += c;
+      }
+    }
+    text = escaped;
+  }
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendTsvField(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (IsControl(byte)) {
+          AppendHexByte(out, "\\x", byte);
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+}  // namespace kelpalog

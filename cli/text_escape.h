@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelpalog {
+
+// A name as the output shows it: its CP866 bytes converted to UTF-8, or the bytes as they are.
+void AppendName(std::string& out, std::string_view cp866, bool raw_bytes);
+
+// A JSON string literal. With bytes_as_code_points every byte from 0x80 up is written as \u00XX,
+// so raw CP866 bytes survive as code points 0x80 to 0xFF.
+void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_code_points);
+
+// A CSV field, quoted as RFC 4180 asks when it holds a comma, a quote, a CR or a LF. With
+// escape_bytes, bytes from 0x80 up become \xXX and a backslash \\ first.
+void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes);
+
+// A TSV field or table cell: backslash, tab, LF and CR as \\ \t \n \r, other control bytes as
+// \xXX, so that one item stays one line and a terminal shows what the name holds.
+void AppendTsvField(std::string& out, std::string_view text);
+
+}  // namespace kelpalog
