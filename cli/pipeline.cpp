@@ -70,9 +70,10 @@ InputResult LogReader::Read(std::string_view input_name,
   for (;;) {
     const TextPos text = SkipNulRun(pos, end);
     if (text != pos) {
-      reporter_.Note(std::string(input_name) + ": skipped " + std::to_string(text - pos) +
-                     " NUL bytes at offsets " + Offset(pos, start) + " to " +
-                     Offset(text - 1, start));
+      const std::string where = text - pos == 1 ? " NUL byte at offset " + Offset(pos, start)
+                                                : " NUL bytes at offsets " + Offset(pos, start) +
+                                                      " to " + Offset(text - 1, start);
+      reporter_.Note(std::string(input_name) + ": skipped " + std::to_string(text - pos) + where);
     }
     if (text == end) break;
     pos = WalkText(input_name, start, end, text, releaser);
@@ -97,7 +98,8 @@ TextPos LogReader::WalkText(std::string_view input_name, TextPos input_start, Te
                             TextPos text, PageReleaser* releaser) {
   if (StartsWithRecord(text)) {
     reporter_.Note(std::string(input_name) + ": offset " + Offset(text, input_start) +
-                   ": a record that starts right after a NUL byte is not read");
+                   (text == input_start ? ": a record at the very start of the input is not read"
+                                        : ": a record right after a NUL byte is not read"));
   }
   kelpa::SearchState state;  // one per text: its remembered start must point into this text
   const kelpa::DateSource today = kelpa::DateSource::Fixed(today_);

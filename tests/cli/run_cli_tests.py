@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
+
+  run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes
+  run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
+
+The program runs in the repository's root, so paths in messages read as in the golden files.
+Every run that prints items pins --today and --tz, so the output is the same on every machine.
+"""
+
+import argparse
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+GOLDEN = os.path.join(HERE, "golden")
+sys.path.insert(0, os.path.join(HERE, "fixtures"))
+import make_fixtures  # noqa: E402  (the fixtures' expected records)
+
+SAMPLE = "examples/sample.log"
+FIXTURES = "tests/cli/fixtures"
+DAMAGED = FIXTURES + "/damaged.log"
+ODD = FIXTURES + "/odd_names.log"
+PAGE = FIXTURES + "/page_sized.log"
+NOT_A_LOG = FIXTURES + "/not_a_log.txt"
+PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
+
+BINARY = None
+failures = []
+
+
+def run(args, **kwargs):
+    if "input" not in kwargs:
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+    return subprocess.run([BINARY] + args, cwd=ROOT, capture_output=True, **kwargs)
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+# --- golden: whole outputs compared with files ----------------------------------------------------
+
+GOLDEN_CASES = [
+    # name, arguments; stdout goes to golden/NAME.out, stderr (when any) to golden/NAME.err
+    ("sample_table", PIN + ["--format", "table", SAMPLE]),
+    ("sample_default_tsv", PIN + [SAMPLE]),  # standard output is no terminal: TSV
+    ("sample_csv", PIN + ["--format", "csv", SAMPLE]),
+    ("sample_jsonl", PIN + ["--format", "jsonl", SAMPLE]),
+    ("sample_since_until", PIN + ["-f", "tsv", "--since", "2025-12-31T12:00:00+03:00", "--until", "2026-01-01", SAMPLE]),
+    ("sample_direction_in_csv", PIN + ["--format=csv", "--direction", "in", SAMPLE]),
+    ("sample_stats", PIN + ["--stats", SAMPLE]),
+    ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
+    # Today in late December: the January stamps belong to the January of the same year.
+    ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
+    ("odd_names_jsonl", PIN + ["--format", "jsonl", ODD]),
+    ("odd_names_csv", PIN + ["--format", "csv", ODD]),
+    ("odd_names_tsv", PIN + ["--format", "tsv", ODD]),
+    ("odd_names_table", PIN + ["--format", "table", ODD]),
+    ("odd_names_raw_jsonl", PIN + ["--raw-names", "--format", "jsonl", ODD]),
+    ("odd_names_raw_csv", PIN + ["--raw-names", "--format", "csv", ODD]),
+    ("damaged_jsonl", PIN + ["--format", "jsonl", DAMAGED]),
+    ("page_sized_and_damaged_csv", PIN + ["--format", "csv", PAGE, DAMAGED]),  # one header
+    ("not_a_log_forced", PIN + ["--force", "--format", "csv", NOT_A_LOG]),
+]
+
+
+def golden(update):
+    for name, args in GOLDEN_CASES:
+        result = run(args)
+        check(result.returncode == 0, "%s: exit status %d, stderr %r" % (name, result.returncode, result.stderr))
+        for suffix, got in ((".out", result.stdout), (".err", result.stderr)):
+            path = os.path.join(GOLDEN, name + suffix)
+            if update:
+                if got or suffix == ".out":
+                    with open(path, "wb") as f:
+                        f.write(got)
+                elif os.path.exists(path):
+                    os.remove(path)
+                continue
+            expected = open(path, "rb").read() if os.path.exists(path) else b""
+            check(got == expected, "%s: %s differs from %s" % (name, "stdout" if suffix == ".out" else "stderr", path))
+
+
+# --- parse_back: the CSV, TSV and JSON outputs read back as the records the logs hold -------------
+
+
+def jsonl(args):
+    result = run(args + ["--format", "jsonl"])
+    return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+
+
+def csv_rows(args):
+    result = run(args + ["--format", "csv"])
+    return list(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+
+
+def tsv_unescape(field):
+    escapes = {"\\\\": "\\", "\\t": "\t", "\\n": "\n", "\\r": "\r"}
+    return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
+
+
+def csv_raw_unescape(field):
+    return re.sub(rb"\\(\\|x[0-9A-F]{2})", lambda m: b"\\" if m.group(0) == b"\\\\" else bytes([int(m.group(0)[2:], 16)]), field)
+
+
+def as_json_values(row):
+    """A CSV row with the types JSON gives the same fields."""
+    typed = {}
+    for key, value in row.items():
+        if key in ("time_seconds", "left_number", "right_number", "clock_seconds", "c_number"):
+            typed[key] = int(value) if value != "" else None
+        else:
+            typed[key] = value if value != "" or key != "time" else None
+    return typed
+
+
+def parse_back():
+    items = jsonl(PIN + [SAMPLE])
+    records = open(os.path.join(ROOT, SAMPLE), "rb").read().count(b"Conn.ID")
+    check(len(items) == records and records > 40, "sample: %d items for %d records" % (len(items), records))
+    check([as_json_values(row) for row in csv_rows(PIN + [SAMPLE])] == items, "sample: CSV and JSON disagree")
+    tsv = run(PIN + ["--format", "tsv", SAMPLE]).stdout.decode("utf-8").splitlines()
+    check([line.split("\t") for line in tsv[1:]] == [[str(v) for v in row.values()] for row in csv_rows(PIN + [SAMPLE])],
+          "sample: TSV and CSV disagree")
+    for item in items:
+        seconds = item["clock_seconds"]
+        check(item["clock"] == "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60), "clock %r" % item)
+        check(item["direction"] in ("in", "out"), "direction %r" % item)
+    # The zone shifts every time by its offset, and nothing else.
+    utc = jsonl(["--today", "2026-01-05", "--tz", "UTC0", SAMPLE])
+    check([a["time_seconds"] - b["time_seconds"] for a, b in zip(utc, items)] == [10800] * len(items),
+          "--tz MSK-3 and UTC0 differ by other than three hours")
+    check([dict(a, time=None, time_seconds=None) for a in utc] == [dict(b, time=None, time_seconds=None) for b in items],
+          "--tz changed more than the time")
+
+    # Each fixture gives exactly its records: the names decoded by Python's own CP866 codec.
+    for fixture in (ODD, DAMAGED, PAGE):
+        expected = make_fixtures.EXPECTED[os.path.basename(fixture)]
+        got = jsonl(PIN + [fixture])
+        check([(i["direction"], i["name"], i["c_number"]) for i in got]
+              == [(d, n.decode("cp866"), c) for d, n, c in expected], "%s: items differ from the records written" % fixture)
+        check([(r["name"]) for r in csv_rows(PIN + [fixture])] == [n.decode("cp866") for _, n, _ in expected],
+              "%s: CSV names differ" % fixture)
+        tsv = run(PIN + ["--format", "tsv", fixture]).stdout.decode("utf-8").splitlines()[1:]
+        check([tsv_unescape(line.split("\t")[3]) for line in tsv] == [n.decode("cp866") for _, n, _ in expected],
+              "%s: TSV names differ" % fixture)
+        raw = jsonl(PIN + ["--raw-names", fixture])
+        check([i["name"].encode("latin-1") for i in raw] == [n for _, n, _ in expected], "%s: raw JSON names differ" % fixture)
+        raw_csv = run(PIN + ["--raw-names", "--format", "csv", fixture]).stdout
+        rows = list(csv.DictReader(io.StringIO(raw_csv.decode("ascii"), newline="")))
+        check([csv_raw_unescape(r["name"].encode("ascii")) for r in rows] == [n for _, n, _ in expected],
+              "%s: raw CSV names differ" % fixture)
+    odd = jsonl(PIN + [ODD])
+    check(odd[-2]["time"] is None and odd[-2]["time_seconds"] is None, "a record without a stamp has a time")
+
+
+# --- errors: exit statuses and messages --------------------------------------------------------------
+
+ERROR_CASES = [
+    # arguments, exit status, standard error exactly
+    (["--today", "2026-13-01", SAMPLE], 2, "--today: not a valid date '2026-13-01' (expected YYYY-MM-DD)"),
+    (["--today", "2040-01-01", SAMPLE], 2, "--today: year out of range in '2040-01-01' (1971 to 2037)"),
+    (["--format", "xml", SAMPLE], 2, "--format: unknown format 'xml' (expected table, tsv, csv or jsonl)"),
+    (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
+     "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
+    (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+    (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+    (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
+    (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
+    (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
+    (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
+    ([SAMPLE, "--format"], 2, "--format: a value is missing"),
+    ([], 2, "no input file (give - to read standard input)"),
+    (["missing.log"], 2, "missing.log: No such file or directory"),
+    ([FIXTURES], 2, FIXTURES + ": Is a directory"),
+    ([NOT_A_LOG], 1, NOT_A_LOG + ": not a Kelpa log (--force reads it anyway)"),
+]
+
+
+def errors():
+    for args, status, message in ERROR_CASES:
+        result = run(PIN + args if args else args)
+        name = " ".join(args) or "(no arguments)"
+        check(result.returncode == status, "%s: exit status %d, not %d" % (name, result.returncode, status))
+        check(result.stderr.decode() == "kelpalog: " + message + "\n", "%s: stderr %r" % (name, result.stderr))
+        check(result.stdout == b"", "%s: printed %r" % (name, result.stdout[:80]))
+
+    # A bad input among good ones: the good ones are read in full, the status tells of the worst.
+    alone = run(PIN + [PAGE]).stdout
+    for bad, status, message in (("missing.log", 2, "missing.log: No such file or directory"),
+                                 (NOT_A_LOG, 1, NOT_A_LOG + ": not a Kelpa log (--force reads it anyway)")):
+        result = run(PIN + [PAGE, bad])
+        check((result.returncode, result.stdout, result.stderr.decode()) == (status, alone, "kelpalog: " + message + "\n"),
+              "%s after a good file: %r" % (bad, (result.returncode, result.stderr)))
+
+    if os.geteuid() != 0:  # root reads any file
+        with tempfile.NamedTemporaryFile(suffix=".log") as locked:
+            os.chmod(locked.name, 0)
+            result = run([locked.name])
+            check((result.returncode, result.stderr.decode()) == (2, "kelpalog: %s: Permission denied\n" % locked.name),
+                  "unreadable file: %r" % (result.returncode, result.stderr))
+    else:
+        print("note: running as root, the unreadable-file case is skipped")
+
+    result = run(["--help"])
+    check(result.returncode == 0 and b"Usage: kelpalog" in result.stdout and b"Examples:" in result.stdout, "--help")
+    result = run(["--version"])
+    check(result.returncode == 0 and re.fullmatch(rb"kelpalog \d+\.\d+\.\d+\n", result.stdout), "--version: %r" % result.stdout)
+
+
+# --- pipes: standard input and a reader that goes away -------------------------------------------
+
+
+def pipes():
+    from_file = run(PIN + [SAMPLE]).stdout
+    data = open(os.path.join(ROOT, SAMPLE), "rb").read()
+    check(run(PIN + ["-"], input=data).stdout == from_file, "standard input from a pipe differs from the file")
+    with open(os.path.join(ROOT, SAMPLE), "rb") as f:
+        check(run(PIN + ["-"], stdin=f).stdout == from_file, "standard input from a file differs from the file")
+    piped_damage = run(PIN + ["-"], input=open(os.path.join(ROOT, DAMAGED), "rb").read())
+    check(piped_damage.stdout == run(PIN + [DAMAGED]).stdout and b"standard input: skipped 5000 NUL bytes" in piped_damage.stderr,
+          "a damaged log on standard input: %r" % piped_damage.stderr)
+
+    # `kelpalog ... | head -1`: far more output than a pipe holds, and the reader leaves early.
+    process = subprocess.Popen([BINARY] + PIN + [SAMPLE] * 300, cwd=ROOT, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    first_line = process.stdout.readline()
+    process.stdout.close()
+    stderr = process.stderr.read()
+    status = process.wait(timeout=60)
+    check(first_line.startswith(b"time\t"), "closed pipe: first line %r" % first_line)
+    check((status, stderr) == (0, b""), "closed pipe: exit status %d, stderr %r" % (status, stderr))
+
+
+def main():
+    global BINARY
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--update", action="store_true", help="rewrite the golden files")
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes"])
+    args = parser.parse_args()
+    BINARY = os.path.abspath(args.binary)
+    for group in args.groups:
+        if group == "golden":
+            golden(args.update)
+        else:
+            globals()[group]()
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
