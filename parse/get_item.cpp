@@ -1,7 +1,9 @@
 #include "parse/get_item.h"
 
 #include <cstddef>
+#include <cstring>
 
+#include "parse/find_byte.h"
 #include "timeconv/get_date_time.h"
 
 namespace kelpa {
@@ -19,6 +21,20 @@ constexpr std::size_t kFromSpaceToClock = 7;
 bool HasDirectionLetter(TextPos p) noexcept {
   if (p[0] == kTerminator || p[1] == kTerminator) return false;
   return p[2] == kLetterVe || p[2] == kLetterI;
+}
+
+// Copies count bytes from the text. Names are mostly 5 to 40 bytes: moves of 8 bytes, the last
+// one overlapping, beat the string instructions that compilers pick for memcpy of a small size.
+void CopyName(char* out, TextPos from, std::size_t count) noexcept {
+  if (count >= 8) {
+    for (std::size_t done = 0; done + 8 < count; done += 8) std::memcpy(out + done, from + done, 8);
+    std::memcpy(out + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t done = 0; done < count; ++done) out[done] = static_cast<char>(from[done]);
+  }
 }
 
 }  // namespace
@@ -40,10 +56,7 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
     if (!HasDirectionLetter(second)) break;
     candidate = first + 1;  // a separator followed by another lettered one is passed over
   }
-  if (SkipWithin(second + 1, kTextAfterSecondSeparator) - (second + 1) !=
-      static_cast<std::ptrdiff_t>(kTextAfterSecondSeparator)) {
-    return nullptr;
-  }
+  if (!IsTextFor(second + 1, kTextAfterSecondSeparator)) return nullptr;
 
   // From here on nothing fails. A fixed skip that would pass the terminator stops on it, so the
   // reads there give 0 and the position returned is the terminator at most.
@@ -52,11 +65,11 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
   const TextPos c_position = SkipWithin(StepToChar(state, first, 'C'), kFromCToNumber);
   item.c_number = ReadNumber(c_position);
 
-  TextPos name_end = second + 2;
-  std::size_t stored = 0;
-  for (; *name_end != ',' && *name_end != kTerminator; ++name_end) {
-    if (stored < kNameCapacity) item.name[stored++] = static_cast<char>(*name_end);
-  }
+  const TextPos name_start = second + 2;
+  const TextPos name_end = FindByteOrEnd(name_start, ',');
+  const auto name_length = static_cast<std::size_t>(name_end - name_start);
+  const std::size_t stored = name_length < kNameCapacity ? name_length : kNameCapacity;
+  CopyName(item.name, name_start, stored);
   item.name[stored] = '\0';
 
   const TextPos number_position = SkipWithin(name_end, kFromCommaToNumber);

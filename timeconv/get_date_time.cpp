@@ -1,5 +1,6 @@
 #include "timeconv/get_date_time.h"
 
+#include "parse/find_byte.h"
 #include "parse/scan.h"
 #include "timeconv/calendar.h"
 #include "timeconv/platform.h"
@@ -22,10 +23,7 @@ TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept {
   if (*pos == kLineFeed) {
     line_start = pos + 1;  // a line feed at pos ends its line: the next line is meant
   } else {
-    while (line_start != text_start && line_start[-1] != kLineFeed &&
-           line_start[-1] != kTerminator) {
-      --line_start;
-    }
+    line_start = FindLineStart(text_start, pos);
   }
   return IsStampLine(line_start) ? line_start : nullptr;
 }
