@@ -26,20 +26,28 @@ const std::array<char16_t, 128> kCp866UpperHalf = {
 };
 
 void AppendCp866AsUtf8(std::string& out, std::string_view cp866) {
-  for (const char byte : cp866) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (b < 0x80) {
-      out += byte;
-      continue;
+  // Converted through a small buffer: at most three UTF-8 bytes for each CP866 byte.
+  char buffer[3 * 128];
+  while (!cp866.empty()) {
+    const std::string_view chunk = cp866.substr(0, 128);
+    cp866.remove_prefix(chunk.size());
+    char* at = buffer;
+    for (const char byte : chunk) {
+      const auto b = static_cast<unsigned char>(byte);
+      if (b < 0x80) {
+        *at++ = byte;
+        continue;
+      }
+      const char16_t code = kCp866UpperHalf[b - 0x80u];  // [0x00A0, 0x25A0]
+      if (code < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (code >> 6));
+      } else {
+        *at++ = static_cast<char>(0xE0 | (code >> 12));
+        *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      }
+      *at++ = static_cast<char>(0x80 | (code & 0x3F));
     }
-    const char16_t code = kCp866UpperHalf[b - 0x80u];  // [0x00A0, 0x25A0]
-    if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    out.append(buffer, at);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace kelpalog {
@@ -34,6 +35,16 @@ std::size_t PageSize() {
   return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// An already unlinked file in TMPDIR (or /tmp), or -1.
+int OpenTemporaryFile() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string path = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  path += "/kelpalog-XXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+}
+
 }  // namespace
 
 std::string InputName(const std::string& path) {
@@ -55,7 +66,7 @@ std::unique_ptr<InputBytes> InputBytes::Open(const std::string& path) {
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     input->Map(fd, static_cast<std::size_t>(status.st_size), name);
   } else {
-    input->ReadAll(fd, name);  // pipes, terminals, and files such as /proc's that report size 0
+    input->ReadStream(fd, name);  // pipes, terminals, and files such as /proc's of size 0
   }
   return input;
 }
@@ -80,23 +91,57 @@ void InputBytes::Map(int fd, std::size_t size, const std::string& name) {
   size_ = size;
 }
 
-void InputBytes::ReadAll(int fd, const std::string& name) {
+// A pipe's bytes up to kInMemoryLimit stay in memory. A longer stream is spooled into an unlinked
+// temporary file and mapped like any file, so that `zcat big.log.gz | kelpalog -` costs disk
+// space and not memory; when no temporary file can be made, it is read into memory after all.
+void InputBytes::ReadStream(int fd, const std::string& name) {
   constexpr std::size_t kChunk = 1 << 16;
-  for (;;) {
+  constexpr std::size_t kInMemoryLimit = 1 << 20;
+  const auto read_chunk = [&](unsigned char* into) -> std::size_t {
+    for (;;) {
+      const ssize_t got = ::read(fd, into, kChunk);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) Fail(name, errno);
+    }
+  };
+  const auto append_chunk = [&] {
     const std::size_t used = owned_.size();
     owned_.resize(used + kChunk);
-    const ssize_t got = ::read(fd, owned_.data() + used, kChunk);
-    if (got < 0 && errno == EINTR) {
-      owned_.resize(used);
-      continue;
-    }
-    if (got < 0) Fail(name, errno);
-    owned_.resize(used + static_cast<std::size_t>(got));
-    if (got == 0) break;
+    const std::size_t got = read_chunk(owned_.data() + used);
+    owned_.resize(used + got);
+    return got != 0;
+  };
+  bool more = true;
+  while (more && owned_.size() < kInMemoryLimit) more = append_chunk();
+  const int spool = more ? OpenTemporaryFile() : -1;
+  if (spool < 0) {
+    while (more) more = append_chunk();
+    size_ = owned_.size();
+    owned_.push_back(0);
+    data_ = owned_.data();
+    return;
   }
-  size_ = owned_.size();
-  owned_.push_back(0);
-  data_ = owned_.data();
+  const FileDescriptor spool_file(spool, true);
+  const auto spool_bytes = [&](const unsigned char* bytes, std::size_t count) {
+    while (count != 0) {
+      const ssize_t written = ::write(spool, bytes, count);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) {
+        throw InputError(name + ": cannot keep it in a temporary file: " + std::strerror(errno));
+      }
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+    }
+  };
+  std::size_t total = owned_.size();
+  spool_bytes(owned_.data(), owned_.size());
+  owned_.assign(kChunk, 0);
+  while (const std::size_t got = read_chunk(owned_.data())) {
+    spool_bytes(owned_.data(), got);
+    total += got;
+  }
+  owned_ = {};
+  Map(spool, total, name);
 }
 
 void InputBytes::ReleaseBefore(const unsigned char* pos) {

@@ -19,7 +19,8 @@ class InputError : public std::runtime_error {
 
 // One input's bytes followed by a NUL. A regular file is mapped, not copied, so a log of many
 // GiB costs address space but little memory: the pages the reader has passed are given back.
-// Pipes and terminals are read into memory.
+// A short stream (a pipe, a terminal) is read into memory, a long one spooled to a temporary
+// file and mapped.
 class InputBytes final : public PageReleaser {
  public:
   // "-" is standard input. Throws InputError.
@@ -34,7 +35,7 @@ class InputBytes final : public PageReleaser {
  private:
   InputBytes() = default;
   void Map(int fd, std::size_t size, const std::string& name);
-  void ReadAll(int fd, const std::string& name);
+  void ReadStream(int fd, const std::string& name);
 
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;     // without the NUL

@@ -63,11 +63,13 @@ std::optional<int> ReadZoneOffset(std::string_view text) {
   return sign == '-' ? -east : east;
 }
 
-void AppendPadded(std::string& out, std::int64_t value, int width) {
+// Writes value with zeros in front up to width digits; returns the end.
+char* PutPadded(char* at, std::int64_t value, int width) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (auto length = end - digits; length < width; ++length) out += '0';
-  out.append(digits, end);
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (auto length = end - digits; length < width; ++length) *at++ = '0';
+  for (const char* digit = digits; digit != end; ++digit) *at++ = *digit;
+  return at;
 }
 
 }  // namespace
@@ -107,35 +109,41 @@ void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu) {
   const sys_days day = std::chrono::floor<days>(instant);
   const year_month_day date{day};
   const std::int64_t of_day = (instant - day).count();  // [0, 86399]
-  AppendPadded(out, int(date.year()), 4);
-  out += '-';
-  AppendPadded(out, unsigned(date.month()), 2);
-  out += '-';
-  AppendPadded(out, unsigned(date.day()), 2);
-  out += compact_zulu ? 'T' : ' ';
-  AppendPadded(out, of_day / 3600, 2);
-  out += ':';
-  AppendPadded(out, of_day / 60 % 60, 2);
-  out += ':';
-  AppendPadded(out, of_day % 60, 2);
-  if (compact_zulu) out += 'Z';
+  char text[48];  // the year may run to 7 characters with its sign, the rest is 16
+  char* at = PutPadded(text, int(date.year()), 4);
+  *at++ = '-';
+  at = PutPadded(at, unsigned(date.month()), 2);
+  *at++ = '-';
+  at = PutPadded(at, unsigned(date.day()), 2);
+  *at++ = compact_zulu ? 'T' : ' ';
+  at = PutPadded(at, of_day / 3600, 2);
+  *at++ = ':';
+  at = PutPadded(at, of_day / 60 % 60, 2);
+  *at++ = ':';
+  at = PutPadded(at, of_day % 60, 2);
+  if (compact_zulu) *at++ = 'Z';
+  out.append(text, at);
 }
 
 void AppendClock(std::string& out, std::int32_t seconds) {
   std::int64_t value = seconds;  // wide, so that the most negative value negates
+  char text[32];
+  char* at = text;
   if (value < 0) {
-    out += '-';
+    *at++ = '-';
     value = -value;
   }
-  AppendPadded(out, value / 3600, 1);
-  out += ':';
-  AppendPadded(out, value / 60 % 60, 2);
-  out += ':';
-  AppendPadded(out, value % 60, 2);
+  at = PutPadded(at, value / 3600, 1);
+  *at++ = ':';
+  at = PutPadded(at, value / 60 % 60, 2);
+  *at++ = ':';
+  at = PutPadded(at, value % 60, 2);
+  out.append(text, at);
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
-  AppendPadded(out, value, 1);
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace kelpalog

@@ -29,8 +29,14 @@ void AppendName(std::string& out, std::string_view cp866, bool raw_bytes) {
 
 void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_code_points) {
   out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  std::size_t plain_from = 0;  // the bytes since here need no escape and go out in one append
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool plain =
+        byte >= 0x20 && byte != '"' && byte != '\\' && !(bytes_as_code_points && byte >= 0x80);
+    if (plain) continue;
+    out.append(text.substr(plain_from, i - plain_from));
+    plain_from = i + 1;
     switch (byte) {
       case '"':
         out += "\\\"";
@@ -48,13 +54,10 @@ void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_cod
         out += "\\t";
         break;
       default:
-        if (byte < 0x20 || (bytes_as_code_points && byte >= 0x80)) {
-          AppendHexByte(out, "\\u00", byte);
-        } else {
-          out += c;
-        }
+        AppendHexByte(out, "\\u00", byte);
     }
   }
+  out.append(text.substr(plain_from));
   out += '"';
 }
 
