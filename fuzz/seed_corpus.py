@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes the named seed inputs of fuzz/corpus/TARGET/ from the test fixtures and a few texts of
+their own (the worked record, odd stamps, TZ values). Inputs that libFuzzer adds on a merge are
+named by their hash and are left alone. Run it again when the fixtures change."""
+
+import os
+import re
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CORPUS = os.path.join(HERE, "corpus")
+LIMIT = 4096  # libFuzzer's default longest input: longer seeds would only be cut
+
+CORE = ("fuzz_test_block", "fuzz_scan", "fuzz_get_item", "fuzz_get_date_time")
+FIXTURES = ["tests/fixtures/walk.log", "examples/sample.log", "tests/cli/fixtures/damaged.log",
+            "tests/cli/fixtures/odd_names.log", "tests/cli/fixtures/not_a_log.txt"]
+
+
+def put(target, name, data):
+    os.makedirs(os.path.join(CORPUS, target), exist_ok=True)
+    with open(os.path.join(CORPUS, target, name), "wb") as f:
+        f.write(data)
+
+
+def cut(data):
+    """At most LIMIT bytes, ending at a line end when one lies in the second half."""
+    if len(data) <= LIMIT:
+        return data
+    end = data.rfind(b"\n", LIMIT // 2, LIMIT)
+    return data[:end + 1] if end >= 0 else data[:LIMIT]
+
+
+def from_fixtures():
+    for path in FIXTURES:
+        full = os.path.join(ROOT, path)
+        if not os.path.exists(full):
+            continue
+        data = open(full, "rb").read()
+        base = os.path.splitext(os.path.basename(path))[0]
+        put("fuzz_kelpalog", "fixture-" + base, cut(data))
+        # The core sees a text up to its first NUL: each NUL-free stretch is a text of its own.
+        for i, text in enumerate(t for t in re.split(b"\x00+", data) if len(t) >= 20):
+            for target in CORE:
+                put(target, "fixture-%s-%d" % (base, i), cut(text))
+
+
+def own_texts():
+    worked = (b"\n05/03 10:20:30 \xfex\x82 Cabcdef 42\n"
+              b"05/03 10:20:31 \xfeyNAME,ghijkl77/88 mnopqr1:02:03\n")
+    for target in CORE + ("fuzz_kelpalog",):
+        put(target, "worked-record", worked)
+    item = {
+        "long-name": b"\n31/12 23:59:59 \xfe\x01\x88 C 99\n31/12 23:59:59 \xfe\x02" + b"n" * 130 +
+                     b", xxxxx 1/2 yyyyyy 9:59:59\n",
+        "slash-in-name": b"\n15/04 10:00:00 \xfe\x01\x82 C 1\n15/04 10:00:01 \xfe\x02a/b,cdefgh/7 ijklmn0:00:15\n",
+        "passed-over-separator": b"\n05/03 10:20:30 \xfe\x01\x82 C 1\n\xfe\x01\x88 xx\n"
+                                 b"\xfe\x02third,abcdef5/6 ghijkl2:03:04\n",
+        "ends-in-skips": b"\n05/03 10:20:30 \xfe\x01\x82 xx\n\xfe\x02abcdefghijklmnopqrstuvwxyz,12",
+    }
+    for name, data in item.items():
+        put("fuzz_get_item", name, data)
+    put("fuzz_test_block", "marker-at-999", b"x" * 999 + b"\xe5\n05/03 10:20:30 abc\nz")
+    put("fuzz_test_block", "short-stamp-line", b"\xe5\n05/03 10:20:30\nabc")
+    put("fuzz_get_date_time", "stamp-first-line", b"31/12 23:59:59 abc\nrest of the text")
+    put("fuzz_get_date_time", "odd-fields", b"\n01/13 -1:00:59123\n1x/0y 1z:0w:0v end\n05/03 10:20:30 ab")
+    # After the NUL: today 1999-06-15, daylight, 5 hours west.
+    put("fuzz_get_date_time", "daylight-zone", b"\n07/04 12:00:00 abc\x00\x63\x06\x0f\x01\x14")
+    tzs = [b"EST5EDT", b"est5edt", b"MSK-3", b"MSK-3MSD", b"EST+5", b"GMT0", b"EST5:30EDT", b"EST5E1T",
+           b"EST5ED", b"EST5EDT,M3.2.0,M11.1.0", b"EST", b"EST+", b"ES5T", b"5EST", b"EST 5", b""]
+    for i, tz in enumerate(tzs):
+        # After the NUL: 1999 (little-endian), April 4th, 02:30.
+        put("fuzz_zone_settings", "tz-%02d" % i, tz + b"\x00\xcf\x07\x00\x00\x04\x04\x02\x1e\x00")
+
+
+if __name__ == "__main__":
+    own_texts()
+    from_fixtures()
