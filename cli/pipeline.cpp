@@ -107,9 +107,11 @@ TextPos LogReader::WalkText(std::string_view input_name, TextPos input_start, Te
   TextPos pos = text;
   TextPos released = input_start;
   unsigned items_to_check = kItemsBetweenChecks;
-  while (const TextPos next = kelpa::GetItem(state, zone_, today, pos, item)) {
+  while (const TextPos next = kelpa::GetItem(state, zone_, today, text, pos, item)) {
     if (Accepts(item)) sink_->Add(item);
-    // GetItem never reads before the position it is given, so the pages before it are done.
+    // GetItem reads before the position it is given only to find a stamp line that the walk
+    // resumed inside, so the pages well before it are done; a page read again comes back from
+    // the file.
     pos = next;
     if (--items_to_check == 0) {
       items_to_check = kItemsBetweenChecks;

@@ -39,8 +39,8 @@ void CopyName(char* out, TextPos from, std::size_t count) noexcept {
 
 }  // namespace
 
-TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos pos,
-                LogItem& item) noexcept {
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today,
+                TextPos text_start, TextPos pos, LogItem& item) noexcept {
   if (*pos == kTerminator) return nullptr;
   TextPos candidate = pos + 1;
   TextPos first;
@@ -80,7 +80,12 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
   const TextPos clock_position = SkipWithin(StepToChar(state, slash, ' '), kFromSpaceToClock);
   item.clock_seconds = ReadClock(clock_position);
 
-  item.time = GetDateTime(pos, c_position, zone, today);
+  // pos is surely text; text_start may lie before the text when the caller cannot tell where it
+  // starts. Looking back no further than pos first keeps the text's first line right whatever
+  // precedes it; the wider look serves a walk that resumed inside a stamp line.
+  TextPos stamp = FindStampLineStart(pos, c_position);
+  if (stamp == nullptr && text_start != pos) stamp = FindStampLineStart(text_start, c_position);
+  item.time = StampToCalendarSeconds(stamp, zone, today);
 
   return SkipWithin(StepToChar(state, second, '/'), 1);
 }

@@ -9,9 +9,16 @@ namespace kelpa {
 
 // Finds the next record after pos, fills `item` and returns where the next call continues;
 // null, with `item` untouched, when no further record is found. Every search goes through
-// `state`, so calls on one state must not overlap. pos is taken as the earliest byte known to
-// be text: the stamp lookup never reads before it.
-TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos pos,
-                LogItem& item) noexcept;
+// `state`, so calls on one state must not overlap. text_start, at or before pos, is the earliest
+// byte known to be readable: the backward look for the record's stamp line never passes it, and
+// goes past pos only when no stamp line is found between pos and the record.
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today,
+                TextPos text_start, TextPos pos, LogItem& item) noexcept;
+
+// The same with pos as the earliest byte known: a stamp line that starts before pos is not seen.
+inline TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos pos,
+                       LogItem& item) noexcept {
+  return GetItem(state, zone, today, pos, pos, item);
+}
 
 }  // namespace kelpa

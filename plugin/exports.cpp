@@ -23,8 +23,11 @@ std::int32_t __stdcall GetDateTime(const unsigned char* pos) {
 }
 
 const unsigned char* __stdcall GetItem(const unsigned char* pos, kelpa::LogItem* item) {
+  // The record's stamp line may start before pos (when the walk resumed inside a stamp line).
+  // Looking back as far as pos's page needs no system query and covers all but a line that
+  // also crosses into the page before.
   return kelpa::GetItem(kelpa::module_search_state, kelpa::module_zone_settings,
-                        kelpa::SystemDateSource(), pos, *item);
+                        kelpa::SystemDateSource(), kelpa::PageStart(pos), pos, *item);
 }
 
 std::uint32_t __stdcall GetPluginInfo(kelpa::PluginInfo* info) {

@@ -8,4 +8,8 @@ namespace kelpa {
 // the readable memory that holds pos.
 TextPos ReadableRegionStart(TextPos pos) noexcept;
 
+// The start of pos's page: readable whenever pos is, since access is granted page by page, so it
+// bounds a backward look without asking the system.
+TextPos PageStart(TextPos pos) noexcept;
+
 }  // namespace kelpa

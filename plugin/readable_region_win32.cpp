@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+
 #include "plugin/readable_region.h"
 
 namespace kelpa {
@@ -26,6 +28,12 @@ TextPos ReadableRegionStart(TextPos pos) noexcept {
     start = static_cast<TextPos>(region.BaseAddress);
   }
   return start;
+}
+
+TextPos PageStart(TextPos pos) noexcept {
+  constexpr std::uintptr_t kPageSize = 4096;  // the x86 page: the unit of protection
+  const auto address = reinterpret_cast<std::uintptr_t>(pos);
+  return pos - (address & (kPageSize - 1));
 }
 
 }  // namespace kelpa

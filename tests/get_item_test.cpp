@@ -422,3 +422,34 @@ TEST(GetItem, StopsEverySkipAtTheEndOfTheText) {
 
 }  // namespace
 }  // namespace kelpa
+
+namespace kelpa {
+namespace {
+
+// A name line without '/' sends the next call into the following line's stamp. That record's
+// stamp line then starts before the given position, and only the wider bound finds it.
+TEST(GetItem, FindsTheStampLineThatStartsBeforeTheGivenPosition) {
+  const std::string bytes = "\n05/03 10:20:30 " + kSep + "x" + kIn + " Cabcdef 42\n" +
+                            "05/03 10:20:31 " + kSep + "yNAME,ghijkl77 88 mnopqr1:02:03\n" +
+                            "06/03 11:00:00 " + kSep + "x" + kOut + " Cabcdef 43\n" +
+                            "06/03 11:00:01 " + kSep + "yNEXT,ghijkl77/88 mnopqr1:02:03\n";
+  InBothLayouts(bytes, [&bytes](const GuardedText& text) {
+    for (const bool wide : {true, false}) {
+      SCOPED_TRACE(wide ? "bounded at the text's start" : "bounded at the given position");
+      SearchState state;
+      HostRecord record = PresetRecord();
+      const TextPos resumed =
+          GetItem(state, kUtc, DateSource::Fixed(kToday), text.at(0), text.at(0), record.item);
+      ASSERT_NE(resumed, nullptr);
+      ASSERT_EQ(text.offset_of(resumed), bytes.find("06/") + 3) << "resumes inside the stamp";
+      const TextPos text_start = wide ? text.at(0) : resumed;
+      ASSERT_NE(GetItem(state, kUtc, DateSource::Fixed(kToday), text_start, resumed, record.item),
+                nullptr);
+      EXPECT_EQ(record.item.c_number, 43);
+      EXPECT_EQ(record.item.time, wide ? Utc(1999, 3, 6, 11, 0, 0) : 0);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -30,7 +30,11 @@ TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept {
 
 std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zone,
                          DateSource today) noexcept {
-  const TextPos stamp = FindStampLineStart(text_start, pos);
+  return StampToCalendarSeconds(FindStampLineStart(text_start, pos), zone, today);
+}
+
+std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone,
+                                    DateSource today) noexcept {
   if (stamp == nullptr) return 0;
   const DateParts now = today.Today();
 

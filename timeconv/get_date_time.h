@@ -18,4 +18,8 @@ TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept;
 std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zone,
                          DateSource today) noexcept;
 
+// The calendar seconds of the stamp at `stamp` (as found by FindStampLineStart); 0 for null.
+std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone,
+                                    DateSource today) noexcept;
+
 }  // namespace kelpa
