@@ -16,6 +16,7 @@
 #include "guarded_text.h"
 #include "parse/get_item.h"
 #include "parse/test_block.h"
+#include "plugin/readable_region.h"
 #include "plugin_module.h"
 #include "timeconv/get_date_time.h"
 #include "timeconv/platform.h"
@@ -119,8 +120,8 @@ class Replayer {
       std::memset(&core, 0xCC, sizeof core);
       const auto* dll_next = reinterpret_cast<const unsigned char*>(
           static_cast<std::uintptr_t>(plugin_.GetItem(pos, &dll.item).eax));
-      const unsigned char* core_next =
-          kelpa::GetItem(mirror_, zone_, kelpa::SystemDateSource(), pos, core.item);
+      const unsigned char* core_next = kelpa::GetItem(mirror_, zone_, kelpa::SystemDateSource(),
+                                                      kelpa::PageStart(pos), pos, core.item);
       Expect(dll_next == core_next && std::memcmp(&dll, &core, sizeof dll) == 0, "GetItem", tally,
              static_cast<std::size_t>(pos - start));
       if (dll_next != nullptr) ++tally.items;

@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "guarded_text.h"
 #include "parse/get_item.h"
+#include "plugin/readable_region.h"
 #include "timeconv/platform.h"
 
 namespace host {
@@ -89,7 +90,8 @@ ItemCaller::Step ItemCaller::Call(const unsigned char* pos) {
   const CallResult result = plugin_.GetItem(pos, &step.dll);
   step.dll_result = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(result.eax));
   step.stack_balanced = result.stack_balanced;
-  step.core_result = kelpa::GetItem(mirror_, zone_, kelpa::SystemDateSource(), pos, step.core.item);
+  step.core_result = kelpa::GetItem(mirror_, zone_, kelpa::SystemDateSource(),
+                                    kelpa::PageStart(pos), pos, step.core.item);
   return step;
 }
 
