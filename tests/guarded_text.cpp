@@ -61,7 +61,7 @@ constexpr unsigned char kFiller = 0xFE;
 
 }  // namespace
 
-GuardedText::GuardedText(std::string_view bytes, bool ending_at_guard) : size_(bytes.size()) {
+GuardedText::GuardedText(std::string_view bytes, Guard guard) : size_(bytes.size()) {
   // One inaccessible page, the readable pages that hold the text and its terminator, another
   // inaccessible page.
   const std::size_t page = PageSize();
@@ -71,7 +71,7 @@ GuardedText::GuardedText(std::string_view bytes, bool ending_at_guard) : size_(b
   unsigned char* const first_readable = mapping_ + page;
   std::memset(first_readable, kFiller, readable);
   unsigned char* const text =
-      ending_at_guard ? first_readable + readable - (size_ + 1) : first_readable;
+      guard == Guard::kAfterTerminator ? first_readable + readable - (size_ + 1) : first_readable;
   if (size_ != 0) std::memcpy(text, bytes.data(), size_);
   text[size_] = kTerminator;
   Protect(mapping_, page, false);

@@ -12,10 +12,18 @@ namespace kelpa::testing {
 // write into the text faults as well. Embedded NULs in the bytes are kept.
 class GuardedText {
  public:
-  // The bytes and their terminator end on the last byte of a readable page.
-  static GuardedText EndingAtGuard(std::string_view bytes) { return GuardedText(bytes, true); }
-  // The bytes begin on the first byte of a readable page.
-  static GuardedText StartingAtGuard(std::string_view bytes) { return GuardedText(bytes, false); }
+  enum class Guard {
+    kAfterTerminator,  // the terminator is the last byte of a readable page
+    kBeforeStart,      // the first byte starts a readable page
+  };
+
+  GuardedText(std::string_view bytes, Guard guard);
+  static GuardedText EndingAtGuard(std::string_view bytes) {
+    return GuardedText(bytes, Guard::kAfterTerminator);
+  }
+  static GuardedText StartingAtGuard(std::string_view bytes) {
+    return GuardedText(bytes, Guard::kBeforeStart);
+  }
 
   GuardedText(const GuardedText&) = delete;
   GuardedText& operator=(const GuardedText&) = delete;
@@ -28,8 +36,6 @@ class GuardedText {
   std::size_t offset_of(TextPos pos) const { return static_cast<std::size_t>(pos - text_); }
 
  private:
-  GuardedText(std::string_view bytes, bool ending_at_guard);
-
   unsigned char* mapping_ = nullptr;
   std::size_t mapping_size_ = 0;
   TextPos text_ = nullptr;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using host::GuardedText;
+using kelpa::testing::GuardedText;
 
 // Where the replay is, for the fault report.
 std::string current_input = "(none)";
@@ -84,7 +84,7 @@ class Replayer {
       : plugin_(plugin), zone_(zone) {}
 
   void Replay(const GuardedText& text, std::size_t length, std::size_t second_walk_offset,
-              bool compare_dates, Tally& tally) {
+              Tally& tally) {
     current_call = "TestBlock";
     const bool dll_block = (plugin_.TestBlock(text.begin()).eax & 0xFF) != 0;
     Expect(dll_block == kelpa::TestBlock(text.begin()), "TestBlock", tally);
@@ -96,9 +96,10 @@ class Replayer {
     for (std::size_t offset = 0; offset <= length; ++offset) {
       const auto dll = static_cast<std::int32_t>(plugin_.GetDateTime(text.at(offset)).eax);
       if (dll != 0) ++tally.stamps;
-      if (!compare_dates) continue;
+      // The export bounds its look back by the readable memory before pos, as the mirror does.
       const std::int32_t core =
-          kelpa::GetDateTime(text.begin(), text.at(offset), zone_, kelpa::SystemDateSource());
+          kelpa::GetDateTime(kelpa::ReadableRegionStart(text.at(offset)), text.at(offset), zone_,
+                             kelpa::SystemDateSource());
       Expect(dll == core, "GetDateTime", tally, offset);
     }
   }
@@ -166,8 +167,6 @@ int main(int argc, char** argv) {
   }
   // The module read its settings at load from this same environment.
   Replayer replayer(plugin, kelpa::LoadZoneSettings());
-  SYSTEM_INFO system;
-  GetSystemInfo(&system);
 
   const std::string corpus = argv[1];
   const std::vector<std::string> targets = ListDirectory(corpus, true);
@@ -187,14 +186,7 @@ int main(int argc, char** argv) {
       for (const auto guard :
            {GuardedText::Guard::kAfterTerminator, GuardedText::Guard::kBeforeStart}) {
         const GuardedText text(text_bytes, guard);
-        if (!host::Require(text.ok(), "guarded pages for " + current_input)) continue;
-        // The export bounds its look back by the readable memory before the text; that is the
-        // guard page, or for a text starting a page with the guard after it, whatever memory
-        // lies before: only there may it see other bytes than the core told where the text begins.
-        const bool page_start =
-            reinterpret_cast<std::uintptr_t>(text.begin()) % system.dwPageSize == 0;
-        const bool compare_dates = guard == GuardedText::Guard::kBeforeStart || !page_start;
-        replayer.Replay(text, length, second_walk, compare_dates, tally);
+        replayer.Replay(text, length, second_walk, tally);
       }
       ++tally.inputs;
     }

@@ -12,6 +12,8 @@
 #include "timeconv/platform.h"
 
 namespace host {
+
+using kelpa::testing::GuardedText;
 namespace {
 
 struct SampleRecord {
@@ -133,7 +135,6 @@ void Walk(ItemCaller& items, GuardedText::Guard guard, const char* where,
           const kelpa::ZoneSettings& zone) {
   const std::string log = SampleLog();
   const GuardedText text(log, guard);
-  if (!Require(text.ok(), Format("%s: guarded pages set up", where))) return;
 
   const unsigned char* pos = text.begin();
   std::size_t found = 0;

@@ -11,6 +11,8 @@
 
 namespace host {
 
+using kelpa::testing::GuardedText;
+
 std::int64_t CivilSeconds(int year, unsigned month, unsigned day, int hour, int minute,
                           int second) {
   const std::chrono::sys_days date =
@@ -44,7 +46,6 @@ void CheckTestBlock(const Plugin& plugin) {
   for (const Case& c : cases) {
     // The terminator is the last readable byte: the marker look and the line walk must stop there.
     const GuardedText block(c.block, GuardedText::Guard::kAfterTerminator);
-    if (!Require(block.ok(), Format("%s: guarded pages set up", c.name))) continue;
     const std::uint32_t eax = plugin.TestBlock(block.begin()).eax;
     if (c.expected) {
       CheckEqual(eax & 0xFF, 1, Format("%s: true", c.name));
@@ -85,7 +86,6 @@ void CheckGetDateTime(const Plugin& plugin, const kelpa::ZoneSettings& zone) {
   };
   for (const Case& c : cases) {
     const GuardedText text(c.text, c.guard);
-    if (!Require(text.ok(), Format("%s: guarded pages set up", c.name))) continue;
     const auto value = static_cast<std::int32_t>(plugin.GetDateTime(text.at(c.offset)).eax);
     CheckEqual(value,
                kelpa::GetDateTime(text.begin(), text.at(c.offset), zone, kelpa::SystemDateSource()),

@@ -11,6 +11,8 @@
 #include "timeconv/zone_settings.h"
 
 namespace host {
+
+using kelpa::testing::GuardedText;
 namespace {
 
 bool ExpectedSettings(int argc, const char* const* argv, const char* tz,
@@ -55,7 +57,6 @@ int RunTzCheck(int argc, const char* const* argv) {
       "15/01 12:00:00 abc\r\n15/07 12:00:00 abc\r\n31/10 01:30:00 abc\r\n07/04 12:00:00 abc\r\n";
   // After an unreadable page, so that the module bounds its look back for the first line's start.
   const GuardedText guarded(log, GuardedText::Guard::kBeforeStart);
-  if (!Require(guarded.ok(), "guarded pages set up")) return Summary();
   const unsigned char* text = guarded.begin();
   for (std::size_t line = 0; line < log.size(); line = log.find('\n', line) + 1) {
     const unsigned char* pos = text + line + 3;
