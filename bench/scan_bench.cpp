@@ -122,6 +122,20 @@ void BM_FindByteOrEndSeparators(benchmark::State& state) {
   ReportBytes(state, log, count, "FloorSeparatorsLog");
 }
 
+// The same walk with each way of scanning built here, the byte loop first.
+void BM_FindByteVariantSeparators(benchmark::State& state, FindByteVariant variant) {
+  const std::string& log = SampleLog();
+  std::size_t count = 0;
+  for (auto _ : state) {
+    count = 0;
+    for (TextPos p = variant.find(Begin(log), 0xFE); *p != 0; p = variant.find(p + 1, 0xFE)) {
+      ++count;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  ReportBytes(state, log, count, "FloorSeparatorsLog");
+}
+
 // The block that costs most: the marker up front and no stamp line, so every line is walked.
 void BM_TestBlockStampless(benchmark::State& state) {
   const std::string& block = StamplessBlock();
@@ -171,6 +185,13 @@ BENCHMARK(BM_GetDateTimeLineStarts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   kelpa::bench::SampleLog();
   kelpa::bench::StamplessBlock();
+  for (const kelpa::FindByteVariant& variant : kelpa::FindByteVariants()) {
+    if (!variant.usable) continue;
+    benchmark::RegisterBenchmark(
+        (std::string("BM_FindByteVariantSeparators/") + variant.name).c_str(),
+        kelpa::bench::BM_FindByteVariantSeparators, variant)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
