@@ -8,28 +8,16 @@
 
 #include "civil_time.h"
 #include "guarded_text.h"
+#include "in_both_layouts.h"
 
 namespace kelpa {
 namespace {
 
 using testing::GuardedText;
+using testing::InBothLayouts;
 using testing::Utc;
 
 constexpr std::size_t kNone = SIZE_MAX;
-
-// Every case runs with the text ending on the last readable byte and again starting on the
-// first, so a read past the terminator or before the text's start faults.
-template <typename Check>
-void InBothLayouts(const std::string& bytes, Check check) {
-  {
-    SCOPED_TRACE("text ends at an inaccessible page");
-    check(GuardedText::EndingAtGuard(bytes));
-  }
-  {
-    SCOPED_TRACE("text starts after an inaccessible page");
-    check(GuardedText::StartingAtGuard(bytes));
-  }
-}
 
 struct LineStartCase {
   const char* what;

@@ -15,12 +15,14 @@
 #include "civil_time.h"
 #include "cp866.h"
 #include "guarded_text.h"
+#include "in_both_layouts.h"
 
 namespace kelpa {
 namespace {
 
 using testing::Cp866;
 using testing::GuardedText;
+using testing::InBothLayouts;
 using testing::Utc;
 
 constexpr std::size_t kNone = SIZE_MAX;
@@ -111,19 +113,6 @@ Marked ParseMarks(std::string_view marked) {
     }
   }
   return out;
-}
-
-// Each case runs with the text ending on the last readable byte and again starting on the first.
-template <typename Check>
-void InBothLayouts(const std::string& bytes, Check check) {
-  {
-    SCOPED_TRACE("text ends at an inaccessible page");
-    check(GuardedText::EndingAtGuard(bytes));
-  }
-  {
-    SCOPED_TRACE("text starts after an inaccessible page");
-    check(GuardedText::StartingAtGuard(bytes));
-  }
 }
 
 struct ItemCase {
