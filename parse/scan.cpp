@@ -42,14 +42,10 @@ TextPos StepToChar(SearchState& state, TextPos pos, unsigned char wanted) noexce
 }
 
 bool IsStampLine(TextPos pos) noexcept {
-  // The shape first, in byte order: a byte is read only once those before it are known to be
-  // text, and a byte that passes a shape test is not NUL. Most lines fail within three bytes.
-  if (!IsDigit(pos[0]) || pos[1] == kTerminator || pos[2] != '/') return false;
-  if (pos[3] == kTerminator || pos[4] == kTerminator || pos[5] != ' ') return false;
-  if (pos[6] == kTerminator || pos[7] == kTerminator || pos[8] != ':') return false;
-  if (pos[9] == kTerminator || pos[10] == kTerminator || pos[11] != ':') return false;
-  constexpr std::size_t kShapeBytes = 12;
-  return SkipWithin(pos + kShapeBytes, kStampLineMinimum - kShapeBytes) == pos + kStampLineMinimum;
+  if (static_cast<std::size_t>(SkipWithin(pos, kStampLineMinimum) - pos) != kStampLineMinimum) {
+    return false;
+  }
+  return IsDigit(pos[0]) && pos[2] == '/' && pos[5] == ' ' && pos[8] == ':' && pos[11] == ':';
 }
 
 }  // namespace kelpa
