@@ -41,7 +41,7 @@ def main(path):
     context = run["context"]
     print(f"{cpu_model()}, {context['num_cpus']} CPUs; {context['date']};"
           f" medians of {len(rates[order[0]])} repetitions")
-    print(f"{"benchmark":36} {'GiB/s':>8} {'M items/s':>10} {'ratio':>6}  floor")
+    print(f"{'benchmark':36} {'GiB/s':>8} {'M items/s':>10} {'ratio':>6}  floor")
     for name in order:
         rate = statistics.median(rates[name])
         floor = floors.get(name)
