@@ -1,5 +1,7 @@
 #include "parse/scan.h"
 
+#include <array>
+
 #include "parse/find_byte.h"
 
 namespace kelpa {
@@ -10,7 +12,13 @@ constexpr bool IsWhiteSpace(unsigned char byte) noexcept {
   return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
 }
 
-constexpr std::size_t kStampLineMinimum = 18;
+// The stamp line's 18 bytes: the shape DD/MM hh:mm:ss fills 14 of them. kAnyByte takes any
+// byte but NUL, kDigitByte a digit; the others must match exactly.
+constexpr unsigned char kAnyByte = 0x00;
+constexpr unsigned char kDigitByte = 0x01;
+constexpr std::array<unsigned char, 18> kStampLineShape = {
+    kDigitByte, kAnyByte, '/', kAnyByte, kAnyByte, ' ',      kAnyByte, kAnyByte, ':',
+    kAnyByte,   kAnyByte, ':', kAnyByte, kAnyByte, kAnyByte, kAnyByte, kAnyByte, kAnyByte};
 
 }  // namespace
 
@@ -42,10 +50,16 @@ TextPos StepToChar(SearchState& state, TextPos pos, unsigned char wanted) noexce
 }
 
 bool IsStampLine(TextPos pos) noexcept {
-  if (static_cast<std::size_t>(SkipWithin(pos, kStampLineMinimum) - pos) != kStampLineMinimum) {
-    return false;
+  // In order, ending at the first byte that settles the answer: a NUL (too little text; nothing
+  // past it is read) or a byte out of shape. Most positions tested are no stamp and end early.
+  for (std::size_t offset = 0; offset < kStampLineShape.size(); ++offset) {
+    const unsigned char byte = pos[offset];
+    const unsigned char wanted = kStampLineShape[offset];
+    if (byte == kTerminator) return false;
+    if (wanted == kAnyByte) continue;
+    if (wanted == kDigitByte ? !IsDigit(byte) : byte != wanted) return false;
   }
-  return IsDigit(pos[0]) && pos[2] == '/' && pos[5] == ' ' && pos[8] == ':' && pos[11] == ':';
+  return true;
 }
 
 }  // namespace kelpa

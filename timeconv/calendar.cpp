@@ -17,12 +17,13 @@ constexpr std::uint32_t kOctoberThirtyFirst = DaysBeforeMonth[10];          // 3
 constexpr bool IsLeapYear(std::int64_t year) noexcept { return (year & 3) == 0; }
 
 // Days before the month, counted on past December; months from 14 up count as 13 (January of the
-// next year), so the sum never reads past the table. Months of 1 or less add nothing.
+// next year), so no lookup passes the table. Months of 1 or less add nothing. The same as summing
+// MonthLengths, looked up instead.
 constexpr std::uint32_t DaysBeforeMonthCountingOn(std::int32_t month) noexcept {
-  std::uint32_t days = 0;
-  for (std::int32_t m = 1; m < month && m <= 12; ++m) days += std::uint32_t(MonthLengths[m - 1]);
-  return days;  // [0, 365]
+  const std::int32_t months_before = month < 1 ? 0 : month > 13 ? 12 : month - 1;  // [0, 12]
+  return std::uint32_t(DaysBeforeMonth[std::size_t(months_before)]);  // [0, 365]
 }
+static_assert(DaysBeforeMonthCountingOn(3) == 31u + 28u);
 
 // 1 for January to 12 for December, 13 past the year's end (also for a negative day).
 constexpr std::uint32_t MonthOfDay(std::uint32_t day_of_year) noexcept {
