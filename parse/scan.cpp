@@ -1,7 +1,5 @@
 #include "parse/scan.h"
 
-#include <array>
-
 #include "parse/find_byte.h"
 
 namespace kelpa {
@@ -12,13 +10,9 @@ constexpr bool IsWhiteSpace(unsigned char byte) noexcept {
   return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
 }
 
-// The stamp line's 18 bytes: the shape DD/MM hh:mm:ss fills 14 of them. kAnyByte takes any
-// byte but NUL, kDigitByte a digit; the others must match exactly.
-constexpr unsigned char kAnyByte = 0x00;
-constexpr unsigned char kDigitByte = 0x01;
-constexpr std::array<unsigned char, 18> kStampLineShape = {
-    kDigitByte, kAnyByte, '/', kAnyByte, kAnyByte, ' ',      kAnyByte, kAnyByte, ':',
-    kAnyByte,   kAnyByte, ':', kAnyByte, kAnyByte, kAnyByte, kAnyByte, kAnyByte, kAnyByte};
+constexpr bool IsText(unsigned char byte) noexcept {
+  return byte != kTerminator;
+}
 
 }  // namespace
 
@@ -50,16 +44,13 @@ TextPos StepToChar(SearchState& state, TextPos pos, unsigned char wanted) noexce
 }
 
 bool IsStampLine(TextPos pos) noexcept {
-  // In order, ending at the first byte that settles the answer: a NUL (too little text; nothing
-  // past it is read) or a byte out of shape. Most positions tested are no stamp and end early.
-  for (std::size_t offset = 0; offset < kStampLineShape.size(); ++offset) {
-    const unsigned char byte = pos[offset];
-    const unsigned char wanted = kStampLineShape[offset];
-    if (byte == kTerminator) return false;
-    if (wanted == kAnyByte) continue;
-    if (wanted == kDigitByte ? !IsDigit(byte) : byte != wanted) return false;
-  }
-  return true;
+  // DD/MM hh:mm:ss and four more bytes of text, looked at in order and only until one settles
+  // the answer: no byte past a NUL is read, and most positions tested end within three bytes.
+  // A digit or a shape byte is never NUL, so each test also proves its byte is text.
+  return IsDigit(pos[0]) && IsText(pos[1]) && pos[2] == '/' && IsText(pos[3]) && IsText(pos[4]) &&
+         pos[5] == ' ' && IsText(pos[6]) && IsText(pos[7]) && pos[8] == ':' && IsText(pos[9]) &&
+         IsText(pos[10]) && pos[11] == ':' && IsText(pos[12]) && IsText(pos[13]) &&
+         IsText(pos[14]) && IsText(pos[15]) && IsText(pos[16]) && IsText(pos[17]);
 }
 
 }  // namespace kelpa
