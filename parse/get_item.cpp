@@ -39,8 +39,8 @@ void CopyName(char* out, TextPos from, std::size_t count) noexcept {
 
 }  // namespace
 
-TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today,
-                TextPos text_start, TextPos pos, LogItem& item) noexcept {
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
+                TextPos pos, LogItem& item) noexcept {
   if (*pos == kTerminator) return nullptr;
   TextPos candidate = pos + 1;
   TextPos first;

@@ -12,8 +12,8 @@ namespace kelpa {
 // `state`, so calls on one state must not overlap. text_start, at or before pos, is the earliest
 // byte known to be readable: the backward look for the record's stamp line never passes it, and
 // goes past pos only when no stamp line is found between pos and the record.
-TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today,
-                TextPos text_start, TextPos pos, LogItem& item) noexcept;
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
+                TextPos pos, LogItem& item) noexcept;
 
 // The same with pos as the earliest byte known: a stamp line that starts before pos is not seen.
 inline TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos pos,

@@ -6,7 +6,8 @@
 namespace kelpa {
 
 // The host's item record, laid out by the host. GetItem writes the named fields only: `name`
-// after its NUL, the three bytes after `direction` and anything from offset 124 on keep their bytes.
+// after its NUL, the three bytes after `direction` and anything from offset 124 on keep their
+// bytes.
 struct LogItem {
   std::int32_t time;           // calendar seconds of the record's stamp, 0 when none
   std::int32_t clock_seconds;  // the H:MM:SS clock, in seconds

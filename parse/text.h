@@ -11,9 +11,12 @@ using TextPos = const unsigned char*;
 inline constexpr unsigned char kTerminator = 0x00;
 inline constexpr unsigned char kLineFeed = 0x0A;
 
-constexpr bool IsDigit(unsigned char byte) noexcept { return unsigned(byte - '0') < 10u; }
+constexpr bool IsDigit(unsigned char byte) noexcept {
+  return unsigned(byte - '0') < 10u;
+}
 
-// Advances up to `count` bytes but stops on the terminator, so the result is always inside the text.
+// Advances up to `count` bytes but stops on the terminator, so the result is always inside the
+// text.
 constexpr TextPos SkipWithin(TextPos pos, std::size_t count) noexcept {
   for (; count != 0 && *pos != kTerminator; --count) ++pos;
   return pos;

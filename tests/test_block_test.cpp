@@ -42,8 +42,8 @@ TEST(TestBlock, NeedsMarkerAndATestedStampLine) {
       {"14-byte stamp, LF and two bytes", kMarker + "\n05/03 10:20:30\nab", false},
       {"marker then empty lines", kMarker + "\n\n\n\n", false},
       // The window ends at the terminator: a marker after it is not the text's.
-      {"marker past the terminator",
-       "x\n" + kStampLine + "\nz" + std::string(1, '\0') + kMarker, false},
+      {"marker past the terminator", "x\n" + kStampLine + "\nz" + std::string(1, '\0') + kMarker,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,9 +12,7 @@ namespace kelpa::testing {
 class Text {
  public:
   explicit Text(std::string_view bytes) : bytes_(bytes) {}
-  TextPos at(std::size_t offset) const {
-    return reinterpret_cast<TextPos>(bytes_.data()) + offset;
-  }
+  TextPos at(std::size_t offset) const { return reinterpret_cast<TextPos>(bytes_.data()) + offset; }
   TextPos begin() const { return at(0); }
   std::size_t offset_of(TextPos pos) const { return static_cast<std::size_t>(pos - begin()); }
   std::size_t size() const { return bytes_.size(); }

@@ -6,22 +6,24 @@ namespace kelpa {
 namespace {
 
 constexpr std::uint32_t kSecondsPerDay = 86400;
-constexpr std::uint32_t kSecondsPerCommonYear = 365 * kSecondsPerDay;        // 31536000
-constexpr std::uint32_t kSecondsPerLeapCycle = 1461 * kSecondsPerDay;        // 126230400
-constexpr std::uint32_t kCalendarSecondsOf1980 = 315532800;                  // 1980-01-01 00:00
-constexpr std::uint32_t kAprilSeventhFrom1987 = DaysBeforeMonth[3] + 7;     // 97 in a leap year
-constexpr std::uint32_t kAprilThirtiethBefore1987 = DaysBeforeMonth[4];      // 120 in a leap year
-constexpr std::uint32_t kOctoberThirtyFirst = DaysBeforeMonth[10];          // 304 in a leap year
+constexpr std::uint32_t kSecondsPerCommonYear = 365 * kSecondsPerDay;    // 31536000
+constexpr std::uint32_t kSecondsPerLeapCycle = 1461 * kSecondsPerDay;    // 126230400
+constexpr std::uint32_t kCalendarSecondsOf1980 = 315532800;              // 1980-01-01 00:00
+constexpr std::uint32_t kAprilSeventhFrom1987 = DaysBeforeMonth[3] + 7;  // 97 in a leap year
+constexpr std::uint32_t kAprilThirtiethBefore1987 = DaysBeforeMonth[4];  // 120 in a leap year
+constexpr std::uint32_t kOctoberThirtyFirst = DaysBeforeMonth[10];       // 304 in a leap year
 
 // Every year divisible by four: exact from 1901 to 2099, and the rule the log's writer used.
-constexpr bool IsLeapYear(std::int64_t year) noexcept { return (year & 3) == 0; }
+constexpr bool IsLeapYear(std::int64_t year) noexcept {
+  return (year & 3) == 0;
+}
 
 // Days before the month, counted on past December; months from 14 up count as 13 (January of the
 // next year), so no lookup passes the table. Months of 1 or less add nothing. The same as summing
 // MonthLengths, looked up instead.
 constexpr std::uint32_t DaysBeforeMonthCountingOn(std::int32_t month) noexcept {
   const std::int32_t months_before = month < 1 ? 0 : month > 13 ? 12 : month - 1;  // [0, 12]
-  return std::uint32_t(DaysBeforeMonth[std::size_t(months_before)]);  // [0, 365]
+  return std::uint32_t(DaysBeforeMonth[std::size_t(months_before)]);               // [0, 365]
 }
 static_assert(DaysBeforeMonthCountingOn(3) == 31u + 28u);
 
@@ -74,8 +76,7 @@ std::int32_t LocalToCalendarSeconds(const DateParts& date, const ClockParts& clo
   if (date.month > 2 && IsLeapYear(year)) ++day_of_year;
 
   std::uint32_t hours = day_of_year * 24u + clock.hour;
-  if (zone.daylight &&
-      IsDaylightTime(clock.hour, day_of_year, std::uint32_t(year) - 1970u)) {
+  if (zone.daylight && IsDaylightTime(clock.hour, day_of_year, std::uint32_t(year) - 1970u)) {
     --hours;
   }
   return static_cast<std::int32_t>(base + hours * 3600u + clock.minute * 60u + clock.second);
