@@ -1,5 +1,6 @@
 // A whole GetItem walk over arbitrary text, first from the text's first byte and then from an
-// offset taken from the input, with the search state carried over as the plug-in carries it.
+// offset taken from the input, with the search state carried over as the plug-in carries it and
+// the text's first byte as the earliest one GetItem may look back to.
 // Besides the sanitizers, each call is held to the record and walk rules:
 // - a returned position lies after the given one and inside the text (the terminator at most);
 // - a null result leaves the record byte for byte as it was;
@@ -61,7 +62,8 @@ void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText&
     FUZZ_CHECK(++calls <= call_limit);
     unsigned char before[kRecordSize];
     std::memcpy(before, Bytes(item), kRecordSize);
-    const TextPos result = kelpa::GetItem(state, zone, kelpa::DateSource::Fixed(today), pos, item);
+    const TextPos result =
+        kelpa::GetItem(state, zone, kelpa::DateSource::Fixed(today), text.begin(), pos, item);
     CheckCall(before, item, pos, result, text);
     pos = result;
   }

@@ -1,6 +1,6 @@
-// The scanning primitives at many positions of arbitrary text: every search ends inside the text
-// and agrees with the byte loop, a search loop fed its own results moves on to the terminator,
-// and the readers never leave the text.
+// The scanning primitives at many positions of arbitrary text: every way of searching that the
+// processor offers agrees with the byte loop and ends inside the text, a search loop fed its own
+// results moves on to the terminator, and the readers never leave the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 namespace {
 
 using kelpa::TextPos;
+namespace reference = kelpa::fuzz::reference;
 
 // All the bytes the parser searches for, and the line feed.
 constexpr unsigned char kWanted[] = {0xFE, 'C', ',', '/', ' ', kelpa::kLineFeed};
@@ -21,6 +22,14 @@ constexpr unsigned char kWanted[] = {0xFE, 'C', ',', '/', ' ', kelpa::kLineFeed}
 // 64 (reads near the terminator) and a sparse sample between, so that long inputs stay fast.
 bool IsProbed(std::size_t offset, std::size_t length) {
   return offset < 64 || length - offset < 64 || offset % 61 == 0;
+}
+
+void CheckFind(TextPos pos, unsigned char wanted) {
+  const TextPos expected = reference::FindByteOrEnd(pos, wanted);
+  FUZZ_CHECK(kelpa::FindByteOrEnd(pos, wanted) == expected);
+  for (const kelpa::FindByteVariant& variant : kelpa::FindByteVariants()) {
+    if (variant.usable) FUZZ_CHECK(variant.find(pos, wanted) == expected);
+  }
 }
 
 // StepToChar fed its own results, as GetItem's separator search does: each byte found is
@@ -32,7 +41,7 @@ void CheckSearchLoop(const kelpa::fuzz::HeapText& text, unsigned char wanted) {
   while (*pos != kelpa::kTerminator) {
     const TextPos found = kelpa::StepToChar(state, pos, wanted);
     FUZZ_CHECK(found >= pos && found <= text.terminator());
-    FUZZ_CHECK(found == kelpa::fuzz::reference::FindByteOrEnd(state.last_search_start, wanted));
+    FUZZ_CHECK(found == reference::FindByteOrEnd(state.last_search_start, wanted));
     pos = found;
     FUZZ_CHECK(++calls <= 2 * text.length() + 2);
   }
@@ -42,19 +51,26 @@ void CheckSearchLoop(const kelpa::fuzz::HeapText& text, unsigned char wanted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const kelpa::fuzz::HeapText text(data, size);
-  for (std::size_t offset = 0; offset <= text.length(); ++offset) {
-    if (!IsProbed(offset, text.length())) continue;
+  const std::size_t length = text.length();
+  for (std::size_t offset = 0; offset <= length; ++offset) {
+    if (!IsProbed(offset, length)) continue;
     const TextPos pos = text.begin() + offset;
-    for (const unsigned char wanted : kWanted) {
-      FUZZ_CHECK(kelpa::FindByteOrEnd(pos, wanted) ==
-                 kelpa::fuzz::reference::FindByteOrEnd(pos, wanted));
+    for (const unsigned char wanted : kWanted) CheckFind(pos, wanted);
+    // A byte taken from the text itself, so one that certainly occurs.
+    if (offset != 0) CheckFind(pos, pos[-1]);
+
+    for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{18},
+                                    std::size_t{20}, std::size_t{33}, length - offset + 1}) {
+      FUZZ_CHECK(kelpa::IsTextFor(pos, count) == reference::IsTextFor(pos, count));
     }
-    if (offset != 0) {
-      // A wanted byte taken from the text itself: a byte that certainly occurs.
-      FUZZ_CHECK(kelpa::FindByteOrEnd(pos, pos[-1]) ==
-                 kelpa::fuzz::reference::FindByteOrEnd(pos, pos[-1]));
-    }
-    FUZZ_CHECK(kelpa::IsStampLine(pos) == kelpa::fuzz::reference::IsStampLine(pos));
+    // Looked for from the text's start, and from a start inside the text before pos.
+    FUZZ_CHECK(kelpa::FindLineStart(text.begin(), pos) ==
+               reference::FindLineStart(text.begin(), pos));
+    const TextPos inner_start = text.begin() + offset / 3;
+    FUZZ_CHECK(kelpa::FindLineStart(inner_start, pos) ==
+               reference::FindLineStart(inner_start, pos));
+
+    FUZZ_CHECK(kelpa::IsStampLine(pos) == reference::IsStampLine(pos));
     static_cast<void>(kelpa::ReadNumber(pos));
     static_cast<void>(kelpa::ReadClock(pos));
   }

@@ -14,6 +14,18 @@ inline TextPos FindByteOrEnd(TextPos pos, unsigned char wanted) {
   return pos;
 }
 
+inline bool IsTextFor(TextPos pos, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pos[i] == kTerminator) return false;
+  }
+  return true;
+}
+
+inline TextPos FindLineStart(TextPos text_start, TextPos pos) {
+  while (pos != text_start && pos[-1] != kLineFeed && pos[-1] != kTerminator) --pos;
+  return pos;
+}
+
 // Eighteen bytes of text, looked at in order so that nothing past the terminator is read, then
 // the stamp's shape.
 inline bool IsStampLine(TextPos pos) {
