@@ -16,6 +16,9 @@ constexpr std::size_t kTextAfterSecondSeparator = 20;
 constexpr std::size_t kFromCToNumber = 8;
 constexpr std::size_t kFromCommaToNumber = 7;
 constexpr std::size_t kFromSpaceToClock = 7;
+// How far before the given position a record's stamp line may start and still be found: a walk
+// resumes one past a '/', which in a stamp stands three bytes after its line's start.
+constexpr std::size_t kStampLookBehind = 256;
 
 // Whether a direction letter stands two bytes past p, reading nothing past the terminator.
 bool HasDirectionLetter(TextPos p) noexcept {
@@ -82,9 +85,15 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
 
   // pos is surely text; text_start may lie before the text when the caller cannot tell where it
   // starts. Looking back no further than pos first keeps the text's first line right whatever
-  // precedes it; the wider look serves a walk that resumed inside a stamp line.
+  // precedes it; the wider look serves a walk that resumed inside a stamp line. It goes back a
+  // bounded distance: on a text without line feeds every record would otherwise rescan the text
+  // from its start, and a walk would take time growing with the square of the text's length.
   TextPos stamp = FindStampLineStart(pos, c_position);
-  if (stamp == nullptr && text_start != pos) stamp = FindStampLineStart(text_start, c_position);
+  if (stamp == nullptr && text_start != pos) {
+    const auto behind = static_cast<std::size_t>(pos - text_start);
+    const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
+    stamp = FindStampLineStart(look_back_to, c_position);
+  }
   item.time = StampToCalendarSeconds(stamp, zone, today);
 
   return SkipWithin(StepToChar(state, second, '/'), 1);

@@ -11,7 +11,7 @@ namespace kelpa {
 // null, with `item` untouched, when no further record is found. Every search goes through
 // `state`, so calls on one state must not overlap. text_start, at or before pos, is the earliest
 // byte known to be readable: the backward look for the record's stamp line never passes it, and
-// goes past pos only when no stamp line is found between pos and the record.
+// goes past pos, by at most 256 bytes, only when no stamp line is found between pos and the record.
 TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
                 TextPos pos, LogItem& item) noexcept;
 

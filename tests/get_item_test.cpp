@@ -442,3 +442,34 @@ TEST(GetItem, FindsTheStampLineThatStartsBeforeTheGivenPosition) {
 
 }  // namespace
 }  // namespace kelpa
+
+namespace kelpa {
+namespace {
+
+// The look before the given position is bounded, so that a text without line feeds does not
+// make every record rescan it from its start.
+TEST(GetItem, LooksAtMost256BytesBeforeTheGivenPosition) {
+  const std::string filler(400, 'a');
+  const std::string bytes = "05/03 10:20:30 " + filler + kSep + "x" + kIn + " Cabcdef 42 " + kSep +
+                            "yNAME,ghijkl77/88 mnopqr1:02:03\n";
+  struct Case {
+    std::size_t given;
+    std::int32_t time;
+  };
+  const Case cases[] = {
+      {100, Utc(1999, 3, 5, 10, 20, 30)}, {256, Utc(1999, 3, 5, 10, 20, 30)}, {257, 0}, {400, 0}};
+  InBothLayouts(bytes, [&cases](const GuardedText& text) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.given);
+      SearchState state;
+      HostRecord record = PresetRecord();
+      ASSERT_NE(GetItem(state, kUtc, DateSource::Fixed(kToday), text.at(0), text.at(c.given),
+                        record.item),
+                nullptr);
+      EXPECT_EQ(record.item.time, c.time);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace kelpa
