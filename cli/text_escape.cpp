@@ -17,6 +17,22 @@ bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;
 }
 
+// The backslash escapes that JSON and TSV share; null for any other byte.
+const char* BackslashEscape(unsigned char byte) {
+  switch (byte) {
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 void AppendName(std::string& out, std::string_view cp866, bool raw_bytes) {
@@ -37,24 +53,12 @@ void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_cod
     if (plain) continue;
     out.append(text.substr(plain_from, i - plain_from));
     plain_from = i + 1;
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        AppendHexByte(out, "\\u00", byte);
+    if (byte == '"') {
+      out += "\\\"";
+    } else if (const char* escape = BackslashEscape(byte)) {
+      out += escape;
+    } else {
+      AppendHexByte(out, "\\u00", byte);
     }
   }
   out.append(text.substr(plain_from));
@@ -91,25 +95,12 @@ void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes) 
 void AppendTsvField(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (IsControl(byte)) {
-          AppendHexByte(out, "\\x", byte);
-        } else {
-          out += c;
-        }
+    if (const char* escape = BackslashEscape(byte)) {
+      out += escape;
+    } else if (IsControl(byte)) {
+      AppendHexByte(out, "\\x", byte);
+    } else {
+      out += c;
     }
   }
 }
