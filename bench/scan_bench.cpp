@@ -88,7 +88,9 @@ void GetItemWalk(benchmark::State& state, DateSource today) {
     LogItem item{};
     std::int64_t checksum = 0;
     items = 0;
-    for (TextPos pos = Begin(log); (pos = GetItem(search, zone, today, pos, item)) != nullptr;) {
+    // As the command-line reader walks: with the text's start for the stamp lookup.
+    const TextPos text = Begin(log);
+    for (TextPos pos = text; (pos = GetItem(search, zone, today, text, pos, item)) != nullptr;) {
       checksum += item.time + item.c_number + item.clock_seconds + item.name[0];
       ++items;
     }
