@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "timeconv/zone_settings.h"
 
@@ -66,11 +68,12 @@ DirectionFilter ParseDirection(std::string_view value) {
   throw UsageError("--direction: unknown direction " + Quoted(value) + " (expected in or out)");
 }
 
-std::size_t ParseTop(std::string_view value) {
-  std::size_t count = 0;
+template <typename Count>
+Count ParsePositive(std::string_view option, std::string_view value) {
+  Count count = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
   if (error != std::errc() || end != value.data() + value.size() || count == 0) {
-    throw UsageError("--top: not a positive whole number " + Quoted(value));
+    throw UsageError(std::string(option) + ": not a positive whole number " + Quoted(value));
   }
   return count;
 }
@@ -86,6 +89,7 @@ enum Code : int {
   kDirectionCode,
   kStatsCode,
   kTopCode,
+  kJobsCode,
   kForceCode,
   kVersionCode,
 };
@@ -100,6 +104,7 @@ constexpr option kLongOptions[] = {
     {"direction", required_argument, nullptr, kDirectionCode},
     {"stats", no_argument, nullptr, kStatsCode},
     {"top", required_argument, nullptr, kTopCode},
+    {"jobs", required_argument, nullptr, kJobsCode},
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
@@ -107,6 +112,10 @@ constexpr option kLongOptions[] = {
 };
 
 }  // namespace
+
+unsigned DefaultJobs() {
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 Options ParseOptions(int argc, char* const argv[]) {
   Options options;
@@ -141,7 +150,10 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.stats = true;
         break;
       case kTopCode:
-        options.top_names = ParseTop(value);
+        options.top_names = ParsePositive<std::size_t>("--top", value);
+        break;
+      case kJobsCode:
+        options.jobs = ParsePositive<unsigned>("--jobs", value);
         break;
       case kForceCode:
         options.force = true;
@@ -210,6 +222,8 @@ Filters (items without a stamp are dropped by --since and --until):
 
 Input:
       --force          read a file even when it does not look like this log
+      --jobs N         threads that walk a large file (default: one per processor); the
+                       output is the same for every N, and --stats walks on one
   -h, --help           show this help
       --version        show the version
 

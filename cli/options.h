@@ -15,6 +15,9 @@ namespace kelpalog {
 enum class Format { kTable, kTsv, kCsv, kJsonl };
 enum class DirectionFilter { kAny, kIn, kOut };
 
+// One per online processor, at least 1.
+unsigned DefaultJobs();
+
 struct Options {
   std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
   bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
@@ -26,6 +29,9 @@ struct Options {
   std::optional<UnixSeconds> since;         // inclusive
   std::optional<UnixSeconds> until;         // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
+  unsigned jobs = DefaultJobs();         // threads that walk a long text (not with --stats)
+  std::size_t segment_bytes = 4 << 20;   // a long text is walked in segments this long
+  std::size_t overlap_bytes = 64 << 10;  // how far each walk goes on into the next segment
   bool help = false;
   bool version = false;
   std::vector<std::string> files;  // "-" is standard input

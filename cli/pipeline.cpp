@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/item_filter.h"
+#include "cli/parallel_walk.h"
 #include "cli/stats.h"
 #include "parse/get_item.h"
 #include "parse/test_block.h"
@@ -39,10 +41,43 @@ std::string Offset(TextPos pos, TextPos start) {
   return std::to_string(pos - start);
 }
 
+// Reports how far the walk through an input has come, and hands back the pages behind it.
+class InputProgress final : public WalkProgress {
+ public:
+  InputProgress(std::string_view input_name, TextPos input_start, TextPos input_end,
+                Reporter& reporter, PageReleaser* releaser)
+      : input_name_(input_name),
+        input_start_(input_start),
+        input_end_(input_end),
+        reporter_(reporter),
+        releaser_(releaser),
+        released_(input_start) {}
+
+  void Passed(TextPos pos, TextPos oldest_needed) override {
+    reporter_.Progress(input_name_, static_cast<std::uint64_t>(pos - input_start_),
+                       static_cast<std::uint64_t>(input_end_ - input_start_));
+    if (releaser_ != nullptr &&
+        static_cast<std::size_t>(oldest_needed - released_) >= kReleaseStep) {
+      releaser_->ReleaseBefore(oldest_needed);
+      released_ = oldest_needed;
+    }
+  }
+
+ private:
+  std::string_view input_name_;
+  TextPos input_start_;
+  TextPos input_end_;
+  Reporter& reporter_;
+  PageReleaser* releaser_;
+  TextPos released_;
+};
+
 }  // namespace
 
 LogReader::LogReader(const Options& options, Format format, Output& out, Reporter& reporter)
     : options_(options),
+      format_(format),
+      out_(out),
       reporter_(reporter),
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
@@ -101,47 +136,29 @@ TextPos LogReader::WalkText(std::string_view input_name, TextPos input_start, Te
                    (text == input_start ? ": a record at the very start of the input is not read"
                                         : ": a record right after a NUL byte is not read"));
   }
-  kelpa::SearchState state;  // one per text: its remembered start must point into this text
   const kelpa::DateSource today = kelpa::DateSource::Fixed(today_);
+  InputProgress progress(input_name, input_start, input_end, reporter_, releaser);
+  // --stats counts every item in one summary, which one thread keeps.
+  if (options_.jobs > 1 && !options_.stats) {
+    const TextWalk walk{options_, format_, zone_, today, text, input_end};
+    if (LongerThanOneSegment(walk)) return WalkInSegments(walk, *sink_, out_, progress);
+  }
+  kelpa::SearchState state;  // one per text: its remembered start must point into this text
   kelpa::LogItem item{};
   TextPos pos = text;
-  TextPos released = input_start;
   unsigned items_to_check = kItemsBetweenChecks;
   while (const TextPos next = kelpa::GetItem(state, zone_, today, text, pos, item)) {
-    if (Accepts(item)) sink_->Add(item);
-    // GetItem reads before the position it is given only to find a stamp line that the walk
-    // resumed inside, so the pages well before it are done; a page read again comes back from
-    // the file.
+    if (Accepts(options_, item)) sink_->Add(item);
     pos = next;
     if (--items_to_check == 0) {
       items_to_check = kItemsBetweenChecks;
-      reporter_.Progress(input_name, static_cast<std::uint64_t>(pos - input_start),
-                         static_cast<std::uint64_t>(input_end - input_start));
-      if (releaser != nullptr && static_cast<std::size_t>(pos - released) >= kReleaseStep) {
-        releaser->ReleaseBefore(pos);
-        released = pos;
-      }
+      // GetItem reads before the position it is given only to find a stamp line that the walk
+      // resumed inside, so the pages well before it are done; a page read again comes back
+      // from the file.
+      progress.Passed(pos, pos);
     }
   }
   return pos + std::strlen(reinterpret_cast<const char*>(pos));
-}
-
-bool LogReader::Accepts(const kelpa::LogItem& item) const {
-  switch (options_.direction) {
-    case DirectionFilter::kAny:
-      break;
-    case DirectionFilter::kIn:
-      if (item.direction != 'I') return false;
-      break;
-    case DirectionFilter::kOut:
-      if (item.direction != 'O') return false;
-      break;
-  }
-  if (!options_.since && !options_.until) return true;
-  if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
-  if (options_.since && item.time < *options_.since) return false;
-  if (options_.until && item.time > *options_.until) return false;
-  return true;
 }
 
 int RunPipeline(const Options& options, std::span<const unsigned char> bytes_with_trailing_nul,

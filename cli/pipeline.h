@@ -64,9 +64,10 @@ class LogReader {
   const unsigned char* WalkText(std::string_view input_name, const unsigned char* input_start,
                                 const unsigned char* input_end, const unsigned char* text,
                                 PageReleaser* releaser);
-  bool Accepts(const kelpa::LogItem& item) const;
 
   const Options& options_;
+  Format format_;
+  Output& out_;
   Reporter& reporter_;
   kelpa::DateParts today_;
   kelpa::ZoneSettings zone_;

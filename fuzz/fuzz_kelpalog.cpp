@@ -1,15 +1,18 @@
 // kelpalog's whole pipeline on an arbitrary file: recognition, the NUL-run splitting, the walk,
 // the filters and every output format. The file's bytes, NULs included, are a heap block of
 // exactly their length plus the one NUL the reader expects after them. Besides the sanitizers:
-// the status is 0 or 1 (0 when forced), notes are single lines, and the output is UTF-8 unless
-// names are asked for as raw CP866 bytes.
+// the status is 0 or 1 (0 when forced), notes are single lines, the output is UTF-8 unless
+// names are asked for as raw CP866 bytes, and a walk on two threads in small segments writes
+// what the walk on one thread writes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "cli/output.h"
@@ -22,7 +25,9 @@ class CheckingReporter final : public kelpalog::Reporter {
  public:
   void Note(std::string_view message) override {
     FUZZ_CHECK(message.find('\n') == std::string_view::npos);
+    notes.emplace_back(message);
   }
+  std::vector<std::string> notes;
 };
 
 bool IsUtf8(std::string_view text) {
@@ -83,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Forced, in a format and with filters that the input's length picks, so that the fuzzer
   // reaches every combination without spending bytes of the file on it.
   options.force = true;
+  options.jobs = 1;
   options.format = static_cast<kelpalog::Format>(size % 4);
   options.stats = (size / 4) % 2 != 0;
   options.raw_names = (size / 8) % 2 != 0;
@@ -92,7 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.until = 1767312000;
   }
   kelpalog::StringOutput out;
+  reporter.notes.clear();
   FUZZ_CHECK(kelpalog::RunPipeline(options, bytes, out, reporter) == 0);
   if (!options.raw_names) FUZZ_CHECK(IsUtf8(out.text));
+  if (options.stats) return 0;  // a summary is always made on one thread
+
+  // Two threads, with a segment size and an overlap that the first bytes pick (they stay part
+  // of the log): the same bytes and notes.
+  options.jobs = 2;
+  options.segment_bytes = 1 + (size > 0 ? data[0] % 96 : 0);
+  options.overlap_bytes = size > 1 ? data[1] % 40 * 8 : 0;
+  kelpalog::StringOutput split_out;
+  CheckingReporter split_reporter;
+  FUZZ_CHECK(kelpalog::RunPipeline(options, bytes, split_out, split_reporter) == 0);
+  FUZZ_CHECK(split_out.text == out.text);
+  FUZZ_CHECK(split_reporter.notes == reporter.notes);
   return 0;
 }

@@ -1,0 +1,23 @@
+#include "cli/item_filter.h"
+
+namespace kelpalog {
+
+bool Accepts(const Options& options, const kelpa::LogItem& item) {
+  switch (options.direction) {
+    case DirectionFilter::kAny:
+      break;
+    case DirectionFilter::kIn:
+      if (item.direction != 'I') return false;
+      break;
+    case DirectionFilter::kOut:
+      if (item.direction != 'O') return false;
+      break;
+  }
+  if (!options.since && !options.until) return true;
+  if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
+  if (options.since && item.time < *options.since) return false;
+  if (options.until && item.time > *options.until) return false;
+  return true;
+}
+
+}  // namespace kelpalog

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "cli/options.h"
+#include "parse/log_item.h"
+
+namespace kelpalog {
+
+// Whether an item passes --direction, --since and --until.
+bool Accepts(const Options& options, const kelpa::LogItem& item);
+
+}  // namespace kelpalog

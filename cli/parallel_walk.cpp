@@ -1,0 +1,313 @@
+#include "cli/parallel_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cli/item_filter.h"
+#include "parse/get_item.h"
+
+// Why walking from any segment start gives the single walk's output. A GetItem call whose search
+// state is fresh, or was left by an earlier successful call of the same walk, gives a result that
+// depends on its position alone: the state then holds that call's second separator, which lies
+// before the position returned, and every search of the next call starts after that. Positions
+// returned strictly increase. So two walks of one text that ever call GetItem at the same
+// position agree from there on, and one walk's output can be cut at that call and the other's
+// taken from it. A walk from a segment's start goes on past the next segment's start until it
+// meets a call of the next segment's walk; when none lies within the overlap, the thread that
+// writes the output walks on by itself until it meets one.
+
+namespace kelpalog {
+namespace {
+
+using kelpa::TextPos;
+
+// GetItem reads at most this far before the position it is given.
+constexpr std::size_t kLookBehind = 256;
+// How often a segment's walk looks whether it has been called off, and the lone walk reports.
+constexpr unsigned kCallsBetweenChecks = 4096;
+
+struct Call {
+  TextPos pos;              // where GetItem was called
+  std::size_t output_size;  // the segment's output before the item of that call
+};
+
+// One segment's walk. The slot is reused by a later segment once the writer is done with it.
+struct Segment {
+  std::size_t index = 0;
+  bool done = false;
+  std::vector<Call> calls;   // every call, accepted or not, in the order made
+  TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
+  StringOutput out;
+  std::unique_ptr<ItemSink> writer;
+  std::exception_ptr error;
+};
+
+std::size_t OffsetOf(TextPos pos, TextPos text) {
+  return static_cast<std::size_t>(pos - text);
+}
+
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+
+TextPos Terminator(TextPos pos) {
+  return pos + std::strlen(reinterpret_cast<const char*>(pos));
+}
+
+std::string_view Between(const std::string& text, std::size_t from, std::size_t to) {
+  return std::string_view(text).substr(from, to - from);
+}
+
+// A pool of threads that walk the segments in order, at most a few segments ahead of the
+// one the writer holds. The destructor calls the walk off and joins every thread.
+class SegmentWalkers {
+ public:
+  SegmentWalkers(const TextWalk& walk, std::size_t segment_count)
+      : walk_(walk),
+        segment_bytes_(std::max<std::size_t>(walk.options.segment_bytes, 1)),
+        segment_count_(segment_count),
+        slots_(2 * std::max(walk.options.jobs, 1u)) {
+    for (Segment& slot : slots_) {
+      slot.writer = MakeItemWriter(walk.format, walk.options.raw_names, slot.out);
+    }
+    const std::size_t threads = std::min<std::size_t>(walk.options.jobs, segment_count);
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+
+  ~SegmentWalkers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    called_off_.store(true, std::memory_order_relaxed);
+    changed_.notify_all();
+    threads_.clear();  // joins, before the slots go
+  }
+
+  SegmentWalkers(const SegmentWalkers&) = delete;
+  SegmentWalkers& operator=(const SegmentWalkers&) = delete;
+
+  std::size_t count() const { return segment_count_; }
+
+  TextPos Start(std::size_t k) const { return walk_.text + k * segment_bytes_; }
+
+  // Waits for segment k's walk. k is the oldest segment not yet dropped or the one after it.
+  Segment& Get(std::size_t k) {
+    Segment& slot = slots_[k % slots_.size()];
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slot.done && slot.index == k; });
+    if (slot.error) std::rethrow_exception(slot.error);
+    return slot;
+  }
+
+  // The writer is done with segment k, the oldest not yet dropped: its slot takes a later one.
+  void Drop(std::size_t k) {
+    Segment& slot = slots_[k % slots_.size()];
+    slot.calls.clear();
+    slot.out.text.clear();
+    {
+      const std::lock_guard lock(mutex_);
+      slot.done = false;
+      dropped_ = k + 1;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stopping_ || next_ == segment_count_ || next_ < dropped_ + slots_.size();
+        });
+        if (stopping_ || next_ == segment_count_) return;
+        k = next_++;
+        slots_[k % slots_.size()].index = k;
+      }
+      Segment& slot = slots_[k % slots_.size()];
+      slot.error = nullptr;
+      try {
+        Walk(k, slot);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        slot.done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Walks from the segment's start with a fresh search state until a call would start past the
+  // next segment's start and the overlap, or the text ends.
+  void Walk(std::size_t k, Segment& segment) {
+    const TextPos start = Start(k);
+    segment.resume = nullptr;
+    // Past the end of this text, in the next one: no call of this walk can come there.
+    const TextPos end = known_end_.load(std::memory_order_relaxed);
+    if (end != nullptr && start > end) return;
+
+    const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk_.options.overlap_bytes);
+    kelpa::SearchState state;
+    kelpa::LogItem item{};
+    TextPos pos = start;
+    unsigned calls_to_check = kCallsBetweenChecks;
+    for (;;) {
+      if (OffsetOf(pos, walk_.text) > limit) {
+        segment.resume = pos;
+        return;
+      }
+      segment.calls.push_back({pos, segment.out.text.size()});
+      const TextPos next = kelpa::GetItem(state, walk_.zone, walk_.today, walk_.text, pos, item);
+      if (next == nullptr) {
+        NoteEnd(Terminator(pos));
+        return;
+      }
+      if (Accepts(walk_.options, item)) segment.writer->Add(item);
+      pos = next;
+      if (--calls_to_check == 0) {
+        calls_to_check = kCallsBetweenChecks;
+        if (called_off_.load(std::memory_order_relaxed)) return;
+      }
+    }
+  }
+
+  // Segments that start past a terminator belong to no text of this walk; they are skipped.
+  void NoteEnd(TextPos end) {
+    TextPos known = known_end_.load(std::memory_order_relaxed);
+    while ((known == nullptr || end < known) &&
+           !known_end_.compare_exchange_weak(known, end, std::memory_order_relaxed)) {
+    }
+  }
+
+  const TextWalk& walk_;
+  const std::size_t segment_bytes_;
+  const std::size_t segment_count_;
+  std::vector<Segment> slots_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;     // the next segment to walk
+  std::size_t dropped_ = 0;  // the segments before this one are done with
+  bool stopping_ = false;
+
+  std::atomic<bool> called_off_{false};
+  std::atomic<TextPos> known_end_{nullptr};
+  std::vector<std::jthread> threads_;  // last: they stop before the members they use go
+};
+
+// The first call from index `from` of `held` whose position is also a call of `next`, as
+// indices into both.
+struct Match {
+  std::size_t held;
+  std::size_t next;
+  bool found;
+};
+
+Match FirstCommonCall(const std::vector<Call>& held, std::size_t from,
+                      const std::vector<Call>& next) {
+  std::size_t i = from;
+  std::size_t j = 0;
+  while (i < held.size() && j < next.size()) {
+    if (held[i].pos < next[j].pos) {
+      ++i;
+    } else if (next[j].pos < held[i].pos) {
+      ++j;
+    } else {
+      return {i, j, true};
+    }
+  }
+  return {i, j, false};
+}
+
+}  // namespace
+
+bool LongerThanOneSegment(const TextWalk& walk) {
+  const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
+  return OffsetOf(walk.input_end, walk.text) > segment_bytes &&
+         std::memchr(walk.text, 0, segment_bytes) == nullptr;
+}
+
+TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress) {
+  const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
+  const std::size_t length = OffsetOf(walk.input_end, walk.text);
+  SegmentWalkers walkers(walk, length / segment_bytes + (length % segment_bytes != 0));
+  const auto oldest_needed = [&](std::size_t k) {
+    const std::size_t start = OffsetOf(walkers.Start(k), walk.text);
+    return walk.text + (start > kLookBehind ? start - kLookBehind : 0);
+  };
+
+  // The single walk's calls go on in segment k, at index `at` of its calls, and its output
+  // up to that call is written.
+  std::size_t k = 0;
+  Segment* held = &walkers.Get(0);
+  std::size_t at = 0;
+  std::size_t written = 0;
+  for (;;) {
+    if (held->resume == nullptr) {  // this segment's walk reached the text's end
+      out.Write(Between(held->out.text, written, held->out.text.size()));
+      return Terminator(held->calls.back().pos);
+    }
+    // A walk stops only past the next segment's start, so there is a next segment.
+    Segment& next = walkers.Get(k + 1);
+    const Match match = FirstCommonCall(held->calls, at, next.calls);
+    if (match.found) {
+      out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
+      walkers.Drop(k);
+      ++k;
+      held = &next;
+      at = match.next;
+      written = next.calls[at].output_size;
+      progress.Passed(next.calls[at].pos, oldest_needed(k));
+      continue;
+    }
+
+    // No call in the overlap is common: walk on alone from where this segment's walk stopped,
+    // looking for each call among the calls of the segments ahead.
+    out.Write(Between(held->out.text, written, held->out.text.size()));
+    TextPos pos = held->resume;
+    walkers.Drop(k);
+    ++k;
+    kelpa::SearchState state;
+    kelpa::LogItem item{};
+    Segment* ahead = &walkers.Get(k);
+    std::size_t j = 0;
+    unsigned calls_to_report = kCallsBetweenChecks;
+    for (;;) {
+      while (ahead != nullptr) {  // the calls of segments wholly behind pos are of no use
+        while (j < ahead->calls.size() && ahead->calls[j].pos < pos) ++j;
+        if (j < ahead->calls.size()) break;
+        walkers.Drop(k);
+        ++k;
+        j = 0;
+        ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
+      }
+      if (ahead != nullptr && ahead->calls[j].pos == pos) break;
+      const TextPos next_pos = kelpa::GetItem(state, walk.zone, walk.today, walk.text, pos, item);
+      if (next_pos == nullptr) return Terminator(pos);
+      if (Accepts(walk.options, item)) sink.Add(item);
+      pos = next_pos;
+      if (--calls_to_report == 0) {
+        calls_to_report = kCallsBetweenChecks;
+        const TextPos behind = pos - std::min(OffsetOf(pos, walk.text), kLookBehind);
+        progress.Passed(pos, ahead != nullptr ? std::min(behind, oldest_needed(k)) : behind);
+      }
+    }
+    held = ahead;
+    at = j;
+    written = ahead->calls[j].output_size;
+  }
+}
+
+}  // namespace kelpalog

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cli/item_writers.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "parse/text.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+// One text of an input and what every walk of it shares. All of it is only read, by every
+// thread at once.
+struct TextWalk {
+  const Options& options;  // the filters, raw_names, jobs, segment_bytes, overlap_bytes
+  Format format;
+  const kelpa::ZoneSettings& zone;
+  kelpa::DateSource today;
+  kelpa::TextPos text;       // the text's first byte, where the walk starts
+  kelpa::TextPos input_end;  // the NUL after the input: the text ends at or before it
+};
+
+// Hears from the thread that writes the output how far the walk has come.
+class WalkProgress {
+ public:
+  virtual ~WalkProgress() = default;
+  // The output has come as far as `pos`, and no thread reads the text before `oldest_needed`.
+  virtual void Passed(kelpa::TextPos pos, kelpa::TextPos oldest_needed) = 0;
+};
+
+// Whether the text goes on past its first segment, so that walking it in segments pays.
+bool LongerThanOneSegment(const TextWalk& walk);
+
+// Walks the text with GetItem on options.jobs threads, each from the start of a segment of
+// segment_bytes, and writes to `out` exactly what one walk from the text's first byte writes
+// through `sink` (which must write to `out`): every item that passes the filters, in order.
+// Returns the text's terminator. Throws what the output throws, once every thread has stopped.
+kelpa::TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out,
+                              WalkProgress& progress);
+
+}  // namespace kelpalog

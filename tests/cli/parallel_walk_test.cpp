@@ -1,0 +1,261 @@
+// kelpalog walks a long text on several threads, each from the start of a segment, and splices
+// their outputs: whatever the input, the segment size, the overlap and the options, the bytes
+// written, the notes and the exit status must be those of the walk on one thread.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/pipeline.h"
+
+namespace kelpalog {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class RecordingReporter final : public Reporter {
+ public:
+  void Note(std::string_view message) override { notes.emplace_back(message); }
+  void Progress(std::string_view, std::uint64_t done, std::uint64_t total) override {
+    EXPECT_LE(last_done, done) << "progress went back";
+    EXPECT_LE(done, total);
+    last_done = done;
+  }
+  void ProgressDone() override { last_done = 0; }
+
+  std::vector<std::string> notes;
+  std::uint64_t last_done = 0;
+};
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::vector<std::string> notes;
+};
+
+RunResult RunOn(const std::string& input, const Options& options) {
+  std::string bytes = input;
+  bytes.push_back('\0');
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  StringOutput out;
+  RecordingReporter reporter;
+  const int status = RunPipeline(options, std::span(data, bytes.size()), out, reporter);
+  return {status, std::move(out.text), std::move(reporter.notes)};
+}
+
+Options BaseOptions() {
+  Options options;
+  options.today = kelpa::DateParts{2026, 1, 5};
+  options.zone = kelpa::ZoneSettings{-10800, false};
+  options.jobs = 1;
+  return options;
+}
+
+// Two lines of a record as the mail program writes them; `name` is written as given.
+std::string Record(int second, bool incoming, const std::string& name) {
+  const std::string stamp =
+      "28/12 09:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + " ";
+  return stamp + "\xFE " + (incoming ? "\x82" : "\x88") + "xx Conn.ID " +
+         std::to_string(100 + second) + "\r\n" + stamp + "\xFE " + name + ", msgs " +
+         std::to_string(second) + "/9 time: 0:01:0" + std::to_string(second % 10) + "\r\n";
+}
+
+std::string Records(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += Record(i % 60, i % 3 != 0, "name" + std::to_string(i));
+  return text;
+}
+
+struct Input {
+  std::string name;
+  std::string bytes;
+};
+
+// Texts on which walks from different starts take long to meet, or never meet before the end.
+std::vector<Input> CraftedInputs() {
+  const std::string head = "28/12 08:00:00 opened\r\n";
+  return {
+      // A name of thousands of bytes without ',' or '/': the record spans many segments, and
+      // the walks that start inside it meet the single walk only after it.
+      {"long name", head + Records(5) + Record(7, true, std::string(5000, 'n')) + Records(5)},
+      // A name that runs on over the following records to a ',' far away.
+      {"name without comma", head + Records(3) + "28/12 09:00:00 \xFE \x82 C 5\r\n" +
+                                 "28/12 09:00:01 \xFE " + std::string(3000, 'x') + Records(4)},
+      // Thousands of bytes without a separator between records.
+      {"long gap", head + Records(4) + std::string(4000, '.') + "\r\n" + Records(4)},
+      // Separators with letters that pass each other over, many in a row.
+      {"lettered separators", head + std::string(600, '\xFE') + "\x82\xFE\x88\xFE" +
+                                  std::string(500, '\x82') + Records(6)},
+      // Long texts between NUL runs, and a record right after a NUL and at the very start.
+      {"NUL runs", Record(1, true, "first") + Records(8) + std::string(3, '\0') + Records(9) +
+                       std::string(1, '\0') + Record(2, false, "after NUL") + Records(3) +
+                       std::string(700, '\0')},
+      // A record cut by the text's end, and one whose end is 20 bytes short.
+      {"cut records", head + Records(7) + "28/12 09:00:00 \xFE \x82 x\r\n28/12 09:00:01 \xFE abc"},
+      {"empty", ""},
+      {"one byte", "\xFE"},
+  };
+}
+
+std::vector<Input> RepositoryInputs() {
+  const fs::path root = KELPALOG_SOURCE_DIR;
+  std::vector<fs::path> paths = {root / "examples/sample.log"};
+  for (const fs::path& folder : {root / "tests/fixtures", root / "tests/cli/fixtures"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const auto extension = entry.path().extension();
+      if (extension == ".log" || extension == ".txt") paths.push_back(entry.path());
+    }
+  }
+  // A spread of the fuzzer's inputs: damaged and odd texts of every kind.
+  std::vector<fs::path> corpus;
+  for (const auto& entry : fs::directory_iterator(root / "fuzz/corpus/fuzz_kelpalog")) {
+    corpus.push_back(entry.path());
+  }
+  std::sort(corpus.begin(), corpus.end());
+  for (std::size_t i = 0; i < corpus.size(); i += 6) paths.push_back(corpus[i]);
+
+  std::vector<Input> inputs;
+  for (const fs::path& path : paths) {
+    inputs.push_back({path.lexically_relative(root).string(), ReadFile(path)});
+  }
+  return inputs;
+}
+
+struct Split {
+  unsigned jobs;
+  std::size_t segment_bytes;
+  std::size_t overlap_bytes;
+};
+
+// Segments down to one byte, overlaps from none (walks meet only by chance) to more than a
+// record, and more segments than threads.
+constexpr Split kSplits[] = {
+    {2, 1, 0},   {2, 1, 300},  {3, 7, 0},     {2, 7, 16},    {3, 64, 16}, {2, 64, 300},
+    {3, 200, 0}, {2, 200, 16}, {3, 200, 300}, {2, 4096, 16}, {3, 1, 16},  {2, 64, 0},
+};
+
+void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
+  constexpr Format kFormats[] = {Format::kJsonl, Format::kTable, Format::kCsv, Format::kTsv};
+  for (const Input& input : inputs) {
+    for (const bool filtered : {false, true}) {
+      Options options = BaseOptions();
+      options.force = true;  // refusal comes before any walk
+      if (filtered) {
+        options.direction = DirectionFilter::kIn;
+        options.since = 1766880000;  // 2025-12-28T00:00:00Z
+        options.until = 1766912400;  // 2025-12-28T09:00:00Z
+      }
+      for (std::size_t i = 0; i < std::size(kSplits); ++i) {
+        const Split& split = kSplits[i];
+        options.format = kFormats[i % std::size(kFormats)];
+        options.raw_names = i % 3 == 0;
+        options.jobs = 1;
+        const RunResult expected = RunOn(input.bytes, options);
+        options.jobs = split.jobs;
+        options.segment_bytes = split.segment_bytes;
+        options.overlap_bytes = split.overlap_bytes;
+        const RunResult run = RunOn(input.bytes, options);
+        SCOPED_TRACE(input.name + (filtered ? ", filtered" : "") + ", jobs " +
+                     std::to_string(split.jobs) + ", segment " +
+                     std::to_string(split.segment_bytes) + ", overlap " +
+                     std::to_string(split.overlap_bytes));
+        EXPECT_EQ(run.status, expected.status);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.notes, expected.notes);
+      }
+    }
+  }
+}
+
+TEST(ParallelWalkTest, RepositoryLogsAsOnOneThread) {
+  ExpectSameAsOneThread(RepositoryInputs());
+}
+
+TEST(ParallelWalkTest, CraftedTextsAsOnOneThread) {
+  const std::vector<Input> inputs = CraftedInputs();
+  ExpectSameAsOneThread(inputs);
+  // The crafted texts give items, so the comparison above compares something.
+  Options options = BaseOptions();
+  options.force = true;
+  options.format = Format::kJsonl;
+  EXPECT_NE(RunOn(inputs[0].bytes, options).out.find("\"name\":\"nnnn"), std::string::npos);
+}
+
+TEST(ParallelWalkTest, StatsWalkOnOneThreadWhateverTheJobs) {
+  const std::string log = Records(300);
+  Options options = BaseOptions();
+  options.stats = true;
+  const RunResult expected = RunOn(log, options);
+  options.jobs = 3;
+  options.segment_bytes = 64;
+  EXPECT_EQ(RunOn(log, options).out, expected.out);
+}
+
+// Fails like a closed pipe once more than `limit` bytes have come.
+class ClosingOutput final : public Output {
+ public:
+  explicit ClosingOutput(std::size_t limit) : limit_(limit) {}
+  void Write(std::string_view bytes) override {
+    if (text.size() + bytes.size() > limit_) throw ClosedPipe();
+    text.append(bytes);
+  }
+  std::string text;
+
+ private:
+  std::size_t limit_;
+};
+
+TEST(ParallelWalkTest, ClosedOutputStopsEveryThread) {
+  std::string log = Records(2000);
+  log.push_back('\0');
+  Options options = BaseOptions();
+  options.force = true;
+  options.format = Format::kJsonl;
+  const RunResult whole = RunOn(log.substr(0, log.size() - 1), options);
+  options.jobs = 3;
+  options.segment_bytes = 512;
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1000}, whole.out.size() / 2}) {
+    SCOPED_TRACE("closed after " + std::to_string(limit) + " bytes");
+    ClosingOutput out(limit);
+    RecordingReporter reporter;
+    const auto* data = reinterpret_cast<const unsigned char*>(log.data());
+    EXPECT_THROW(RunPipeline(options, std::span(data, log.size()), out, reporter), ClosedPipe);
+    EXPECT_EQ(whole.out.compare(0, out.text.size(), out.text), 0) << "not a prefix";
+  }
+}
+
+TEST(ParallelWalkTest, JobsOption) {
+  struct Case {
+    const char* value;
+    unsigned jobs;  // 0: a usage error
+  };
+  const Case cases[] = {{"1", 1}, {"3", 3}, {"0", 0}, {"-2", 0}, {"two", 0}, {"2x", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--jobs '") + c.value + "'");
+    const char* argv[] = {"kelpalog", "--jobs", c.value, "log"};
+    if (c.jobs == 0) {
+      EXPECT_THROW(ParseOptions(4, const_cast<char* const*>(argv)), UsageError);
+    } else {
+      EXPECT_EQ(ParseOptions(4, const_cast<char* const*>(argv)).jobs, c.jobs);
+    }
+  }
+  const char* argv[] = {"kelpalog", "log"};
+  EXPECT_GE(ParseOptions(2, const_cast<char* const*>(argv)).jobs, 1u);
+}
+
+}  // namespace
+}  // namespace kelpalog
