@@ -1,7 +1,12 @@
 #include "cli/iso_time.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace kelpalog {
 namespace {
@@ -72,6 +77,97 @@ char* PutPadded(char* at, std::int64_t value, int width) {
   return at;
 }
 
+// Two-digit text of [0, 99], for the parts of a time of day.
+constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    digits[2 * i] = static_cast<char>('0' + i / 10);
+    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
+
+char* PutTwoDigits(char* at, unsigned value) {  // value: [0, 99]
+  std::memcpy(at, &kTwoDigits[2 * value], 2);
+  return at + 2;
+}
+
+std::uint64_t TwoDigitsWord(std::uint32_t value) {  // value: [0, 99]
+  std::uint16_t pair;
+  std::memcpy(&pair, &kTwoDigits[2 * value], 2);
+  return pair;
+}
+
+// The eight decimal digits of [0, 99999999] with leading zeros, the first digit in the lowest
+// byte. The four pairs come from independent divisions, not from a chain of them.
+std::uint64_t EightDigitsWord(std::uint32_t value) {
+  const std::uint32_t high = value / 10000;  // [0, 9999]
+  const std::uint32_t low = value % 10000;   // [0, 9999]
+  return TwoDigitsWord(high / 100) | TwoDigitsWord(high % 100) << 16 |
+         TwoDigitsWord(low / 100) << 32 | TwoDigitsWord(low % 100) << 48;
+}
+
+// [1, 8]: how many digits a value below 10^8 has.
+unsigned DigitCount(std::uint32_t value) {
+  return 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
+         (value >= 100000) + (value >= 1000000) + (value >= 10000000);
+}
+
+// A decimal number without a sign; needs 16 bytes of room, as it stores 8 bytes at a time.
+char* PutUnsigned32(char* at, std::uint32_t value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::to_chars(at, at + 16, value).ptr;
+  }
+  if (value >= 100000000) {
+    const std::uint32_t top = value / 100000000;  // [1, 42]
+    if (top >= 10) {
+      at = PutTwoDigits(at, top);
+    } else {
+      *at++ = static_cast<char>('0' + top);
+    }
+    const std::uint64_t digits = EightDigitsWord(value % 100000000);
+    std::memcpy(at, &digits, 8);
+    return at + 8;
+  }
+  const unsigned count = DigitCount(value);
+  const std::uint64_t digits = EightDigitsWord(value) >> (8 * (8 - count));  // no leading zeros
+  std::memcpy(at, &digits, 8);
+  return at + count;
+}
+
+// "hh:mm:ss" of a second of the day.
+char* PutTimeOfDay(char* at, unsigned of_day) {  // of_day: [0, 86399]
+  at = PutTwoDigits(at, of_day / 3600);
+  *at++ = ':';
+  at = PutTwoDigits(at, of_day / 60 % 60);
+  *at++ = ':';
+  return PutTwoDigits(at, of_day % 60);
+}
+
+struct DayAndTime {
+  sys_days day;
+  unsigned of_day;  // [0, 86399]
+};
+
+DayAndTime SplitDay(UnixSeconds seconds) {
+  const sys_seconds instant{std::chrono::seconds{seconds}};
+  const sys_days day = std::chrono::floor<days>(instant);
+  return {day, static_cast<unsigned>((instant - day).count())};
+}
+
+// "YYYY-MM-DD" and the separator. The year is chrono's, [-32767, 32767], so the text is at most
+// 14 bytes: the month and day are always [1, 12] and [1, 31].
+char* PutDate(char* at, sys_days day, bool compact_zulu) {
+  const year_month_day date{day};
+  at = PutPadded(at, int(date.year()), 4);
+  *at++ = '-';
+  at = PutPadded(at, unsigned(date.month()), 2);
+  *at++ = '-';
+  at = PutPadded(at, unsigned(date.day()), 2);
+  *at++ = compact_zulu ? 'T' : ' ';
+  return at;
+}
+
 }  // namespace
 
 std::optional<kelpa::DateParts> ParseIsoDate(std::string_view text) {
@@ -104,46 +200,69 @@ std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_
   return midnight + hours * 3600 + minutes * 60 + seconds - *east;
 }
 
-void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu) {
-  const sys_seconds instant{std::chrono::seconds{seconds}};
-  const sys_days day = std::chrono::floor<days>(instant);
-  const year_month_day date{day};
-  const std::int64_t of_day = (instant - day).count();  // [0, 86399]
-  char text[48];  // the year may run to 7 characters with its sign, the rest is 16
-  char* at = PutPadded(text, int(date.year()), 4);
-  *at++ = '-';
-  at = PutPadded(at, unsigned(date.month()), 2);
-  *at++ = '-';
-  at = PutPadded(at, unsigned(date.day()), 2);
-  *at++ = compact_zulu ? 'T' : ' ';
-  at = PutPadded(at, of_day / 3600, 2);
-  *at++ = ':';
-  at = PutPadded(at, of_day / 60 % 60, 2);
-  *at++ = ':';
-  at = PutPadded(at, of_day % 60, 2);
+char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu) {
+  const DayAndTime split = SplitDay(seconds);
+  at = PutDate(at, split.day, compact_zulu);
+  at = PutTimeOfDay(at, split.of_day);
   if (compact_zulu) *at++ = 'Z';
-  out.append(text, at);
+  return at;
+}
+
+char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
+  // Unsigned, so that the distance cannot overflow whatever the two times are.
+  std::uint64_t of_day =
+      static_cast<std::uint64_t>(seconds) - static_cast<std::uint64_t>(day_start_);
+  if (!have_day_ || of_day >= 86400) {
+    const DayAndTime split = SplitDay(seconds);
+    day_length_ =
+        static_cast<std::size_t>(PutDate(day_text_, split.day, compact_zulu_) - day_text_);
+    day_start_ = static_cast<UnixSeconds>(static_cast<std::uint64_t>(seconds) - split.of_day);
+    have_day_ = true;
+    of_day = split.of_day;
+  }
+  std::memcpy(at, day_text_, sizeof day_text_);
+  at = PutTimeOfDay(at + day_length_, static_cast<unsigned>(of_day));
+  if (compact_zulu_) *at++ = 'Z';
+  return at;
+}
+
+char* PutClock(char* at, std::int32_t seconds) {
+  std::uint32_t value = static_cast<std::uint32_t>(seconds);  // the magnitude, INT32_MIN's too
+  if (seconds < 0) {
+    *at++ = '-';
+    value = 0u - value;
+  }
+  at = PutUnsigned32(at, value / 3600);  // [0, 596523]
+  *at++ = ':';
+  at = PutTwoDigits(at, value / 60 % 60);
+  *at++ = ':';
+  return PutTwoDigits(at, value % 60);
+}
+
+char* PutInteger(char* at, std::int64_t value) {
+  // The magnitude, unsigned so that INT64_MIN's negates too.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *at++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  if (magnitude > UINT32_MAX) return std::to_chars(at, at + 20, magnitude).ptr;
+  return PutUnsigned32(at, static_cast<std::uint32_t>(magnitude));
+}
+
+void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu) {
+  char text[kPutRoom];
+  out.append(text, PutIsoUtc(text, seconds, compact_zulu));
 }
 
 void AppendClock(std::string& out, std::int32_t seconds) {
-  std::int64_t value = seconds;  // wide, so that the most negative value negates
-  char text[32];
-  char* at = text;
-  if (value < 0) {
-    *at++ = '-';
-    value = -value;
-  }
-  at = PutPadded(at, value / 3600, 1);
-  *at++ = ':';
-  at = PutPadded(at, value / 60 % 60, 2);
-  *at++ = ':';
-  at = PutPadded(at, value % 60, 2);
-  out.append(text, at);
+  char text[kPutRoom];
+  out.append(text, PutClock(text, seconds));
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  char text[kPutRoom];
+  out.append(text, PutInteger(text, value));
 }
 
 }  // namespace kelpalog

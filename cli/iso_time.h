@@ -33,4 +33,26 @@ void AppendClock(std::string& out, std::int32_t seconds);
 // A decimal integer.
 void AppendInteger(std::string& out, std::int64_t value);
 
+// The same texts written into a caller's buffer with room for kPutRoom bytes from `at` (bytes
+// past the text may be overwritten); each returns the end of the text.
+inline constexpr std::size_t kPutRoom = 32;
+char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu = true);
+char* PutClock(char* at, std::int32_t seconds);
+char* PutInteger(char* at, std::int64_t value);
+
+// PutIsoUtc for a stream of times that mostly fall on the day of the one before, as a log's do:
+// the date part of the last day is kept as text and only the time of day is formatted.
+class IsoUtcWriter {
+ public:
+  explicit IsoUtcWriter(bool compact_zulu = true) : compact_zulu_(compact_zulu) {}
+  char* Put(char* at, UnixSeconds seconds);
+
+ private:
+  bool compact_zulu_;
+  bool have_day_ = false;
+  UnixSeconds day_start_ = 0;
+  char day_text_[16] = {};  // "YYYY-MM-DDT", the year possibly longer or signed
+  std::size_t day_length_ = 0;
+};
+
 }  // namespace kelpalog

@@ -17,44 +17,68 @@ constexpr std::string_view kFieldNames[] = {
     "right_number", "clock",        "clock_seconds", "c_number",
 };
 
+// One item's line at its longest: the name's field, and under 300 bytes of other fields and
+// punctuation in any format, each Put given kPutRoom.
+constexpr std::size_t kLineRoom = NameFieldRoom(kelpa::kNameCapacity) + 512;
+
 bool HasTime(const LogItem& item) {
   return item.time != 0;
 }
 
-// Builds one line per item in a reused string and hands it to the output.
+template <std::size_t N>
+char* PutLiteral(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + (N - 1);
+}
+
+char* PutText(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// Formats each item into a buffer that holds the longest line and hands the line to the output
+// in one Write, so that every Add leaves a whole line behind it.
 class LineWriter : public ItemSink {
  public:
   LineWriter(bool raw_names, Output& out) : raw_names_(raw_names), out_(out) {}
 
-  void Add(const LogItem& item) final {
-    line_.clear();
-    name_.clear();
-    AppendName(name_, NameBytes(item), raw_names_);
-    AppendItem(item, name_);
-    out_.Write(line_);
-  }
-
  protected:
-  virtual void AppendItem(const LogItem& item, std::string_view name) = 0;
-  void WriteLine(std::string_view text) { out_.Write(text); }
+
+  void WriteLine(const char* end) { out_.Write({line_, static_cast<std::size_t>(end - line_)}); }
 
   bool raw_names_;
-  std::string line_;
+  char line_[kLineRoom];
 
  private:
   Output& out_;
-  std::string name_;
 };
 
 class TableWriter final : public LineWriter {
  public:
-  using LineWriter::LineWriter;
+  TableWriter(bool raw_names, Output& out) : LineWriter(raw_names, out), iso_(false) {}
 
   void Begin() override {
-    for (const Column& column : kColumns) AppendCell(column, column.title);
-    line_ += "NAME\n";
-    WriteLine(line_);
-    line_.clear();
+    char* at = line_;
+    for (const Column& column : kColumns) at = PutCell(at, column, column.title);
+    WriteLine(PutLiteral(at, "NAME\n"));
+  }
+
+  void Add(const LogItem& item) override {
+    char* at = line_;
+    if (HasTime(item)) {
+      at = PadCell(at, kColumns[kTime], iso_.Put(at, item.time));
+    } else {
+      at = PutCell(at, kColumns[kTime], "-");
+    }
+    at = PutCell(at, kColumns[kDirection], DirectionWord(item));
+    at = PutNumberCell(at, kColumns[kLeft], item.left_number);
+    at = PutNumberCell(at, kColumns[kRight], item.right_number);
+    char clock[kPutRoom];
+    at = PutCell(at, kColumns[kClock], {clock, PutClock(clock, item.clock_seconds)});
+    at = PutNumberCell(at, kColumns[kC], item.c_number);
+    at = PutTsvName(at, NameBytes(item), raw_names_);
+    *at++ = '\n';
+    WriteLine(at);
   }
 
  private:
@@ -70,125 +94,123 @@ class TableWriter final : public LineWriter {
   };
   enum { kTime, kDirection, kLeft, kRight, kClock, kC };
 
-  void AppendItem(const LogItem& item, std::string_view name) override {
-    cell_.clear();
-    if (HasTime(item)) {
-      AppendIsoUtc(cell_, item.time, false);
-    } else {
-      cell_ += '-';
-    }
-    AppendCell(kColumns[kTime], cell_);
-    AppendCell(kColumns[kDirection], DirectionWord(item));
-    AppendNumber(kColumns[kLeft], item.left_number);
-    AppendNumber(kColumns[kRight], item.right_number);
-    cell_.clear();
-    AppendClock(cell_, item.clock_seconds);
-    AppendCell(kColumns[kClock], cell_);
-    AppendNumber(kColumns[kC], item.c_number);
-    AppendTsvField(line_, name);
-    line_ += '\n';
-  }
-
-  void AppendNumber(const Column& column, std::int32_t value) {
-    cell_.clear();
-    AppendInteger(cell_, value);
-    AppendCell(column, cell_);
+  static char* PutNumberCell(char* at, const Column& column, std::int32_t value) {
+    char text[kPutRoom];
+    return PutCell(at, column, {text, PutInteger(text, value)});
   }
 
   // The cell, padded to its column's width, and two spaces before the next column.
-  void AppendCell(const Column& column, std::string_view text) {
+  static char* PutCell(char* at, const Column& column, std::string_view text) {
     const std::size_t padding = text.size() < column.width ? column.width - text.size() : 0;
-    if (column.right_aligned) line_.append(padding, ' ');
-    line_ += text;
-    if (!column.right_aligned) line_.append(padding, ' ');
-    line_ += "  ";
+    if (column.right_aligned) {
+      std::memset(at, ' ', padding);
+      at += padding;
+    }
+    at = PutText(at, text);
+    if (!column.right_aligned) {
+      std::memset(at, ' ', padding);
+      at += padding;
+    }
+    return PutLiteral(at, "  ");
   }
 
-  std::string cell_;
+  // A left-aligned cell whose text was written in place, from `at` to `end`.
+  static char* PadCell(char* at, const Column& column, char* end) {
+    const auto length = static_cast<std::size_t>(end - at);
+    if (length < column.width) {
+      std::memset(end, ' ', column.width - length);
+      end = at + column.width;
+    }
+    return PutLiteral(end, "  ");
+  }
+
+  IsoUtcWriter iso_;
 };
 
 // TSV and CSV share the layout; only the field quoting differs.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(bool csv, bool raw_names, Output& out) : LineWriter(raw_names, out), csv_(csv) {}
+  DelimitedWriter(bool csv, bool raw_names, Output& out)
+      : LineWriter(raw_names, out), csv_(csv), separator_(csv ? ',' : '\t') {}
 
   void Begin() override {
-    std::string header;
+    char* at = line_;
     for (const std::string_view field : kFieldNames) {
-      if (!header.empty()) header += Separator();
-      header += field;
+      if (at != line_) *at++ = separator_;
+      at = PutText(at, field);
     }
-    header += '\n';
-    WriteLine(header);
+    *at++ = '\n';
+    WriteLine(at);
+  }
+
+  void Add(const LogItem& item) override {
+    const char separator = separator_;
+    char* at = line_;
+    if (HasTime(item)) {
+      at = iso_.Put(at, item.time);
+      *at++ = separator;
+      at = PutInteger(at, item.time);
+    } else {
+      *at++ = separator;
+    }
+    *at++ = separator;
+    at = PutText(at, DirectionWord(item));
+    *at++ = separator;
+    const std::string_view name = NameBytes(item);
+    at = csv_ ? PutCsvName(at, name, raw_names_) : PutTsvName(at, name, raw_names_);
+    *at++ = separator;
+    at = PutInteger(at, item.left_number);
+    *at++ = separator;
+    at = PutInteger(at, item.right_number);
+    *at++ = separator;
+    at = PutClock(at, item.clock_seconds);
+    *at++ = separator;
+    at = PutInteger(at, item.clock_seconds);
+    *at++ = separator;
+    at = PutInteger(at, item.c_number);
+    *at++ = '\n';
+    WriteLine(at);
   }
 
  private:
-  char Separator() const { return csv_ ? ',' : '\t'; }
-
-  void AppendItem(const LogItem& item, std::string_view name) override {
-    const char separator = Separator();
-    if (HasTime(item)) {
-      AppendIsoUtc(line_, item.time);
-      line_ += separator;
-      AppendInteger(line_, item.time);
-    } else {
-      line_ += separator;
-    }
-    line_ += separator;
-    line_ += DirectionWord(item);
-    line_ += separator;
-    if (csv_) {
-      AppendCsvField(line_, name, raw_names_);
-    } else {
-      AppendTsvField(line_, name);
-    }
-    line_ += separator;
-    AppendInteger(line_, item.left_number);
-    line_ += separator;
-    AppendInteger(line_, item.right_number);
-    line_ += separator;
-    AppendClock(line_, item.clock_seconds);
-    line_ += separator;
-    AppendInteger(line_, item.clock_seconds);
-    line_ += separator;
-    AppendInteger(line_, item.c_number);
-    line_ += '\n';
-  }
-
   bool csv_;
+  char separator_;
+  IsoUtcWriter iso_;
 };
 
 class JsonLinesWriter final : public LineWriter {
  public:
   using LineWriter::LineWriter;
 
- private:
-  void AppendItem(const LogItem& item, std::string_view name) override {
-    line_ += "{\"time\":";
+  void Add(const LogItem& item) override {
+    char* at = line_;
     if (HasTime(item)) {
-      line_ += '"';
-      AppendIsoUtc(line_, item.time);
-      line_ += "\",\"time_seconds\":";
-      AppendInteger(line_, item.time);
+      at = PutLiteral(at, "{\"time\":\"");
+      at = iso_.Put(at, item.time);
+      at = PutLiteral(at, "\",\"time_seconds\":");
+      at = PutInteger(at, item.time);
     } else {
-      line_ += "null,\"time_seconds\":null";
+      at = PutLiteral(at, "{\"time\":null,\"time_seconds\":null");
     }
-    line_ += ",\"direction\":\"";
-    line_ += DirectionWord(item);
-    line_ += "\",\"name\":";
-    AppendJsonString(line_, name, raw_names_);
-    line_ += ",\"left_number\":";
-    AppendInteger(line_, item.left_number);
-    line_ += ",\"right_number\":";
-    AppendInteger(line_, item.right_number);
-    line_ += ",\"clock\":\"";
-    AppendClock(line_, item.clock_seconds);
-    line_ += "\",\"clock_seconds\":";
-    AppendInteger(line_, item.clock_seconds);
-    line_ += ",\"c_number\":";
-    AppendInteger(line_, item.c_number);
-    line_ += "}\n";
+    at = item.direction == 'I' ? PutLiteral(at, ",\"direction\":\"in\",\"name\":")
+                               : PutLiteral(at, ",\"direction\":\"out\",\"name\":");
+    at = PutJsonName(at, NameBytes(item), raw_names_);
+    at = PutLiteral(at, ",\"left_number\":");
+    at = PutInteger(at, item.left_number);
+    at = PutLiteral(at, ",\"right_number\":");
+    at = PutInteger(at, item.right_number);
+    at = PutLiteral(at, ",\"clock\":\"");
+    at = PutClock(at, item.clock_seconds);
+    at = PutLiteral(at, "\",\"clock_seconds\":");
+    at = PutInteger(at, item.clock_seconds);
+    at = PutLiteral(at, ",\"c_number\":");
+    at = PutInteger(at, item.c_number);
+    at = PutLiteral(at, "}\n");
+    WriteLine(at);
   }
+
+ private:
+  IsoUtcWriter iso_;
 };
 
 }  // namespace

@@ -6,37 +6,44 @@
 #include <cstring>
 
 namespace kelpalog {
-namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-
-}  // namespace
-
-FdOutput::FdOutput(int fd) : fd_(fd) {
-  buffer_.reserve(kBufferSize);
-}
+FdOutput::FdOutput(int fd)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void FdOutput::Write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return;
+  }
+  Flush();
+  if (bytes.size() < kBufferSize) {
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
+  } else {
+    WriteAll(bytes.data(), bytes.size());
+  }
 }
 
 void FdOutput::Flush() {
+  const std::size_t size = used_;
+  used_ = 0;  // emptied whether or not the write succeeds: an error ends the run
+  WriteAll(buffer_.get(), size);
+}
+
+void FdOutput::WriteAll(const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < size) {
+    const ssize_t written = ::write(fd_, bytes + done, size - done);
     if (written >= 0) {
       done += static_cast<std::size_t>(written);
     } else if (errno == EPIPE) {
-      buffer_.clear();
       throw ClosedPipe();
     } else if (errno != EINTR) {
       const int error = errno;
-      buffer_.clear();
       throw OutputError(std::string("writing the output: ") + std::strerror(error));
     }
   }
-  buffer_.clear();
 }
 
 }  // namespace kelpalog

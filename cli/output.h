@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,16 +29,22 @@ class OutputError : public std::runtime_error {
 };
 
 // Buffered writes to a file descriptor. Flush throws ClosedPipe on EPIPE (SIGPIPE must be
-// ignored) and OutputError on other errors; the destructor does not flush.
+// ignored) and OutputError on other errors; the destructor does not flush. Writes go into a
+// fixed buffer; one larger than the buffer goes straight out after what is buffered.
 class FdOutput final : public Output {
  public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
   explicit FdOutput(int fd);
   void Write(std::string_view bytes) override;
   void Flush() override;
 
  private:
+  void WriteAll(const char* bytes, std::size_t size);
+
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 class StringOutput final : public Output {

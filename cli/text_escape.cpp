@@ -1,5 +1,9 @@
 #include "cli/text_escape.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "cli/cp866.h"
 
 namespace kelpalog {
@@ -13,12 +17,12 @@ void AppendHexByte(std::string& out, const char* prefix, unsigned char byte) {
   out += kHexDigits[byte & 0x0F];
 }
 
-bool IsControl(unsigned char byte) {
+constexpr bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;
 }
 
 // The backslash escapes that JSON and TSV share; null for any other byte.
-const char* BackslashEscape(unsigned char byte) {
+constexpr const char* BackslashEscape(unsigned char byte) {
   switch (byte) {
     case '\\':
       return "\\\\";
@@ -31,6 +35,144 @@ const char* BackslashEscape(unsigned char byte) {
     default:
       return nullptr;
   }
+}
+
+// --- One pass from CP866 bytes to an escaped field
+// ------------------------------------------------
+//
+// Each format and mode has a table of what each source byte becomes. An entry is 8 bytes, copied
+// whole and followed by a step of its length, so that a byte costs one load, one store and one
+// add whatever it turns into.
+
+struct ByteForm {
+  char bytes[7] = {};
+  unsigned char length = 0;
+};
+static_assert(sizeof(ByteForm) == 8);
+using ByteForms = std::array<ByteForm, 256>;
+
+constexpr void Add(ByteForm& form, char c) {
+  form.bytes[form.length++] = c;
+}
+constexpr void Add(ByteForm& form, const char* text) {
+  while (*text != '\0') Add(form, *text++);
+}
+constexpr void AddHex(ByteForm& form, const char* prefix, unsigned char byte) {
+  Add(form, prefix);
+  Add(form, kHexDigits[byte >> 4]);
+  Add(form, kHexDigits[byte & 0x0F]);
+}
+constexpr void AddUtf8(ByteForm& form, unsigned char byte) {
+  char utf8[3] = {};
+  const char* const end = PutCp866AsUtf8(utf8, byte);
+  for (const char* c = utf8; c != end; ++c) Add(form, *c);
+}
+
+constexpr ByteForm JsonForm(unsigned char byte, bool raw_bytes) {
+  ByteForm form;
+  if (byte >= 0x80) {
+    if (raw_bytes) {
+      AddHex(form, "\\u00", byte);
+    } else {
+      AddUtf8(form, byte);
+    }
+  } else if (byte == '"') {
+    Add(form, "\\\"");
+  } else if (const char* escape = BackslashEscape(byte)) {
+    Add(form, escape);
+  } else if (byte < 0x20) {
+    AddHex(form, "\\u00", byte);
+  } else {
+    Add(form, static_cast<char>(byte));
+  }
+  return form;
+}
+
+constexpr ByteForm TsvForm(unsigned char byte, bool raw_bytes) {
+  ByteForm form;
+  if (byte >= 0x80) {
+    if (raw_bytes) {
+      Add(form, static_cast<char>(byte));
+    } else {
+      AddUtf8(form, byte);  // UTF-8 bytes from 0x80 up are never control bytes
+    }
+  } else if (const char* escape = BackslashEscape(byte)) {
+    Add(form, escape);
+  } else if (IsControl(byte)) {
+    AddHex(form, "\\x", byte);
+  } else {
+    Add(form, static_cast<char>(byte));
+  }
+  return form;
+}
+
+// A quote is doubled: it only occurs in a field that is quoted.
+constexpr ByteForm CsvForm(unsigned char byte, bool raw_bytes) {
+  ByteForm form;
+  if (byte >= 0x80) {
+    if (raw_bytes) {
+      AddHex(form, "\\x", byte);
+    } else {
+      AddUtf8(form, byte);
+    }
+  } else if (byte == '\\' && raw_bytes) {
+    Add(form, "\\\\");
+  } else if (byte == '"') {
+    Add(form, "\"\"");
+  } else {
+    Add(form, static_cast<char>(byte));
+  }
+  return form;
+}
+
+constexpr ByteForms MakeForms(ByteForm (*form_of)(unsigned char, bool), bool raw_bytes) {
+  ByteForms forms;
+  for (unsigned byte = 0; byte < 256; ++byte) forms[byte] = form_of(byte, raw_bytes);
+  return forms;
+}
+
+constexpr ByteForms kJsonForms[2] = {MakeForms(JsonForm, false), MakeForms(JsonForm, true)};
+constexpr ByteForms kTsvForms[2] = {MakeForms(TsvForm, false), MakeForms(TsvForm, true)};
+constexpr ByteForms kCsvForms[2] = {MakeForms(CsvForm, false), MakeForms(CsvForm, true)};
+
+// The bytes that make a CSV field quoted. Escapes and UTF-8 never produce them, so the source
+// bytes tell.
+constexpr std::array<bool, 256> kCsvQuoteTriggers = [] {
+  std::array<bool, 256> triggers{};
+  for (const unsigned char byte : {',', '"', '\r', '\n'}) triggers[byte] = true;
+  return triggers;
+}();
+
+// Whether all 8 bytes are printable ASCII other than a quote and a backslash: bytes that every
+// format and mode writes unchanged. Each test is exact for the word as a whole.
+bool AllPlain(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+  const std::uint64_t above_tilde = ((word + kOnes * (127 - 0x7E)) | word) & kHighs;
+  return (below_space | above_tilde | has_zero(word ^ (kOnes * '"')) |
+          has_zero(word ^ (kOnes * '\\'))) == 0;
+}
+
+char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  // Most names are plain ASCII: eight bytes at a time while they need nothing done.
+  while (end - from >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if (!AllPlain(word)) break;
+    std::memcpy(at, from, 8);
+    at += 8;
+    from += 8;
+  }
+  for (; from != end; ++from) {
+    const ByteForm& form = forms[static_cast<unsigned char>(*from)];
+    std::memcpy(at, &form, sizeof form);
+    at += form.length;
+  }
+  return at;
 }
 
 }  // namespace
@@ -103,6 +245,26 @@ void AppendTsvField(std::string& out, std::string_view text) {
       out += c;
     }
   }
+}
+
+char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes) {
+  *at++ = '"';
+  at = PutForms(at, cp866, kJsonForms[raw_bytes]);
+  *at++ = '"';
+  return at;
+}
+
+char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
+  bool quoted = false;
+  for (const char c : cp866) quoted |= kCsvQuoteTriggers[static_cast<unsigned char>(c)];
+  if (quoted) *at++ = '"';
+  at = PutForms(at, cp866, kCsvForms[raw_bytes]);
+  if (quoted) *at++ = '"';
+  return at;
+}
+
+char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes) {
+  return PutForms(at, cp866, kTsvForms[raw_bytes]);
 }
 
 }  // namespace kelpalog

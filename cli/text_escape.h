@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,17 @@ void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes);
 // A TSV field or table cell: backslash, tab, LF and CR as \\ \t \n \r, other control bytes as
 // \xXX, so that one item stays one line and a terminal shows what the name holds.
 void AppendTsvField(std::string& out, std::string_view text);
+
+// The same fields written straight from a name's CP866 bytes into a caller's buffer, converting
+// and escaping in one pass; each returns the end of what it wrote. `raw_bytes` is --raw-names:
+// PutJsonName is AppendName then AppendJsonString(raw_bytes), PutCsvName AppendName then
+// AppendCsvField(raw_bytes), PutTsvName AppendName then AppendTsvField. The buffer must have
+// NameFieldRoom(cp866.size()) bytes from `at`: the bytes past the end may be overwritten.
+constexpr std::size_t NameFieldRoom(std::size_t name_bytes) {
+  return 6 * name_bytes + 2 + 8;  // \u00XX for each byte, the quotes, one spare 8-byte copy
+}
+char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes);
+char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes);
+char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes);
 
 }  // namespace kelpalog

@@ -1,0 +1,286 @@
+// The writers format fields straight into a buffer: names are converted and escaped in one pass
+// from a table and eight plain bytes at a time, integers and times without std::string. Each
+// fast path must give the bytes of the straightforward std::string functions it stands in for.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/iso_time.h"
+#include "cli/item_writers.h"
+#include "cli/output.h"
+#include "cli/text_escape.h"
+
+namespace kelpalog {
+namespace {
+
+// --- Names -------------------------------------------------------------------------------------
+
+struct NameFormat {
+  const char* label;
+  char* (*put)(char*, std::string_view, bool);
+  void (*reference)(std::string&, std::string_view, bool);
+};
+
+const NameFormat kNameFormats[] = {
+    {"json", PutJsonName,
+     [](std::string& out, std::string_view cp866, bool raw) {
+       std::string name;
+       AppendName(name, cp866, raw);
+       AppendJsonString(out, name, raw);
+     }},
+    {"csv", PutCsvName,
+     [](std::string& out, std::string_view cp866, bool raw) {
+       std::string name;
+       AppendName(name, cp866, raw);
+       AppendCsvField(out, name, raw);
+     }},
+    {"tsv", PutTsvName,
+     [](std::string& out, std::string_view cp866, bool raw) {
+       std::string name;
+       AppendName(name, cp866, raw);
+       AppendTsvField(out, name);
+     }},
+};
+
+// Written into a heap buffer of exactly the promised room, so that a write past it is caught
+// under the address sanitizer.
+std::string Put(const NameFormat& format, std::string_view cp866, bool raw) {
+  std::vector<char> buffer(NameFieldRoom(cp866.size()));
+  char* const end = format.put(buffer.data(), cp866, raw);
+  return {buffer.data(), end};
+}
+
+void ExpectSameAsReference(std::string_view cp866) {
+  for (const NameFormat& format : kNameFormats) {
+    for (const bool raw : {false, true}) {
+      SCOPED_TRACE(std::string(format.label) + (raw ? " raw" : ""));
+      std::string expected;
+      format.reference(expected, cp866, raw);
+      EXPECT_EQ(Put(format, cp866, raw), expected);
+    }
+  }
+}
+
+TEST(NameFields, EveryByteAloneAndAllTogether) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    ExpectSameAsReference(one);
+    all += one;
+  }
+  ExpectSameAsReference(all);
+  ExpectSameAsReference("");
+}
+
+// The plain-run path reads eight bytes at a time: a byte that needs work at every position of
+// a run, and at each edge of what makes a byte plain, must still be seen.
+TEST(NameFields, ByteNeedingWorkAtEveryPositionOfPlainRuns) {
+  const unsigned char kEdges[] = {0x00, 0x01, 0x1F, 0x20, 0x21, '"',  '\\', ',',  '\r',
+                                  '\n', '\t', 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xFE, 0xFF};
+  const std::string plain = "abcdefghijklmnopqrstuvw@";  // three words of plain bytes
+  for (const unsigned char edge : kEdges) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      SCOPED_TRACE("byte " + std::to_string(edge) + " at " + std::to_string(at));
+      std::string name = plain;
+      name.insert(at, 1, static_cast<char>(edge));
+      ExpectSameAsReference(name);
+      ExpectSameAsReference(name.substr(0, at + 1));
+    }
+  }
+}
+
+// --- Integers, clocks and times ----------------------------------------------------------------
+
+std::string PutText(char* (*put)(char*, std::int64_t), std::int64_t value) {
+  char buffer[kPutRoom];
+  return {buffer, put(buffer, value)};
+}
+
+TEST(Integers, MatchToCharsAtEveryDigitCountAndTheExtremes) {
+  std::vector<std::int64_t> values = {
+      INT32_MIN, -1,       0, 9, 10, 99, 100, INT32_MAX, UINT32_MAX, std::int64_t{UINT32_MAX} + 1,
+      INT64_MIN, INT64_MAX};
+  for (std::int64_t power = 1; power <= 1000000000000; power *= 10) {
+    for (const std::int64_t value : {power - 1, power, -power, 1 - power}) values.push_back(value);
+  }
+  for (const std::int64_t value : values) {
+    SCOPED_TRACE(value);
+    char expected[24];
+    char* const end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    EXPECT_EQ(PutText(PutInteger, value), std::string(expected, end));
+  }
+}
+
+TEST(Clocks, HoursUnboundedAndNegative) {
+  struct Case {
+    std::int32_t seconds;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {0, "0:00:00"},
+      {59, "0:00:59"},
+      {3599, "0:59:59"},
+      {3600, "1:00:00"},
+      {360000, "100:00:00"},
+      {-1, "-0:00:01"},
+      {-3600, "-1:00:00"},
+      {INT32_MAX, "596523:14:07"},
+      {INT32_MIN, "-596523:14:08"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.seconds);
+    char buffer[kPutRoom];
+    EXPECT_EQ(std::string(buffer, PutClock(buffer, c.seconds)), c.expected);
+  }
+}
+
+struct TimeCase {
+  UnixSeconds seconds;
+  const char* expected;
+};
+// In no order: the writer's remembered day must be left whenever a time falls outside it.
+const TimeCase kTimes[] = {
+    {0, "1970-01-01T00:00:00Z"},          {86399, "1970-01-01T23:59:59Z"},
+    {86400, "1970-01-02T00:00:00Z"},      {-1, "1969-12-31T23:59:59Z"},
+    {-86400, "1969-12-31T00:00:00Z"},     {-86401, "1969-12-30T23:59:59Z"},
+    {951782400, "2000-02-29T00:00:00Z"},  {951868799, "2000-02-29T23:59:59Z"},
+    {1767225599, "2025-12-31T23:59:59Z"}, {1767225600, "2026-01-01T00:00:00Z"},
+    {1767225605, "2026-01-01T00:00:05Z"}, {1767225599, "2025-12-31T23:59:59Z"},
+    {INT32_MAX, "2038-01-19T03:14:07Z"},  {std::int64_t{INT32_MAX} + 1, "2038-01-19T03:14:08Z"},
+    {INT32_MIN, "1901-12-13T20:45:52Z"},  {4102444800, "2100-01-01T00:00:00Z"},
+};
+
+TEST(IsoTimes, AroundDayAndYearEdgesWithAndWithoutTheRememberedDay) {
+  IsoUtcWriter zulu;
+  IsoUtcWriter spaced(false);
+  for (const TimeCase& c : kTimes) {
+    SCOPED_TRACE(c.seconds);
+    char buffer[kPutRoom];
+    EXPECT_EQ(std::string(buffer, PutIsoUtc(buffer, c.seconds)), c.expected);
+    EXPECT_EQ(std::string(buffer, zulu.Put(buffer, c.seconds)), c.expected);
+    std::string expected_spaced = c.expected;
+    expected_spaced[10] = ' ';
+    expected_spaced.pop_back();
+    EXPECT_EQ(std::string(buffer, spaced.Put(buffer, c.seconds)), expected_spaced);
+  }
+}
+
+TEST(IsoTimes, RememberedDayAgreesWithAFreshFormatOverASweep) {
+  IsoUtcWriter writer;
+  for (const UnixSeconds middle : {UnixSeconds{0}, UnixSeconds{1767225600}}) {
+    for (UnixSeconds seconds = middle - 3 * 86400; seconds <= middle + 3 * 86400; seconds += 1237) {
+      char remembered[kPutRoom];
+      char fresh[kPutRoom];
+      ASSERT_EQ(std::string(remembered, writer.Put(remembered, seconds)),
+                std::string(fresh, PutIsoUtc(fresh, seconds)))
+          << seconds;
+    }
+  }
+}
+
+// --- Writers and the output --------------------------------------------------------------------
+
+class RecordingOutput final : public Output {
+ public:
+  void Write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  std::vector<std::string> writes;
+};
+
+// The parallel reader splices what each Add writes, so an item's line must be whole when Add
+// returns; the longest line (every name byte escaped at its longest, every number at its widest)
+// must fit the writer's buffer.
+TEST(ItemWriters, EachAddWritesItsWholeLongestLine) {
+  kelpa::LogItem item{};
+  item.time = INT32_MIN;
+  item.clock_seconds = INT32_MIN;
+  item.right_number = INT32_MIN;
+  item.left_number = INT32_MIN;
+  item.c_number = INT32_MIN;
+  item.direction = 'O';
+  std::string name(kelpa::kNameCapacity, '\x01');
+  name.copy(item.name, name.size());
+
+  struct Case {
+    Format format;
+    bool raw_names;
+    std::string expected;
+  };
+  std::string escaped_json;
+  std::string escaped_tsv;
+  for (std::size_t i = 0; i < name.size(); ++i) escaped_json += "\\u0001";
+  for (std::size_t i = 0; i < name.size(); ++i) escaped_tsv += "\\x01";
+  const std::string numbers = "-2147483648,-2147483648,-596523:14:08,-2147483648,-2147483648\n";
+  const Case kCases[] = {
+      {Format::kJsonl, true,
+       "{\"time\":\"1901-12-13T20:45:52Z\",\"time_seconds\":-2147483648,\"direction\":\"out\","
+       "\"name\":\"" +
+           escaped_json +
+           "\",\"left_number\":-2147483648,\"right_number\":-2147483648,\"clock\":\"-596523:14:"
+           "08\",\"clock_seconds\":-2147483648,\"c_number\":-2147483648}\n"},
+      {Format::kCsv, true, "1901-12-13T20:45:52Z,-2147483648,out," + name + "," + numbers},
+      {Format::kTsv, false,
+       "1901-12-13T20:45:52Z\t-2147483648\tout\t" + escaped_tsv + "\t-2147483648\t-2147483648\t" +
+           "-596523:14:08\t-2147483648\t-2147483648\n"},
+      {Format::kTable, false,
+       "1901-12-13 20:45:52  out  -2147483648  -2147483648  -596523:14:08  -2147483648  " +
+           escaped_tsv + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    RecordingOutput out;
+    const auto writer = MakeItemWriter(c.format, c.raw_names, out);
+    writer->Add(item);
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_EQ(out.writes[0], c.expected);
+  }
+}
+
+// What FdOutput writes, read back from a temporary file.
+class FdOutputFile : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(file_, nullptr); }
+  void TearDown() override { std::fclose(file_); }
+
+  int Fd() const { return fileno(file_); }
+  std::string Written() const {
+    std::string text(static_cast<std::size_t>(lseek(Fd(), 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(Fd(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    return text;
+  }
+
+ private:
+  std::FILE* file_ = std::tmpfile();
+};
+
+TEST_F(FdOutputFile, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
+  constexpr std::size_t kSize = FdOutput::kBufferSize;
+  const std::string pieces[] = {
+      "first line\n",
+      std::string(kSize - 11, 'a'),  // fills the buffer exactly
+      "b",
+      std::string(kSize + 3, 'c'),  // larger than the buffer: goes straight out
+      std::string(kSize, 'd'),      // exactly the buffer's size
+      "last",
+  };
+  FdOutput out(Fd());
+  std::string expected;
+  for (const std::string& piece : pieces) {
+    out.Write(piece);
+    expected += piece;
+  }
+  out.Flush();
+  out.Flush();  // an empty flush writes nothing
+  EXPECT_EQ(Written(), expected);
+}
+
+}  // namespace
+}  // namespace kelpalog
