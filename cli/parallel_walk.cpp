@@ -178,7 +178,7 @@ class SegmentWalkers {
       pos = next;
       if (--calls_to_check == 0) {
         calls_to_check = kCallsBetweenChecks;
-        if (called_off_.load(std::memory_order_relaxed)) return;
+        if (called_off_.load(std::memory_order_relaxed)) return;  // no one reads it any more
       }
     }
   }
@@ -259,18 +259,20 @@ TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkPr
       out.Write(Between(held->out.text, written, held->out.text.size()));
       return Terminator(held->calls.back().pos);
     }
-    // A walk stops only past the next segment's start, so there is a next segment.
-    Segment& next = walkers.Get(k + 1);
-    const Match match = FirstCommonCall(held->calls, at, next.calls);
-    if (match.found) {
-      out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
-      walkers.Drop(k);
-      ++k;
-      held = &next;
-      at = match.next;
-      written = next.calls[at].output_size;
-      progress.Passed(next.calls[at].pos, oldest_needed(k));
-      continue;
+    // Where this walk meets the next segment's walk, the output goes on in that segment.
+    if (k + 1 < walkers.count()) {
+      Segment& next = walkers.Get(k + 1);
+      const Match match = FirstCommonCall(held->calls, at, next.calls);
+      if (match.found) {
+        out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
+        walkers.Drop(k);
+        ++k;
+        held = &next;
+        at = match.next;
+        written = next.calls[at].output_size;
+        progress.Passed(next.calls[at].pos, oldest_needed(k));
+        continue;
+      }
     }
 
     // No call in the overlap is common: walk on alone from where this segment's walk stopped,
@@ -281,7 +283,7 @@ TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkPr
     ++k;
     kelpa::SearchState state;
     kelpa::LogItem item{};
-    Segment* ahead = &walkers.Get(k);
+    Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;
     unsigned calls_to_report = kCallsBetweenChecks;
     for (;;) {
