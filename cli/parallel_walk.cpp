@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -74,12 +75,11 @@ class SegmentWalkers {
       : walk_(walk),
         segment_bytes_(std::max<std::size_t>(walk.options.segment_bytes, 1)),
         segment_count_(segment_count),
-        slots_(2 * std::max(walk.options.jobs, 1u)) {
+        slots_(2 * ThreadCount(walk, segment_count)) {
     for (Segment& slot : slots_) {
       slot.writer = MakeItemWriter(walk.format, walk.options.raw_names, slot.out);
     }
-    const std::size_t threads = std::min<std::size_t>(walk.options.jobs, segment_count);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (std::size_t i = slots_.size() / 2; i != 0; --i) threads_.emplace_back([this] { Work(); });
   }
 
   ~SegmentWalkers() {
@@ -122,6 +122,10 @@ class SegmentWalkers {
   }
 
  private:
+  static std::size_t ThreadCount(const TextWalk& walk, std::size_t segment_count) {
+    return std::clamp<std::size_t>(walk.options.jobs, 1, std::max<std::size_t>(segment_count, 1));
+  }
+
   void Work() {
     for (;;) {
       std::size_t k;
