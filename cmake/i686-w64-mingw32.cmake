@@ -13,6 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Every processor the plug-in runs on has SSE2; the core's scans use it inline.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")
+
 # libgcc, libstdc++ and winpthread go into each binary, so that the DLL and the test programs
 # import nothing but system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "parse/cpu_features.h"
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KELPA_X86 1
 #include <immintrin.h>
@@ -113,24 +115,19 @@ TextPos FindLineStartSse2(TextPos text_start, TextPos pos) noexcept {
   }
 }
 
-bool HasAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 // SSE2 is on every processor the plug-in runs on; AVX2 only on some, and the OS must keep its
 // registers, which the check covers.
 const std::array<FindByteVariant, 3>& Variants() noexcept {
   static const std::array<FindByteVariant, 3> variants{{
       {"bytewise", &FindByteOrEndBytewise, true},
       {"sse2", &FindByteOrEndSse2, true},
-      {"avx2", &FindByteOrEndAvx2, HasAvx2()},
+      {"avx2", &FindByteOrEndAvx2, CpuHasAvx2()},
   }};
   return variants;
 }
 
 FindFunction ChooseFind() noexcept {
-  return HasAvx2() ? &FindByteOrEndAvx2 : &FindByteOrEndSse2;
+  return CpuHasAvx2() ? &FindByteOrEndAvx2 : &FindByteOrEndSse2;
 }
 
 #else

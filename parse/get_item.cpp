@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "parse/find_byte.h"
+#include "parse/near_scan.h"
+#include "parse/record_scan.h"
 #include "timeconv/get_date_time.h"
 
 namespace kelpa {
@@ -12,10 +14,10 @@ namespace {
 constexpr unsigned char kSeparator = 0xFE;
 constexpr unsigned char kLetterVe = 0x82;  // incoming, reported as 'I'
 constexpr unsigned char kLetterI = 0x88;   // outgoing, reported as 'O'
-constexpr std::size_t kTextAfterSecondSeparator = 20;
-constexpr std::size_t kFromCToNumber = 8;
-constexpr std::size_t kFromCommaToNumber = 7;
-constexpr std::size_t kFromSpaceToClock = 7;
+constexpr unsigned kTextAfterSecondSeparator = 20;
+constexpr unsigned kFromCToNumber = 8;
+constexpr unsigned kFromCommaToNumber = 7;
+constexpr unsigned kFromSpaceToClock = 7;
 // How far before the given position a record's stamp line may start and still be found: a walk
 // resumes one past a '/', which in a stamp stands three bytes after its line's start.
 constexpr std::size_t kStampLookBehind = 256;
@@ -40,55 +42,77 @@ void CopyName(char* out, TextPos from, std::size_t count) noexcept {
   }
 }
 
-}  // namespace
+// StepToChar for a byte that most often lies close: the same remembered start, the same results.
+// StepToChar through the record's scan: the same remembered start, the same results.
+template <unsigned reach, class Scan>
+TextPos StepTo(SearchState& state, const Scan& scan, TextPos pos, unsigned char wanted) noexcept {
+  if (pos == state.last_search_start && *pos == wanted) ++pos;
+  state.last_search_start = pos;
+  return scan.template Find<reach>(pos, wanted);
+}
 
-TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
-                TextPos pos, LogItem& item) noexcept {
-  if (*pos == kTerminator) return nullptr;
+// FindStampLineStart(pos, c_position), quickest when the line starts close before c_position.
+template <class Scan>
+TextPos FindRecordStampLine(const Scan& scan, TextPos pos, TextPos c_position) noexcept {
+  if (scan.StampLine(c_position)) return c_position;
+  TextPos line_start = c_position + 1;  // a line feed at c_position ends its line
+  if (*c_position != kLineFeed) {
+    const TextPos line_break = FindLastLineBreakNear(pos, c_position);
+    line_start = line_break == nullptr ? pos : line_break + 1;
+  }
+  return scan.StampLine(line_start) ? line_start : nullptr;
+}
+
+template <class Scan>
+TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zone,
+                    DateSource today, TextPos text_start, TextPos pos, LogItem& item) noexcept {
   TextPos candidate = pos + 1;
   TextPos first;
   TextPos second;
   for (;;) {
     while (*candidate != kTerminator && !HasDirectionLetter(candidate)) {
-      candidate = StepToChar(state, candidate, kSeparator);
+      candidate = StepTo<64>(state, scan, candidate, kSeparator);
     }
     if (*candidate == kTerminator) return nullptr;
     first = candidate;
-    second = StepToChar(state, first + 1, kSeparator);
+    second = StepTo<128>(state, scan, first + 1, kSeparator);
     if (*second == kTerminator) return nullptr;
     if (!HasDirectionLetter(second)) break;
     candidate = first + 1;  // a separator followed by another lettered one is passed over
   }
-  if (!IsTextFor(second + 1, kTextAfterSecondSeparator)) return nullptr;
+  if (scan.Skip(second + 1, kTextAfterSecondSeparator) - (second + 1) !=
+      kTextAfterSecondSeparator) {
+    return nullptr;
+  }
 
   // From here on nothing fails. A fixed skip that would pass the terminator stops on it, so the
   // reads there give 0 and the position returned is the terminator at most.
   item.direction = first[2] == kLetterVe ? 'I' : 'O';
 
-  const TextPos c_position = SkipWithin(StepToChar(state, first, 'C'), kFromCToNumber);
-  item.c_number = ReadNumber(c_position);
+  const TextPos c_position = scan.Skip(StepTo<128>(state, scan, first, 'C'), kFromCToNumber);
+  item.c_number = scan.Number(c_position);
 
   const TextPos name_start = second + 2;
-  const TextPos name_end = FindByteOrEnd(name_start, ',');
+  const TextPos name_end = scan.template Find<64>(name_start, ',');
   const auto name_length = static_cast<std::size_t>(name_end - name_start);
   const std::size_t stored = name_length < kNameCapacity ? name_length : kNameCapacity;
   CopyName(item.name, name_start, stored);
   item.name[stored] = '\0';
 
-  const TextPos number_position = SkipWithin(name_end, kFromCommaToNumber);
-  const TextPos slash = StepToChar(state, number_position, '/');
-  item.left_number = ReadNumber(number_position);
-  item.right_number = ReadNumber(SkipWithin(slash, 1));
+  const TextPos number_position = scan.Skip(name_end, kFromCommaToNumber);
+  const TextPos slash = StepTo<16>(state, scan, number_position, '/');
+  item.left_number = scan.Number(number_position);
+  item.right_number = scan.Number(scan.Skip(slash, 1));
 
-  const TextPos clock_position = SkipWithin(StepToChar(state, slash, ' '), kFromSpaceToClock);
-  item.clock_seconds = ReadClock(clock_position);
+  const TextPos clock_position = scan.Skip(StepTo<16>(state, scan, slash, ' '), kFromSpaceToClock);
+  item.clock_seconds = scan.Clock(clock_position);
 
   // pos is surely text; text_start may lie before the text when the caller cannot tell where it
   // starts. Looking back no further than pos first keeps the text's first line right whatever
   // precedes it; the wider look serves a walk that resumed inside a stamp line. It goes back a
   // bounded distance: on a text without line feeds every record would otherwise rescan the text
   // from its start, and a walk would take time growing with the square of the text's length.
-  TextPos stamp = FindStampLineStart(pos, c_position);
+  TextPos stamp = FindRecordStampLine(scan, pos, c_position);
   if (stamp == nullptr && text_start != pos) {
     const auto behind = static_cast<std::size_t>(pos - text_start);
     const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
@@ -96,7 +120,20 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
   }
   item.time = StampToCalendarSeconds(stamp, zone, today);
 
-  return SkipWithin(StepToChar(state, second, '/'), 1);
+  return scan.Skip(StepTo<64>(state, scan, second, '/'), 1);
+}
+
+}  // namespace
+
+TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
+                TextPos pos, LogItem& item) noexcept {
+  if (*pos == kTerminator) return nullptr;
+#if defined(__SSE2__)
+  if (TextAheadScan::Covers(pos)) {
+    return GetItemWith(TextAheadScan(pos), state, zone, today, text_start, pos, item);
+  }
+#endif
+  return GetItemWith(CheckedScan(), state, zone, today, text_start, pos, item);
 }
 
 }  // namespace kelpa

@@ -2,6 +2,10 @@
 
 #include "parse/find_byte.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelpa {
 namespace {
 
@@ -14,9 +18,52 @@ constexpr bool IsText(unsigned char byte) noexcept {
   return byte != kTerminator;
 }
 
+#if defined(__SSE2__)
+
+constexpr std::uintptr_t kPageBytes = 4096;  // the smallest page of every x86 system
+constexpr unsigned kUnknown = 17;
+
+// How many digits start at pos, counted up to 16 at once, with the first eight bytes from pos;
+// kUnknown when the 16 bytes from pos cross a page. Otherwise they all lie in pos's page, which is
+// readable since pos is text or the terminator. Bytes past the terminator may be loaded but are
+// never counted: the terminator is not a digit. AddressSanitizer cannot know that.
+__attribute__((no_sanitize("address"))) inline unsigned CountDigits(
+    TextPos pos, std::uint64_t& first_eight) noexcept {
+  if ((reinterpret_cast<std::uintptr_t>(pos) & (kPageBytes - 1)) > kPageBytes - 16) return kUnknown;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  // Compared as signed bytes: 0x80 to 0xFF are below '0', so none of them is a digit.
+  const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&first_eight), bytes);
+  const auto not_digits = ~unsigned(_mm_movemask_epi8(digits)) & 0xFFFFu;
+  return not_digits == 0 ? 16 : unsigned(__builtin_ctz(not_digits));
+}
+
+// The value of `count` (1 to 8) decimal digits, the first in the lowest byte of `digits`: the
+// digits are shifted to the top, so that the bytes below them count as leading zeros, then added
+// up in pairs, in fours and in eights.
+constexpr std::uint32_t ValueOfDigits(std::uint64_t digits, unsigned count) noexcept {
+  std::uint64_t value = (digits & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+  value = value * 10 + (value >> 8);
+  value = ((value & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+           ((value >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+          32;
+  return static_cast<std::uint32_t>(value);
+}
+static_assert(ValueOfDigits(0x3837363534333231ull, 8) == 12345678u);
+static_assert(ValueOfDigits(0x2F2F2F2F2F2F3930ull, 2) == 9u);
+
+#endif
+
 }  // namespace
 
 std::int32_t ReadNumber(TextPos pos) noexcept {
+#if defined(__SSE2__)
+  // Most numbers start with a digit and have at most eight: read at once, without a loop.
+  std::uint64_t first_eight;
+  const unsigned digits = CountDigits(pos, first_eight);
+  if (digits - 1 < 8) return static_cast<std::int32_t>(ValueOfDigits(first_eight, digits));
+#endif
   while (IsWhiteSpace(*pos)) ++pos;
   const bool negative = *pos == '-';
   if (*pos == '-' || *pos == '+') ++pos;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "in_both_layouts.h"
 #include "text_bytes.h"
 
 namespace kelpa {
@@ -56,6 +57,33 @@ TEST(ReadNumber, ReadsSignedDecimalAfterWhiteSpace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ReadNumber(Text(c.text).begin()), c.expected);
+  }
+}
+
+// The byte loop that defines ReadNumber for a run of digits.
+std::int32_t DigitsValue(const std::string& digits) {
+  std::uint32_t value = 0;
+  for (const char digit : digits) value = value * 10u + unsigned(digit - '0');
+  return static_cast<std::int32_t>(value);
+}
+
+// Numbers of every length up to past the widest read at once, with each kind of byte after
+// them, both where the bytes after them lie in the same page and where the page ends right after
+// the terminator.
+TEST(ReadNumber, ReadsEveryLengthOfDigitsLikeTheByteLoop) {
+  const std::string digit_runs[] = {"98765432109876543210", "00000000000000000001",
+                                    "10000000000000000000"};
+  const std::string endings[] = {"", "x", "\xB0", "/5", ":", " 7"};
+  for (const std::string& run : digit_runs) {
+    for (std::size_t length = 1; length <= run.size(); ++length) {
+      const std::string digits = run.substr(0, length);
+      for (const std::string& ending : endings) {
+        SCOPED_TRACE(digits + ending);
+        testing::InBothLayouts(digits + ending, [&](const testing::GuardedText& text) {
+          EXPECT_EQ(ReadNumber(text.begin()), DigitsValue(digits));
+        });
+      }
+    }
   }
 }
 

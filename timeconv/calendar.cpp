@@ -1,5 +1,6 @@
 #include "timeconv/calendar.h"
 
+#include <array>
 #include <cstddef>
 
 namespace kelpa {
@@ -28,13 +29,29 @@ constexpr std::uint32_t DaysBeforeMonthCountingOn(std::int32_t month) noexcept {
 static_assert(DaysBeforeMonthCountingOn(3) == 31u + 28u);
 
 // 1 for January to 12 for December, 13 past the year's end (also for a negative day).
-constexpr std::uint32_t MonthOfDay(std::uint32_t day_of_year) noexcept {
+constexpr std::uint32_t CountMonthsStarted(std::uint32_t day_of_year) noexcept {
   std::uint32_t month = 0;
   for (std::int32_t days_before : DaysBeforeMonth) {
     if (std::uint32_t(days_before) <= day_of_year) ++month;
   }
   return month;  // [1, 13]
 }
+
+constexpr std::uint32_t kDaysInTable = std::uint32_t(DaysBeforeMonth[12]);  // 365
+constexpr auto kMonthOfDay = [] {
+  std::array<std::uint8_t, kDaysInTable> months{};
+  for (std::uint32_t day = 0; day < kDaysInTable; ++day) {
+    months[day] = static_cast<std::uint8_t>(CountMonthsStarted(day));
+  }
+  return months;
+}();
+
+// Looked up: counting the months costs a dozen compares on every stamp of a walk.
+constexpr std::uint32_t MonthOfDay(std::uint32_t day_of_year) noexcept {
+  return day_of_year < kDaysInTable ? kMonthOfDay[day_of_year] : 13u;
+}
+static_assert(MonthOfDay(0) == 1 && MonthOfDay(364) == 12 && MonthOfDay(365) == 13);
+static_assert(MonthOfDay(0xFFFFFFFFu) == CountMonthsStarted(0xFFFFFFFFu));
 
 }  // namespace
 

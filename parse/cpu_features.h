@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kelpa {
+
+// Whether the processor has AVX2 and the system keeps its registers. False where there is no
+// such thing to ask about.
+bool CpuHasAvx2() noexcept;
+
+}  // namespace kelpa

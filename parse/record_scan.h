@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "parse/near_scan.h"
+#include "parse/scan.h"
+#include "parse/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelpa {
+
+// The reads that GetItem makes of one record, in two kinds that give the same results.
+//
+// CheckedScan makes no assumption: every search and skip watches for the terminator.
+//
+// TextAheadScan first makes sure that the 192 bytes from the record's start hold no terminator;
+// a record and what follows it up to the next one nearly always fit in them. Inside them the
+// searches compare for their byte alone, a fixed skip is an addition and a number is read with
+// plain 8-byte loads: about a third of the work of a record. Whatever reaches past them goes
+// through CheckedScan.
+
+struct CheckedScan {
+  template <unsigned reach>
+  TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
+    return FindNear<reach>(pos, wanted);
+  }
+  TextPos Skip(TextPos pos, unsigned count) const noexcept { return SkipWithinNear(pos, count); }
+  std::int32_t Number(TextPos pos) const noexcept { return ReadNumber(pos); }
+  std::int32_t Clock(TextPos pos) const noexcept { return ReadClock(pos); }
+  bool StampLine(TextPos pos) const noexcept { return IsStampLine(pos); }
+};
+
+#if defined(__SSE2__)
+
+class TextAheadScan {
+ public:
+  static constexpr unsigned kAhead = 192;
+
+  // Whether the kAhead bytes from pos are all text: then the scan may be used.
+  static bool Covers(TextPos pos) noexcept {
+    const std::uintptr_t address = near_scan::AddressOf(pos);
+    return near_scan::InOnePage(address, kAhead) && !HasNul(address);
+  }
+
+  explicit TextAheadScan(TextPos pos) noexcept : limit_(pos + kAhead) {}
+
+  template <unsigned reach>
+  TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
+    if (!Fits(pos, reach)) return FindNear<reach>(pos, wanted);
+    std::uint64_t hits;
+    unsigned skipped = 0;
+    if constexpr (reach == 16) {
+      hits = Matches16(pos, wanted);
+    } else if constexpr (reach == 64) {
+      hits = Matches64(pos, wanted);
+    } else {
+      static_assert(reach == 128);
+      const std::uint64_t low = Matches64(pos, wanted);
+      const std::uint64_t high = Matches64(pos + 64, wanted);
+      hits = low != 0 ? low : high;
+      skipped = low != 0 ? 0 : 64;
+    }
+    if (hits == 0) return FindByteOrEnd(pos + reach, wanted);
+    return pos + skipped + __builtin_ctzll(hits);
+  }
+
+  TextPos Skip(TextPos pos, unsigned count) const noexcept {
+    return Fits(pos, count) ? pos + count : SkipWithinNear(pos, count);
+  }
+
+  // Most numbers start with a digit and have fewer than eight.
+  std::int32_t Number(TextPos pos) const noexcept {
+    if (Fits(pos, 8)) {
+      const std::uint64_t eight = LoadEight(pos);
+      const unsigned digits = LeadingDigits(eight);
+      if (digits - 1 < 7) return static_cast<std::int32_t>(ValueOfDigits(eight, digits));
+    }
+    return ReadNumber(pos);
+  }
+
+  // The usual clock H:MM:SS, read at once; any other shape as ReadClock reads it.
+  std::int32_t Clock(TextPos pos) const noexcept {
+    if (Fits(pos, 8)) {
+      const std::uint64_t eight = LoadEight(pos);
+      // One digit, a colon, two digits, a colon, two digits, then no digit.
+      if (LeadingDigits(eight) == 1 && pos[1] == ':' && LeadingDigits(eight >> 16) == 2 &&
+          pos[4] == ':' && LeadingDigits(eight >> 40) == 2) {
+        const auto digit = [&](unsigned at) noexcept { return unsigned(pos[at] - '0'); };
+        return static_cast<std::int32_t>(digit(0) * 3600 + (digit(2) * 10 + digit(3)) * 60 +
+                                         digit(5) * 10 + digit(6));
+      }
+    }
+    return ReadClock(pos);
+  }
+
+  // IsStampLine: where the 18 bytes are known to be text only the shape is left to test.
+  bool StampLine(TextPos pos) const noexcept {
+    if (!Fits(pos, 18)) return IsStampLine(pos);
+    return IsDigit(pos[0]) && pos[2] == '/' && pos[5] == ' ' && pos[8] == ':' && pos[11] == ':';
+  }
+
+ private:
+  bool Fits(TextPos pos, unsigned count) const noexcept {
+    return limit_ - pos >= std::ptrdiff_t(count);
+  }
+
+  static std::uint64_t LoadEight(TextPos pos) noexcept {
+    std::uint64_t eight;
+    std::memcpy(&eight, pos, sizeof eight);  // little-endian: pos[0] is the lowest byte
+    return eight;
+  }
+
+  // How many of the bytes from the lowest up are decimal digits, 8 when all are. A byte's test
+  // can carry into the byte above only when it is no digit itself, which ends the count first.
+  static unsigned LeadingDigits(std::uint64_t bytes) noexcept {
+    const std::uint64_t offsets = bytes ^ 0x3030303030303030ull;  // a digit's value, else more
+    const std::uint64_t not_digits =
+        (offsets | (offsets + 0x7676767676767676ull)) & 0x8080808080808080ull;
+    return not_digits == 0 ? 8 : unsigned(__builtin_ctzll(not_digits)) / 8;
+  }
+
+  // The value of `count` (1 to 8) digits, the first in the lowest byte: shifted to the top, so
+  // that the bytes below count as leading zeros, then added up in pairs, fours and eights.
+  static std::uint32_t ValueOfDigits(std::uint64_t digits, unsigned count) noexcept {
+    std::uint64_t value = (digits & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    value = ((value & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+             ((value >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+            32;
+    return static_cast<std::uint32_t>(value);
+  }
+
+  static std::uint64_t Matches16(TextPos pos, unsigned char wanted) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+    return unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(wanted)))));
+  }
+
+  static std::uint64_t Matches64(TextPos pos, unsigned char wanted) noexcept {
+    const __m128i wanted_bytes = _mm_set1_epi8(static_cast<char>(wanted));
+    std::uint64_t hits = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos) + quarter);
+      hits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted_bytes))))
+              << (16 * quarter);
+    }
+    return hits;
+  }
+
+  // The bytes lie in one readable page but may run past the terminator: AddressSanitizer cannot
+  // know that they are readable.
+  __attribute__((no_sanitize("address"))) static bool HasNul(std::uintptr_t address) noexcept {
+    const auto* blocks = reinterpret_cast<const __m128i*>(address);
+    __m128i lowest = _mm_loadu_si128(blocks);
+    for (unsigned block = 1; block < kAhead / 16; ++block) {
+      lowest = _mm_min_epu8(lowest, _mm_loadu_si128(blocks + block));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(lowest, _mm_setzero_si128())) != 0;
+  }
+
+  TextPos limit_;  // the bytes before it, from the record's start, are text
+};
+
+#endif
+
+}  // namespace kelpa
