@@ -101,9 +101,9 @@ std::vector<Input> CraftedInputs() {
       {"lettered separators", head + std::string(600, '\xFE') + "\x82\xFE\x88\xFE" +
                                   std::string(500, '\x82') + Records(6)},
       // Long texts between NUL runs, and a record right after a NUL and at the very start.
-      {"NUL runs", Record(1, true, "first") + Records(8) + std::string(3, '\0') + Records(9) +
-                       std::string(1, '\0') + Record(2, false, "after NUL") + Records(3) +
-                       std::string(700, '\0')},
+      {"NUL runs", "\xFE \x82 C 1\r\n" + Records(8) + std::string(3, '\0') + Records(9) +
+                       std::string(1, '\0') + "\xFE \x88 C 2\r\n" + Records(3) +
+                       std::string(700, '\0') + Records(2)},
       // A record cut by the text's end, and one whose end is 20 bytes short.
       {"cut records", head + Records(7) + "28/12 09:00:00 \xFE \x82 x\r\n28/12 09:00:01 \xFE abc"},
       {"empty", ""},
