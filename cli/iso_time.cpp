@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cli/decimal.h"
+
 namespace kelpalog {
 namespace {
 
@@ -75,64 +77,6 @@ char* PutPadded(char* at, std::int64_t value, int width) {
   for (auto length = end - digits; length < width; ++length) *at++ = '0';
   for (const char* digit = digits; digit != end; ++digit) *at++ = *digit;
   return at;
-}
-
-// Two-digit text of [0, 99], for the parts of a time of day.
-constexpr std::array<char, 200> kTwoDigits = [] {
-  std::array<char, 200> digits{};
-  for (int i = 0; i < 100; ++i) {
-    digits[2 * i] = static_cast<char>('0' + i / 10);
-    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return digits;
-}();
-
-char* PutTwoDigits(char* at, unsigned value) {  // value: [0, 99]
-  std::memcpy(at, &kTwoDigits[2 * value], 2);
-  return at + 2;
-}
-
-std::uint64_t TwoDigitsWord(std::uint32_t value) {  // value: [0, 99]
-  std::uint16_t pair;
-  std::memcpy(&pair, &kTwoDigits[2 * value], 2);
-  return pair;
-}
-
-// The eight decimal digits of [0, 99999999] with leading zeros, the first digit in the lowest
-// byte. The four pairs come from independent divisions, not from a chain of them.
-std::uint64_t EightDigitsWord(std::uint32_t value) {
-  const std::uint32_t high = value / 10000;  // [0, 9999]
-  const std::uint32_t low = value % 10000;   // [0, 9999]
-  return TwoDigitsWord(high / 100) | TwoDigitsWord(high % 100) << 16 |
-         TwoDigitsWord(low / 100) << 32 | TwoDigitsWord(low % 100) << 48;
-}
-
-// [1, 8]: how many digits a value below 10^8 has.
-unsigned DigitCount(std::uint32_t value) {
-  return 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
-         (value >= 100000) + (value >= 1000000) + (value >= 10000000);
-}
-
-// A decimal number without a sign; needs 16 bytes of room, as it stores 8 bytes at a time.
-char* PutUnsigned32(char* at, std::uint32_t value) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return std::to_chars(at, at + 16, value).ptr;
-  }
-  if (value >= 100000000) {
-    const std::uint32_t top = value / 100000000;  // [1, 42]
-    if (top >= 10) {
-      at = PutTwoDigits(at, top);
-    } else {
-      *at++ = static_cast<char>('0' + top);
-    }
-    const std::uint64_t digits = EightDigitsWord(value % 100000000);
-    std::memcpy(at, &digits, 8);
-    return at + 8;
-  }
-  const unsigned count = DigitCount(value);
-  const std::uint64_t digits = EightDigitsWord(value) >> (8 * (8 - count));  // no leading zeros
-  std::memcpy(at, &digits, 8);
-  return at + count;
 }
 
 // "hh:mm:ss" of a second of the day.
@@ -232,7 +176,7 @@ char* PutClock(char* at, std::int32_t seconds) {
     *at++ = '-';
     value = 0u - value;
   }
-  at = PutUnsigned32(at, value / 3600);  // [0, 596523]
+  at = PutDecimal(at, value / 3600);  // [0, 596523]
   *at++ = ':';
   at = PutTwoDigits(at, value / 60 % 60);
   *at++ = ':';
@@ -247,7 +191,7 @@ char* PutInteger(char* at, std::int64_t value) {
     magnitude = 0u - magnitude;
   }
   if (magnitude > UINT32_MAX) return std::to_chars(at, at + 20, magnitude).ptr;
-  return PutUnsigned32(at, static_cast<std::uint32_t>(magnitude));
+  return PutDecimal(at, static_cast<std::uint32_t>(magnitude));
 }
 
 void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu) {

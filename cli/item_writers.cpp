@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/decimal.h"
 #include "cli/iso_time.h"
 #include "cli/text_escape.h"
 
@@ -43,7 +44,6 @@ class LineWriter : public ItemSink {
   LineWriter(bool raw_names, Output& out) : raw_names_(raw_names), out_(out) {}
 
  protected:
-
   void WriteLine(const char* end) { out_.Write({line_, static_cast<std::size_t>(end - line_)}); }
 
   bool raw_names_;
@@ -96,7 +96,7 @@ class TableWriter final : public LineWriter {
 
   static char* PutNumberCell(char* at, const Column& column, std::int32_t value) {
     char text[kPutRoom];
-    return PutCell(at, column, {text, PutInteger(text, value)});
+    return PutCell(at, column, {text, PutDecimal(text, value)});
   }
 
   // The cell, padded to its column's width, and two spaces before the next column.
@@ -149,7 +149,7 @@ class DelimitedWriter final : public LineWriter {
     if (HasTime(item)) {
       at = iso_.Put(at, item.time);
       *at++ = separator;
-      at = PutInteger(at, item.time);
+      at = PutDecimal(at, item.time);
     } else {
       *at++ = separator;
     }
@@ -159,15 +159,15 @@ class DelimitedWriter final : public LineWriter {
     const std::string_view name = NameBytes(item);
     at = csv_ ? PutCsvName(at, name, raw_names_) : PutTsvName(at, name, raw_names_);
     *at++ = separator;
-    at = PutInteger(at, item.left_number);
+    at = PutDecimal(at, item.left_number);
     *at++ = separator;
-    at = PutInteger(at, item.right_number);
+    at = PutDecimal(at, item.right_number);
     *at++ = separator;
     at = PutClock(at, item.clock_seconds);
     *at++ = separator;
-    at = PutInteger(at, item.clock_seconds);
+    at = PutDecimal(at, item.clock_seconds);
     *at++ = separator;
-    at = PutInteger(at, item.c_number);
+    at = PutDecimal(at, item.c_number);
     *at++ = '\n';
     WriteLine(at);
   }
@@ -188,7 +188,7 @@ class JsonLinesWriter final : public LineWriter {
       at = PutLiteral(at, "{\"time\":\"");
       at = iso_.Put(at, item.time);
       at = PutLiteral(at, "\",\"time_seconds\":");
-      at = PutInteger(at, item.time);
+      at = PutDecimal(at, item.time);
     } else {
       at = PutLiteral(at, "{\"time\":null,\"time_seconds\":null");
     }
@@ -196,15 +196,15 @@ class JsonLinesWriter final : public LineWriter {
                                : PutLiteral(at, ",\"direction\":\"out\",\"name\":");
     at = PutJsonName(at, NameBytes(item), raw_names_);
     at = PutLiteral(at, ",\"left_number\":");
-    at = PutInteger(at, item.left_number);
+    at = PutDecimal(at, item.left_number);
     at = PutLiteral(at, ",\"right_number\":");
-    at = PutInteger(at, item.right_number);
+    at = PutDecimal(at, item.right_number);
     at = PutLiteral(at, ",\"clock\":\"");
     at = PutClock(at, item.clock_seconds);
     at = PutLiteral(at, "\",\"clock_seconds\":");
-    at = PutInteger(at, item.clock_seconds);
+    at = PutDecimal(at, item.clock_seconds);
     at = PutLiteral(at, ",\"c_number\":");
-    at = PutInteger(at, item.c_number);
+    at = PutDecimal(at, item.c_number);
     at = PutLiteral(at, "}\n");
     WriteLine(at);
   }

@@ -135,24 +135,40 @@ constexpr ByteForms kJsonForms[2] = {MakeForms(JsonForm, false), MakeForms(JsonF
 constexpr ByteForms kTsvForms[2] = {MakeForms(TsvForm, false), MakeForms(TsvForm, true)};
 constexpr ByteForms kCsvForms[2] = {MakeForms(CsvForm, false), MakeForms(CsvForm, true)};
 
-// The bytes that make a CSV field quoted. Escapes and UTF-8 never produce them, so the source
-// bytes tell.
-constexpr std::array<bool, 256> kCsvQuoteTriggers = [] {
-  std::array<bool, 256> triggers{};
-  for (const unsigned char byte : {',', '"', '\r', '\n'}) triggers[byte] = true;
-  return triggers;
-}();
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// Nonzero when one of the word's bytes is `byte`.
+std::uint64_t HasByte(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t v = word ^ (kOnes * byte);
+  return (v - kOnes) & ~v & kHighs;
+}
 
 // Whether all 8 bytes are printable ASCII other than a quote and a backslash: bytes that every
 // format and mode writes unchanged. Each test is exact for the word as a whole.
 bool AllPlain(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
   const std::uint64_t above_tilde = ((word + kOnes * (127 - 0x7E)) | word) & kHighs;
-  return (below_space | above_tilde | has_zero(word ^ (kOnes * '"')) |
-          has_zero(word ^ (kOnes * '\\'))) == 0;
+  return (below_space | above_tilde | HasByte(word, '"') | HasByte(word, '\\')) == 0;
+}
+
+// Whether a CSV field must be quoted: it holds a comma, a quote, a CR or a LF. Escapes and UTF-8
+// never produce these bytes, so the source bytes tell.
+bool NeedsCsvQuotes(std::string_view bytes) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  for (; end - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((HasByte(word, ',') | HasByte(word, '"') | HasByte(word, '\r') | HasByte(word, '\n')) !=
+        0) {
+      return true;
+    }
+  }
+  for (; from != end; ++from) {
+    if (*from == ',' || *from == '"' || *from == '\r' || *from == '\n') return true;
+  }
+  return false;
 }
 
 char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
@@ -166,6 +182,17 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
     std::memcpy(at, from, 8);
     at += 8;
     from += 8;
+  }
+  // A plain name's last few bytes: the word that ends with them overlaps bytes already copied
+  // as they are, so it is copied again over their copy.
+  const auto left = static_cast<std::size_t>(end - from);
+  if (left != 0 && left < 8 && bytes.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, 8);
+    if (AllPlain(word)) {
+      std::memcpy(at - (8 - left), end - 8, 8);
+      return at + left;
+    }
   }
   for (; from != end; ++from) {
     const ByteForm& form = forms[static_cast<unsigned char>(*from)];
@@ -255,8 +282,7 @@ char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes) {
 }
 
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
-  bool quoted = false;
-  for (const char c : cp866) quoted |= kCsvQuoteTriggers[static_cast<unsigned char>(c)];
+  const bool quoted = NeedsCsvQuotes(cp866);
   if (quoted) *at++ = '"';
   at = PutForms(at, cp866, kCsvForms[raw_bytes]);
   if (quoted) *at++ = '"';

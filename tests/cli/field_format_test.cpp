@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/decimal.h"
 #include "cli/iso_time.h"
 #include "cli/item_writers.h"
 #include "cli/output.h"
@@ -117,6 +118,11 @@ TEST(Integers, MatchToCharsAtEveryDigitCountAndTheExtremes) {
     char expected[24];
     char* const end = std::to_chars(expected, expected + sizeof expected, value).ptr;
     EXPECT_EQ(PutText(PutInteger, value), std::string(expected, end));
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+      char buffer[kPutRoom];
+      const char* const put = PutDecimal(buffer, static_cast<std::int32_t>(value));
+      EXPECT_EQ(std::string_view(buffer, put - buffer), std::string_view(expected, end - expected));
+    }
   }
 }
 
