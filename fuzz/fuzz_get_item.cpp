@@ -7,7 +7,9 @@
 // - `name` is NUL-terminated within its 100 bytes and its bytes after the NUL keep their value;
 // - bytes 117 to 119 are never written, and nothing from 124 on (the record is a heap block of
 //   exactly 124 bytes, so AddressSanitizer stops such a write);
-// - the walk ends: at most one call per byte of text from its start, plus one.
+// - the walk ends: at most one call per byte of text from its start, plus one;
+// - every result, every byte of the record and the remembered search start are those of the
+//   byte-by-byte statement of the walk in reference.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "fuzz_input.h"
 #include "parse/get_item.h"
 #include "parse/log_item.h"
+#include "reference.h"
 #include "timeconv/date_parts.h"
 
 namespace {
@@ -52,8 +55,14 @@ void CheckCall(const unsigned char (&before)[kRecordSize], const LogItem& item, 
                          kNameSize - after_nul) == 0);
 }
 
+// The reference walk's own state and record, kept beside the real ones.
+struct ReferenceWalk {
+  TextPos last_search_start = nullptr;
+  LogItem item;
+};
+
 void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText& text,
-          LogItem& item) {
+          LogItem& item, ReferenceWalk& reference) {
   static const kelpa::DateParts today{1999, 15, 6};
   static const kelpa::ZoneSettings zone{18000, true};
   const std::size_t call_limit = static_cast<std::size_t>(text.terminator() - start) + 1;
@@ -65,6 +74,11 @@ void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText&
     const TextPos result =
         kelpa::GetItem(state, zone, kelpa::DateSource::Fixed(today), text.begin(), pos, item);
     CheckCall(before, item, pos, result, text);
+    const TextPos expected = kelpa::fuzz::reference::GetItem(
+        reference.last_search_start, zone, today, text.begin(), pos, reference.item);
+    FUZZ_CHECK(result == expected);
+    FUZZ_CHECK(state.last_search_start == reference.last_search_start);
+    FUZZ_CHECK(std::memcmp(Bytes(item), Bytes(reference.item), kRecordSize) == 0);
     pos = result;
   }
 }
@@ -81,12 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* raw = reinterpret_cast<unsigned char*>(item.get());
   for (std::size_t i = 0; i < kRecordSize; ++i) raw[i] = static_cast<unsigned char>(0xA5 ^ i);
 
+  ReferenceWalk reference;
+  std::memcpy(&reference.item, raw, kRecordSize);
+
   kelpa::SearchState state;
-  Walk(state, text.begin(), text, *item);
+  Walk(state, text.begin(), text, *item, reference);
 
   // The second walk starts at an offset from the bytes after the text, or mid-text without them.
   const std::size_t wanted =
       tail.size >= 2 ? tail.byte(0) | std::size_t{tail.byte(1)} << 8 : text.length() / 2;
-  Walk(state, text.begin() + wanted % (text.length() + 1), text, *item);
+  Walk(state, text.begin() + wanted % (text.length() + 1), text, *item, reference);
   return 0;
 }

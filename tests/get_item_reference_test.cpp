@@ -1,0 +1,126 @@
+// GetItem against the byte-by-byte statement of the walk, over texts long enough for its fast
+// paths: logs of many records, the same logs with bytes damaged, and walks started everywhere.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fuzz/reference.h"
+#include "parse/get_item.h"
+
+namespace kelpa {
+namespace {
+
+const DateParts kToday{1999, 15, 6};
+const ZoneSettings kZone{-3 * 3600, true};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Records as the log writes them, with fields of every width: one- to six-digit numbers, one- and
+// two-digit hours, names of 1 to 120 bytes, lines of 10 to 200 bytes.
+std::string GeneratedLog(std::uint32_t seed, int records) {
+  std::mt19937 random(seed);
+  const auto below = [&](unsigned bound) { return unsigned(random() % bound); };
+  const auto word = [&](unsigned length) {
+    std::string text;
+    for (unsigned i = 0; i < length; ++i) text += static_cast<char>(0x80 + below(48));
+    return text;
+  };
+  std::string log;
+  char buffer[64];
+  for (int record = 0; record < records; ++record) {
+    std::snprintf(buffer, sizeof buffer, "%02u/%02u %02u:%02u:%02u ", 1 + below(28), 1 + below(12),
+                  below(24), below(60), below(60));
+    const std::string stamp = buffer;
+    log += stamp + "\xFE" + char('1' + below(9)) + (below(2) ? "\x82" : "\x88") + " " +
+           word(below(40)) + " " + word(below(140)) + " Connect " + std::to_string(below(1000000)) +
+           "\r\n";
+    std::string name;
+    for (unsigned i = 0, length = 1 + below(120); i < length; ++i) {
+      name += static_cast<char>('a' + below(26));
+    }
+    std::snprintf(buffer, sizeof buffer, ", msgs %u/%u time: %u:%02u:%02u ", below(100),
+                  below(100000), below(12), below(60), below(60));
+    log += stamp + "\xFE" + name + buffer + word(below(30)) + "\r\n";
+  }
+  return log;
+}
+
+// The same text with a few bytes replaced by ones that the walk looks for.
+std::string Damaged(std::string text, std::uint32_t seed) {
+  static constexpr char kBytes[] = {'\xFE', '\x82', '\x88', 'C', ',',  '/', ' ', '\n',
+                                    '0',    '9',    ':',    '-', '\t', 'x', '\0'};
+  std::mt19937 random(seed);
+  for (std::size_t i = 0; i < text.size() / 64; ++i) {
+    text[random() % text.size()] = kBytes[random() % sizeof kBytes];
+  }
+  return text;
+}
+
+// Walks from `start` with both, comparing each call; returns how many records were read.
+int CompareWalk(const std::vector<unsigned char>& text, std::size_t start) {
+  const TextPos begin = text.data();
+  SearchState state;
+  TextPos reference_last = nullptr;
+  LogItem item;
+  LogItem reference_item;
+  std::memset(&item, 0x5A, sizeof item);
+  std::memset(&reference_item, 0x5A, sizeof reference_item);
+  int records = 0;
+  for (TextPos pos = begin + start; pos != nullptr; ++records) {
+    const TextPos result = GetItem(state, kZone, DateSource::Fixed(kToday), begin, pos, item);
+    const TextPos expected =
+        fuzz::reference::GetItem(reference_last, kZone, kToday, begin, pos, reference_item);
+    SCOPED_TRACE("call at offset " + std::to_string(pos - begin));
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(state.last_search_start, reference_last);
+    EXPECT_EQ(std::memcmp(&item, &reference_item, sizeof item), 0);
+    if (result != expected) break;
+    pos = result;
+  }
+  return records;
+}
+
+std::vector<unsigned char> WithTerminator(const std::string& text) {
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
+  std::vector<std::string> logs = {
+      ReadFile(std::string(KELPA_TEST_FIXTURES) + "/walk.log"),
+      ReadFile(std::string(KELPA_TEST_FIXTURES) + "/../../examples/sample.log"),
+      GeneratedLog(1, 300),
+      GeneratedLog(2, 300),
+  };
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) logs.push_back(Damaged(logs[seed % 4], seed));
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    SCOPED_TRACE("log " + std::to_string(i));
+    const std::vector<unsigned char> text = WithTerminator(logs[i]);
+    EXPECT_GT(CompareWalk(text, 0), 1);
+  }
+}
+
+TEST(GetItemAgainstReference, WalksFromEveryOffset) {
+  const std::vector<unsigned char> text = WithTerminator(Damaged(GeneratedLog(3, 8), 3));
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    SCOPED_TRACE("walk from " + std::to_string(start));
+    CompareWalk(text, start);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace kelpa
