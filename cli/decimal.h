@@ -42,10 +42,15 @@ inline std::uint64_t EightDigitsWord(std::uint32_t value) {
          TwoDigitsWord(low / 100) << 32 | TwoDigitsWord(low % 100) << 48;
 }
 
-// [1, 8]: how many digits a value below 10^8 has.
+inline constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+
+// [1, 8]: how many digits a value below 10^8 has. The bit width gives the count or one less:
+// bits * 1233 / 4096 is bits * log10(2) rounded down, exactly for the widths here.
 inline unsigned DigitCount(std::uint32_t value) {
-  return 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
-         (value >= 100000) + (value >= 1000000) + (value >= 10000000);
+  const std::uint32_t odd = value | 1;  // 0 has one digit; no power of ten from 10 up is odd
+  const unsigned less = (static_cast<unsigned>(std::bit_width(odd)) * 1233) >> 12;  // [0, 8]
+  return less + (odd >= kPowersOfTen[less]);
 }
 
 }  // namespace decimal_detail

@@ -70,12 +70,12 @@ class TableWriter final : public LineWriter {
     } else {
       at = PutCell(at, kColumns[kTime], "-");
     }
-    at = PutCell(at, kColumns[kDirection], DirectionWord(item));
-    at = PutNumberCell(at, kColumns[kLeft], item.left_number);
-    at = PutNumberCell(at, kColumns[kRight], item.right_number);
-    char clock[kPutRoom];
-    at = PutCell(at, kColumns[kClock], {clock, PutClock(clock, item.clock_seconds)});
-    at = PutNumberCell(at, kColumns[kC], item.c_number);
+    at = item.direction == 'I' ? PutLiteral(at, "in   ") : PutLiteral(at, "out  ");
+    char text[kPutRoom];
+    at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
+    at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
+    at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
+    at = PutRightAligned(at, kColumns[kC], text, PutDecimal(text, item.c_number));
     at = PutTsvName(at, NameBytes(item), raw_names_);
     *at++ = '\n';
     WriteLine(at);
@@ -94,9 +94,16 @@ class TableWriter final : public LineWriter {
   };
   enum { kTime, kDirection, kLeft, kRight, kClock, kC };
 
-  static char* PutNumberCell(char* at, const Column& column, std::int32_t value) {
-    char text[kPutRoom];
-    return PutCell(at, column, {text, PutDecimal(text, value)});
+  // A right-aligned cell of at most 16 bytes' width from text[0, end) with kPutRoom bytes: fixed
+  // 16-byte copies, so that no call is made for a few bytes; the bytes copied past the cell's end
+  // are written over by what follows.
+  static char* PutRightAligned(char* at, const Column& column, const char* text, const char* end) {
+    static_assert(kPutRoom >= 16);
+    const auto length = static_cast<std::size_t>(end - text);  // [1, 13]
+    const std::size_t padding = length < column.width ? column.width - length : 0;
+    std::memset(at, ' ', 16);
+    std::memcpy(at + padding, text, 16);
+    return PutLiteral(at + padding + length, "  ");
   }
 
   // The cell, padded to its column's width, and two spaces before the next column.
