@@ -118,7 +118,7 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
     const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
     stamp = FindStampLineStart(look_back_to, c_position);
   }
-  item.time = StampToCalendarSeconds(stamp, zone, today);
+  item.time = StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
 
   return scan.Skip(StepTo<64>(state, scan, second, '/'), 1);
 }

@@ -3,13 +3,16 @@
 #include <cstdint>
 
 #include "parse/text.h"
+#include "timeconv/stamp_hour_memo.h"
 
 namespace kelpa {
 
-// The remembered start of the last StepToChar call. The plug-in keeps one for the whole module;
-// tests and the command-line reader keep their own. Compared by address only, never dereferenced.
+// What a walk keeps between calls: the remembered start of the last StepToChar call, compared by
+// address only and never dereferenced, and the last stamp hour that GetItem converted. The
+// plug-in keeps one for the whole module; tests and the command-line reader keep their own.
 struct SearchState {
   TextPos last_search_start = nullptr;
+  StampHourMemo stamp_hour;
 };
 
 // The signed decimal number at pos after white space and one optional sign, wrapping modulo 2^32;

@@ -68,8 +68,15 @@ std::string Damaged(std::string text, std::uint32_t seed) {
   return text;
 }
 
-// Walks from `start` with both, comparing each call; returns how many records were read.
-int CompareWalk(const std::vector<unsigned char>& text, std::size_t start) {
+struct Setting {
+  DateParts today;
+  ZoneSettings zone;
+};
+
+// Walks from `start` with both, comparing each call; the calls take today's date and the zone
+// from `settings` in turn. Returns how many records were read.
+int CompareWalk(const std::vector<unsigned char>& text, std::size_t start,
+                const std::vector<Setting>& settings = {{kToday, kZone}}) {
   const TextPos begin = text.data();
   SearchState state;
   TextPos reference_last = nullptr;
@@ -78,15 +85,18 @@ int CompareWalk(const std::vector<unsigned char>& text, std::size_t start) {
   std::memset(&item, 0x5A, sizeof item);
   std::memset(&reference_item, 0x5A, sizeof reference_item);
   int records = 0;
-  for (TextPos pos = begin + start; pos != nullptr; ++records) {
-    const TextPos result = GetItem(state, kZone, DateSource::Fixed(kToday), begin, pos, item);
-    const TextPos expected =
-        fuzz::reference::GetItem(reference_last, kZone, kToday, begin, pos, reference_item);
+  for (TextPos pos = begin + start; pos != nullptr;) {
+    const Setting& setting = settings[std::size_t(records) % settings.size()];
+    const TextPos result =
+        GetItem(state, setting.zone, DateSource::Fixed(setting.today), begin, pos, item);
+    const TextPos expected = fuzz::reference::GetItem(reference_last, setting.zone, setting.today,
+                                                      begin, pos, reference_item);
     SCOPED_TRACE("call at offset " + std::to_string(pos - begin));
     EXPECT_EQ(result, expected);
     EXPECT_EQ(state.last_search_start, reference_last);
     EXPECT_EQ(std::memcmp(&item, &reference_item, sizeof item), 0);
     if (result != expected) break;
+    if (result != nullptr) ++records;
     pos = result;
   }
   return records;
@@ -109,7 +119,7 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
     const std::vector<unsigned char> text = WithTerminator(logs[i]);
-    EXPECT_GT(CompareWalk(text, 0), 1);
+    EXPECT_GE(CompareWalk(text, 0), 1);
   }
 }
 
@@ -120,6 +130,23 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
     CompareWalk(text, start);
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// Consecutive records of one hour share their conversion, which must follow a change of today's
+// date or of the zone between calls.
+TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
+  std::string log;
+  for (int record = 0; record < 40; ++record) {
+    const std::string stamp = record % 10 == 9 ? "01/04 02:59:5" : "31/03 01:59:5";
+    log += stamp + char('0' + record % 10) + " \xFE" + "1\x82 Connect 7\r\n" + stamp + "9 \xFE" +
+           "name, msgs 1/2 time: 0:00:01\r\n";
+  }
+  const std::vector<Setting> settings = {
+      {{1999, 15, 6}, {-3 * 3600, true}}, {{1999, 15, 6}, {-3 * 3600, true}},
+      {{2004, 15, 6}, {-3 * 3600, true}}, {{2004, 15, 3}, {-3 * 3600, true}},
+      {{2004, 15, 3}, {18000, true}},     {{2004, 15, 3}, {18000, false}},
+  };
+  EXPECT_EQ(CompareWalk(WithTerminator(log), 0, settings), 40);
 }
 
 }  // namespace

@@ -104,3 +104,32 @@ DateSource SystemDateSource() noexcept {
 }
 
 }  // namespace kelpa
+
+namespace kelpa {
+
+std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone, DateSource today,
+                                    StampHourMemo& memo) noexcept {
+  if (stamp == nullptr || !HasPlainFields(stamp)) return StampToCalendarSeconds(stamp, zone, today);
+  const DateParts now = today.Today();
+  std::uint64_t head;
+  std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": the stamp's 18 bytes are text
+  if (head != memo.stamp_head || now.year != memo.year || now.month != memo.month ||
+      !(zone == memo.zone)) {
+    DateParts date;
+    date.day = LowSigned8(TwoDigits(stamp));
+    date.month = LowSigned8(TwoDigits(stamp + 3));
+    date.year = date.month > now.month
+                    ? static_cast<std::int32_t>(static_cast<std::uint32_t>(now.year) - 1u)
+                    : now.year;
+    ClockParts hour_start;
+    hour_start.hour = LowUnsigned8(TwoDigits(stamp + 6));
+    memo = {head, now.year, now.month, zone,
+            static_cast<std::uint32_t>(LocalToCalendarSeconds(date, hour_start, zone))};
+  }
+  // Minutes and seconds add to the hour's start as they do inside the calendar computation.
+  const auto minutes = static_cast<std::uint32_t>(TwoDigits(stamp + 9));
+  const auto seconds = static_cast<std::uint32_t>(TwoDigits(stamp + 12));
+  return static_cast<std::int32_t>(memo.hour_start + minutes * 60u + seconds);
+}
+
+}  // namespace kelpa

@@ -4,6 +4,7 @@
 
 #include "parse/text.h"
 #include "timeconv/date_parts.h"
+#include "timeconv/stamp_hour_memo.h"
 
 namespace kelpa {
 
@@ -21,5 +22,9 @@ std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zo
 // The calendar seconds of the stamp at `stamp` (as found by FindStampLineStart); 0 for null.
 std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone,
                                     DateSource today) noexcept;
+
+// The same, reusing `memo` when the stamp lies in the same hour as the last one converted with it.
+std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone, DateSource today,
+                                    StampHourMemo& memo) noexcept;
 
 }  // namespace kelpa
