@@ -155,20 +155,24 @@ bool AllPlain(std::uint64_t word) {
 // Whether a CSV field must be quoted: it holds a comma, a quote, a CR or a LF. Escapes and UTF-8
 // never produce these bytes, so the source bytes tell.
 bool NeedsCsvQuotes(std::string_view bytes) {
+  const auto has_trigger = [](const char* eight) {
+    std::uint64_t word;
+    std::memcpy(&word, eight, 8);
+    return (HasByte(word, ',') | HasByte(word, '"') | HasByte(word, '\r') | HasByte(word, '\n')) !=
+           0;
+  };
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
-  for (; end - from >= 8; from += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from, 8);
-    if ((HasByte(word, ',') | HasByte(word, '"') | HasByte(word, '\r') | HasByte(word, '\n')) !=
-        0) {
-      return true;
+  if (bytes.size() < 8) {
+    for (; from != end; ++from) {
+      if (*from == ',' || *from == '"' || *from == '\r' || *from == '\n') return true;
     }
+    return false;
   }
-  for (; from != end; ++from) {
-    if (*from == ',' || *from == '"' || *from == '\r' || *from == '\n') return true;
+  for (; end - from > 8; from += 8) {
+    if (has_trigger(from)) return true;
   }
-  return false;
+  return has_trigger(end - 8);  // the last word, overlapping bytes already tested
 }
 
 char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
