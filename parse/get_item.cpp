@@ -28,12 +28,22 @@ bool HasDirectionLetter(TextPos p) noexcept {
   return p[2] == kLetterVe || p[2] == kLetterI;
 }
 
-// Copies count bytes from the text. Names are mostly 5 to 40 bytes: moves of 8 bytes, the last
-// one overlapping, beat the string instructions that compilers pick for memcpy of a small size.
+// Copies count bytes from the text. Names are mostly 5 to 40 bytes long. Five moves of 8 bytes,
+// the later ones sliding back so as never to pass `count`, copy any name of 8 to 40 bytes without
+// a loop, whose exit would be mispredicted for names of varying length; they beat the string
+// instructions that compilers pick for memcpy of a small size too.
 void CopyName(char* out, TextPos from, std::size_t count) noexcept {
-  if (count >= 8) {
-    for (std::size_t done = 0; done + 8 < count; done += 8) std::memcpy(out + done, from + done, 8);
-    std::memcpy(out + count - 8, from + count - 8, 8);
+  constexpr std::size_t kMove = 8;
+  if (count >= kMove) {
+    const std::size_t last = count - kMove;
+    for (std::size_t move = 0; move < 5; ++move) {
+      const std::size_t at = move * kMove < last ? move * kMove : last;
+      std::memcpy(out + at, from + at, kMove);
+    }
+    for (std::size_t done = 5 * kMove; done < count; done += kMove) {
+      const std::size_t at = done < last ? done : last;
+      std::memcpy(out + at, from + at, kMove);
+    }
   } else if (count >= 4) {
     std::memcpy(out, from, 4);
     std::memcpy(out + count - 4, from + count - 4, 4);
@@ -42,7 +52,6 @@ void CopyName(char* out, TextPos from, std::size_t count) noexcept {
   }
 }
 
-// StepToChar for a byte that most often lies close: the same remembered start, the same results.
 // StepToChar through the record's scan: the same remembered start, the same results.
 template <unsigned reach, class Scan>
 TextPos StepTo(SearchState& state, const Scan& scan, TextPos pos, unsigned char wanted) noexcept {
