@@ -66,7 +66,7 @@ TextPos FindRecordStampLine(const Scan& scan, TextPos pos, TextPos c_position) n
   if (scan.StampLine(c_position)) return c_position;
   TextPos line_start = c_position + 1;  // a line feed at c_position ends its line
   if (*c_position != kLineFeed) {
-    const TextPos line_break = FindLastLineBreakNear(pos, c_position);
+    const TextPos line_break = scan.LastLineBreak(pos, c_position);
     line_start = line_break == nullptr ? pos : line_break + 1;
   }
   return scan.StampLine(line_start) ? line_start : nullptr;

@@ -33,6 +33,9 @@ struct CheckedScan {
   std::int32_t Number(TextPos pos) const noexcept { return ReadNumber(pos); }
   std::int32_t Clock(TextPos pos) const noexcept { return ReadClock(pos); }
   bool StampLine(TextPos pos) const noexcept { return IsStampLine(pos); }
+  TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
+    return FindLastLineBreakNear(from, to);
+  }
 };
 
 #if defined(__SSE2__)
@@ -96,6 +99,26 @@ class TextAheadScan {
       }
     }
     return ReadClock(pos);
+  }
+
+  // The last line feed in [from, to), or null: FindLastLineBreakNear, where from is the scan's
+  // start and the bytes up to `to` are known to be text, so that no terminator can stand there.
+  TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
+    if (to > limit_) return FindLastLineBreakNear(from, to);
+    const auto length = static_cast<std::size_t>(to - from);  // at most kAhead
+    // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text.
+    const TextPos window = length <= 128 ? from : to - 128;
+    const std::uint64_t low = Matches64(window, kLineFeed);
+    std::uint64_t high = Matches64(window + 64, kLineFeed);
+    std::uint64_t low_in_range = low;
+    if (length < 128) {
+      // Only the bits of bytes before `to` count.
+      high &= length <= 64 ? 0 : ~std::uint64_t{0} >> (128 - length);
+      if (length < 64) low_in_range &= (std::uint64_t{1} << length) - 1;
+    }
+    if (high != 0) return window + 64 + (63 - __builtin_clzll(high));
+    if (low_in_range != 0) return window + (63 - __builtin_clzll(low_in_range));
+    return length <= 128 ? nullptr : FindLastLineBreakNear(from, window);
   }
 
   // IsStampLine: where the 18 bytes are known to be text only the shape is left to test.

@@ -132,6 +132,19 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
   }
 }
 
+// A stamp line more than 128 bytes long before the number after its 'C', whose line feed is
+// found only by the look farther back; the walk starts at the text's first byte, so no look
+// behind the given position can make up for a line feed missed.
+TEST(GetItemAgainstReference, FindsTheLineStartFarBeforeTheNumber) {
+  for (const std::size_t word : {100, 120, 140, 160}) {
+    SCOPED_TRACE("word of " + std::to_string(word));
+    const std::string stamp = "02/03 04:05:06";
+    const std::string log = "x\r\n" + stamp + " \xFE" + "1\x82 " + std::string(word, '\xA0') +
+                            " Connect 7\r\n" + stamp + " \xFE" + "name, msgs 1/2 time: 0:00:01\r\n";
+    EXPECT_EQ(CompareWalk(WithTerminator(log), 0), 1);
+  }
+}
+
 // Consecutive records of one hour share their conversion, which must follow a change of today's
 // date or of the zone between calls.
 TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
