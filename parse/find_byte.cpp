@@ -28,8 +28,8 @@ TextPos FindByteOrEndBytewise(TextPos pos, unsigned char wanted) noexcept {
 // The wide scans load whole aligned blocks. An aligned block never crosses a page, so when one of
 // its bytes is text the whole block is readable: the bytes that it holds before pos or past the
 // terminator are read but masked off, and a scan stops at the block that holds the terminator.
-// AddressSanitizer cannot know that, so it is told not to watch these loads.
-#define KELPA_WIDE_SCAN(isa) __attribute__((target(isa), no_sanitize("address")))
+// The sanitizers are told not to watch these loads.
+#define KELPA_WIDE_SCAN(isa) __attribute__((target(isa))) KELPA_READS_AROUND_TEXT
 
 std::uintptr_t AddressOf(TextPos pos) noexcept {
   return reinterpret_cast<std::uintptr_t>(pos);

@@ -32,9 +32,9 @@ constexpr bool InOnePage(std::uintptr_t address, std::uintptr_t count) noexcept 
 
 // Bit i set when byte i of the 64 from address is `wanted` or NUL. The bytes may lie past the
 // terminator or before the text, in the same readable page; the callers mask those off or stop
-// before them. AddressSanitizer cannot know that.
-__attribute__((no_sanitize("address"))) inline std::uint64_t Matches64(
-    std::uintptr_t address, unsigned char wanted) noexcept {
+// before them.
+KELPA_READS_AROUND_TEXT inline std::uint64_t Matches64(std::uintptr_t address,
+                                                       unsigned char wanted) noexcept {
   const __m128i wanted_bytes = _mm_set1_epi8(static_cast<char>(wanted));
   const __m128i nul = _mm_setzero_si128();
   std::uint64_t hits = 0;
@@ -48,8 +48,8 @@ __attribute__((no_sanitize("address"))) inline std::uint64_t Matches64(
 }
 
 // Bit i set when byte i of the 16 from address is `wanted` or NUL; the same terms as Matches64.
-__attribute__((no_sanitize("address"))) inline std::uint64_t Matches16(
-    std::uintptr_t address, unsigned char wanted) noexcept {
+KELPA_READS_AROUND_TEXT inline std::uint64_t Matches16(std::uintptr_t address,
+                                                       unsigned char wanted) noexcept {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(address));
   const __m128i matches =
       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(wanted))),
@@ -58,8 +58,7 @@ __attribute__((no_sanitize("address"))) inline std::uint64_t Matches16(
 }
 
 // Bit i set when byte i of the 32 from address is NUL; the same terms as Matches64.
-__attribute__((no_sanitize("address"))) inline std::uint64_t Nuls32(
-    std::uintptr_t address) noexcept {
+KELPA_READS_AROUND_TEXT inline std::uint64_t Nuls32(std::uintptr_t address) noexcept {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(address));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(address) + 1);
   const __m128i nul = _mm_setzero_si128();

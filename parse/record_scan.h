@@ -175,9 +175,8 @@ class TextAheadScan {
     return hits;
   }
 
-  // The bytes lie in one readable page but may run past the terminator: AddressSanitizer cannot
-  // know that they are readable.
-  __attribute__((no_sanitize("address"))) static bool HasNul(std::uintptr_t address) noexcept {
+  // The bytes lie in one readable page but may run past the terminator.
+  KELPA_READS_AROUND_TEXT static bool HasNul(std::uintptr_t address) noexcept {
     const auto* blocks = reinterpret_cast<const __m128i*>(address);
     __m128i lowest = _mm_loadu_si128(blocks);
     for (unsigned block = 1; block < kAhead / 16; ++block) {

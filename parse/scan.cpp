@@ -26,9 +26,9 @@ constexpr unsigned kUnknown = 17;
 // How many digits start at pos, counted up to 16 at once, with the first eight bytes from pos;
 // kUnknown when the 16 bytes from pos cross a page. Otherwise they all lie in pos's page, which is
 // readable since pos is text or the terminator. Bytes past the terminator may be loaded but are
-// never counted: the terminator is not a digit. AddressSanitizer cannot know that.
-__attribute__((no_sanitize("address"))) inline unsigned CountDigits(
-    TextPos pos, std::uint64_t& first_eight) noexcept {
+// never counted: the terminator is not a digit.
+KELPA_READS_AROUND_TEXT inline unsigned CountDigits(TextPos pos,
+                                                    std::uint64_t& first_eight) noexcept {
   if ((reinterpret_cast<std::uintptr_t>(pos) & (kPageBytes - 1)) > kPageBytes - 16) return kUnknown;
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
   // Compared as signed bytes: 0x80 to 0xFF are below '0', so none of them is a digit.

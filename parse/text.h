@@ -2,6 +2,11 @@
 
 #include <cstddef>
 
+// Marks a routine that loads whole blocks around the text: bytes before the text's first byte or
+// past its terminator, but only in a page that holds text and so is readable, and never counted in
+// a result. The sanitizers that watch every load cannot know that.
+#define KELPA_READS_AROUND_TEXT __attribute__((no_sanitize("address", "thread")))
+
 namespace kelpa {
 
 // A position in the host's text: 8-bit CP866 bytes that end at the first NUL, the terminator.

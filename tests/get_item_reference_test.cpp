@@ -30,29 +30,41 @@ std::string ReadFile(const std::string& path) {
 // Records as the log writes them, with fields of every width: one- to six-digit numbers, one- and
 // two-digit hours, names of 1 to 120 bytes, lines of 10 to 200 bytes.
 std::string GeneratedLog(std::uint32_t seed, int records) {
+  // The draws are made one statement at a time: the order in which a compiler evaluates the
+  // operands of one expression is its own, and the text must be the same with every compiler.
   std::mt19937 random(seed);
   const auto below = [&](unsigned bound) { return unsigned(random() % bound); };
-  const auto word = [&](unsigned length) {
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) text += static_cast<char>(0x80 + below(48));
-    return text;
+  const auto append_word = [&](std::string& out, unsigned length) {
+    for (unsigned i = 0; i < length; ++i) out += static_cast<char>(0x80 + below(48));
   };
   std::string log;
-  char buffer[64];
   for (int record = 0; record < records; ++record) {
-    std::snprintf(buffer, sizeof buffer, "%02u/%02u %02u:%02u:%02u ", 1 + below(28), 1 + below(12),
-                  below(24), below(60), below(60));
+    unsigned stamp_fields[5];
+    const unsigned stamp_bounds[5] = {28, 12, 24, 60, 60};
+    for (int field = 0; field < 5; ++field) stamp_fields[field] = below(stamp_bounds[field]);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02u/%02u %02u:%02u:%02u ", 1 + stamp_fields[0],
+                  1 + stamp_fields[1], stamp_fields[2], stamp_fields[3], stamp_fields[4]);
     const std::string stamp = buffer;
-    log += stamp + "\xFE" + char('1' + below(9)) + (below(2) ? "\x82" : "\x88") + " " +
-           word(below(40)) + " " + word(below(140)) + " Connect " + std::to_string(below(1000000)) +
-           "\r\n";
-    std::string name;
-    for (unsigned i = 0, length = 1 + below(120); i < length; ++i) {
-      name += static_cast<char>('a' + below(26));
-    }
-    std::snprintf(buffer, sizeof buffer, ", msgs %u/%u time: %u:%02u:%02u ", below(100),
-                  below(100000), below(12), below(60), below(60));
-    log += stamp + "\xFE" + name + buffer + word(below(30)) + "\r\n";
+    log += stamp + "\xFE";
+    log += static_cast<char>('1' + below(9));
+    log += below(2) ? "\x82 " : "\x88 ";
+    append_word(log, below(40));
+    log += ' ';
+    append_word(log, below(140));
+    log += " Connect " + std::to_string(below(1000000)) + "\r\n";
+
+    log += stamp + "\xFE";
+    const unsigned name_length = 1 + below(120);
+    for (unsigned i = 0; i < name_length; ++i) log += static_cast<char>('a' + below(26));
+    unsigned tail_fields[5];
+    const unsigned tail_bounds[5] = {100, 100000, 12, 60, 60};
+    for (int field = 0; field < 5; ++field) tail_fields[field] = below(tail_bounds[field]);
+    std::snprintf(buffer, sizeof buffer, ", msgs %u/%u time: %u:%02u:%02u ", tail_fields[0],
+                  tail_fields[1], tail_fields[2], tail_fields[3], tail_fields[4]);
+    log += buffer;
+    append_word(log, below(30));
+    log += "\r\n";
   }
   return log;
 }
@@ -115,11 +127,14 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
       GeneratedLog(1, 300),
       GeneratedLog(2, 300),
   };
+  const std::size_t whole_logs = logs.size();
   for (std::uint32_t seed = 1; seed <= 6; ++seed) logs.push_back(Damaged(logs[seed % 4], seed));
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
-    const std::vector<unsigned char> text = WithTerminator(logs[i]);
-    EXPECT_GE(CompareWalk(text, 0), 1);
+    const int records = CompareWalk(WithTerminator(logs[i]), 0);
+    if (i < whole_logs) {
+      EXPECT_GT(records, 1);  // a damaged log may have lost all its records
+    }
   }
 }
 
@@ -143,6 +158,20 @@ TEST(GetItemAgainstReference, FindsTheLineStartFarBeforeTheNumber) {
                             " Connect 7\r\n" + stamp + " \xFE" + "name, msgs 1/2 time: 0:00:01\r\n";
     EXPECT_EQ(CompareWalk(WithTerminator(log), 0), 1);
   }
+}
+
+// Lines that come close to a stamp, each at the start of a record's line, in records long enough
+// for the fast path.
+TEST(GetItemAgainstReference, TellsStampsFromLinesShapedLikeThem) {
+  const std::string heads[] = {"02/03 04:05:06", "a2/03 04:05:06", "02-03 04:05:06",
+                               "02/03x04:05:06", "02/03 04.05:06", "02/03 04:05.06",
+                               "2/3 4:5:6 7890", " 2/03 04:05:06", "02/03 04:05:067"};
+  std::string log;
+  for (const std::string& head : heads) {
+    log += head + " \xFE" + "1\x82 " + std::string(60, '\xA0') + " Connect 7\r\n" + head + " \xFE" +
+           "name, msgs 1/2 time: 0:00:01 " + std::string(60, '\xA0') + "\r\n";
+  }
+  EXPECT_EQ(CompareWalk(WithTerminator(log), 0), 9);
 }
 
 // Consecutive records of one hour share their conversion, which must follow a change of today's
