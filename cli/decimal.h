@@ -27,30 +27,17 @@ inline char* PutTwoDigits(char* at, std::uint32_t value) {  // value: [0, 99]
 
 namespace decimal_detail {
 
-inline std::uint64_t TwoDigitsWord(std::uint32_t value) {  // value: [0, 99]
-  std::uint16_t pair;
-  std::memcpy(&pair, &kTwoDigits[2 * value], 2);
-  return pair;
-}
-
-// The eight decimal digits of [0, 99999999] with leading zeros, the first digit in the lowest
-// byte. The four pairs come from independent divisions, not from a chain of them.
-inline std::uint64_t EightDigitsWord(std::uint32_t value) {
-  const std::uint32_t high = value / 10000;  // [0, 9999]
-  const std::uint32_t low = value % 10000;   // [0, 9999]
-  return TwoDigitsWord(high / 100) | TwoDigitsWord(high % 100) << 16 |
-         TwoDigitsWord(low / 100) << 32 | TwoDigitsWord(low % 100) << 48;
-}
-
-inline constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                                 100000, 1000000, 10000000, 100000000};
-
-// [1, 8]: how many digits a value below 10^8 has. The bit width gives the count or one less:
-// bits * 1233 / 4096 is bits * log10(2) rounded down, exactly for the widths here.
-inline unsigned DigitCount(std::uint32_t value) {
-  const std::uint32_t odd = value | 1;  // 0 has one digit; no power of ten from 10 up is odd
-  const unsigned less = (static_cast<unsigned>(std::bit_width(odd)) * 1233) >> 12;  // [0, 8]
-  return less + (odd >= kPowersOfTen[less]);
+// The eight decimal digit values of [0, 99999999] with leading zeros, the first digit in the
+// lowest byte, worked out in one register: the two halves of four digits, each half's two pairs,
+// each pair's two digits, every step a multiplication that divides all lanes at once. Each
+// lane's product stays inside its lane, and x * 5243 >> 19 is x / 100 for every x below 43699,
+// x * 103 >> 10 is x / 10 for every x below 100.
+inline std::uint64_t EightDigitValues(std::uint32_t value) {
+  std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Full;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
+  return tens | (pairs - tens * 10) << 8;
 }
 
 }  // namespace decimal_detail
@@ -62,6 +49,7 @@ inline char* PutDecimal(char* at, std::uint32_t value) {
   if constexpr (std::endian::native != std::endian::little) {
     return std::to_chars(at, at + 16, value).ptr;
   }
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   if (value >= 100000000) {
     const std::uint32_t top = value / 100000000;  // [1, 42]
     if (top >= 10) {
@@ -69,14 +57,16 @@ inline char* PutDecimal(char* at, std::uint32_t value) {
     } else {
       *at++ = static_cast<char>('0' + top);
     }
-    const std::uint64_t digits = EightDigitsWord(value % 100000000);
+    const std::uint64_t digits = EightDigitValues(value % 100000000) | kZeros;
     std::memcpy(at, &digits, 8);
     return at + 8;
   }
-  const unsigned count = DigitCount(value);
-  const std::uint64_t digits = EightDigitsWord(value) >> (8 * (8 - count));  // no leading zeros
+  // Leading zeros are the zero bytes below the first digit that is not 0; 0 itself keeps one.
+  const std::uint64_t values = EightDigitValues(value);
+  const unsigned zeros = static_cast<unsigned>(std::countr_zero(values | 1ull << 56)) / 8;
+  const std::uint64_t digits = (values | kZeros) >> (8 * zeros);
   std::memcpy(at, &digits, 8);
-  return at + count;
+  return at + (8 - zeros);
 }
 
 // The same with a '-' in front of a negative value; 17 bytes of room.

@@ -96,6 +96,13 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
 
   // From here on nothing fails. A fixed skip that would pass the terminator stops on it, so the
   // reads there give 0 and the position returned is the terminator at most.
+
+  // The position for the next call comes from the last search, from `second` for the '/' that
+  // follows; `second` holds a separator, not '/', so that search starts at `second` whatever
+  // the remembered start. It is made first so that the processor can start on the next record
+  // while this one's fields are still being read; the remembered start is set in its turn.
+  const TextPos next = scan.Skip(scan.template Find<64>(second, '/'), 1);
+
   item.direction = first[2] == kLetterVe ? 'I' : 'O';
 
   const TextPos c_position = scan.Skip(StepTo<128>(state, scan, first, 'C'), kFromCToNumber);
@@ -129,7 +136,8 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
   }
   item.time = StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
 
-  return scan.Skip(StepTo<64>(state, scan, second, '/'), 1);
+  state.last_search_start = second;
+  return next;
 }
 
 }  // namespace
