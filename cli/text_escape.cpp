@@ -1,5 +1,6 @@
 #include "cli/text_escape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -178,6 +179,24 @@ bool NeedsCsvQuotes(std::string_view bytes) {
 char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
+  // A plain name of 8 to 40 bytes, the most common, in five words that slide back so as never to
+  // pass its end: tested and copied without a loop, whose exit would be mispredicted for names
+  // of varying length.
+  if (bytes.size() >= 8 && bytes.size() <= 40) {
+    const std::size_t last = bytes.size() - 8;
+    std::uint64_t words[5];
+    bool plain = true;
+    for (std::size_t word = 0; word < 5; ++word) {
+      std::memcpy(&words[word], from + std::min(word * 8, last), 8);
+      plain &= AllPlain(words[word]);
+    }
+    if (plain) {
+      for (std::size_t word = 0; word < 5; ++word) {
+        std::memcpy(at + std::min(word * 8, last), &words[word], 8);
+      }
+      return at + bytes.size();
+    }
+  }
   // Most names are plain ASCII: eight bytes at a time while they need nothing done.
   while (end - from >= 8) {
     std::uint64_t word;
