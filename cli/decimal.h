@@ -79,4 +79,36 @@ inline char* PutDecimal(char* at, std::int32_t value) {
   return PutDecimal(at, magnitude);
 }
 
+// The decimal digits of a value that mostly grows by less than 100 from one call to the next, as
+// the times of a log's items do: the last value's digits are kept, and while nothing carries past
+// the last two digits only they are redone. Needs the same room as PutDecimal.
+class RunningDecimal {
+ public:
+  char* Put(char* at, std::int32_t value) {
+    const std::int64_t step = std::int64_t{value} - last_;
+    if (length_ != 0 && step >= 0 && step < 100 && last_low_ + step < 100) {
+      last_low_ += static_cast<std::uint32_t>(step);
+      last_ = value;
+      PutTwoDigits(digits_ + length_ - 2, last_low_);
+      std::memcpy(at, digits_, sizeof digits_);
+      return at + length_;
+    }
+    char* const end = PutDecimal(at, value);
+    last_ = value;
+    length_ = 0;
+    if (value >= 100) {  // at least three digits, no sign
+      length_ = static_cast<std::size_t>(end - at);
+      std::memcpy(digits_, at, length_);
+      last_low_ = static_cast<std::uint32_t>(value % 100);
+    }
+    return end;
+  }
+
+ private:
+  std::int32_t last_ = 0;
+  std::uint32_t last_low_ = 0;  // the last value's two lowest digits
+  std::size_t length_ = 0;      // 0 while no value of three digits or more is kept
+  char digits_[16] = {};
+};
+
 }  // namespace kelpalog

@@ -156,7 +156,7 @@ class DelimitedWriter final : public LineWriter {
     if (HasTime(item)) {
       at = iso_.Put(at, item.time);
       *at++ = separator;
-      at = PutDecimal(at, item.time);
+      at = time_seconds_.Put(at, item.time);
     } else {
       *at++ = separator;
     }
@@ -183,6 +183,7 @@ class DelimitedWriter final : public LineWriter {
   bool csv_;
   char separator_;
   IsoUtcWriter iso_;
+  RunningDecimal time_seconds_;
 };
 
 class JsonLinesWriter final : public LineWriter {
@@ -195,7 +196,7 @@ class JsonLinesWriter final : public LineWriter {
       at = PutLiteral(at, "{\"time\":\"");
       at = iso_.Put(at, item.time);
       at = PutLiteral(at, "\",\"time_seconds\":");
-      at = PutDecimal(at, item.time);
+      at = time_seconds_.Put(at, item.time);
     } else {
       at = PutLiteral(at, "{\"time\":null,\"time_seconds\":null");
     }
@@ -218,6 +219,7 @@ class JsonLinesWriter final : public LineWriter {
 
  private:
   IsoUtcWriter iso_;
+  RunningDecimal time_seconds_;
 };
 
 }  // namespace

@@ -126,6 +126,33 @@ TEST(Integers, MatchToCharsAtEveryDigitCountAndTheExtremes) {
   }
 }
 
+// Runs of values that mostly grow a little, with carries past the last two digits, steps back,
+// jumps, signs, short values and the ends of the range: each must read as a fresh PutDecimal.
+TEST(Integers, RunningDigitsAgreeWithAFreshFormat) {
+  const std::vector<std::int32_t> values = {1767225605, 1767225605,
+                                            1767225611, 1767225699,
+                                            1767225700, 1767225799,
+                                            1767225701, 1767225600,
+                                            1767225650, 1767225749,
+                                            99,         100,
+                                            101,        199,
+                                            0,          -5,
+                                            -105,       -100,
+                                            2147483600, 2147483647,
+                                            INT32_MIN,  INT32_MIN + 99,
+                                            100,        199,
+                                            200,        999,
+                                            1000,       1099};
+  RunningDecimal running;
+  for (const std::int32_t value : values) {
+    SCOPED_TRACE(value);
+    char fresh[kPutRoom];
+    char kept[kPutRoom];
+    EXPECT_EQ(std::string(kept, running.Put(kept, value)),
+              std::string(fresh, PutDecimal(fresh, value)));
+  }
+}
+
 TEST(Clocks, HoursUnboundedAndNegative) {
   struct Case {
     std::int32_t seconds;
