@@ -89,8 +89,11 @@ class RunningDecimal {
     if (length_ != 0 && step >= 0 && step < 100 && last_low_ + step < 100) {
       last_low_ += static_cast<std::uint32_t>(step);
       last_ = value;
-      PutTwoDigits(digits_ + length_ - 2, last_low_);
+      // The kept digits are copied before their last two change: a load of them right after a
+      // store into them would stall until the store is done.
       std::memcpy(at, digits_, sizeof digits_);
+      PutTwoDigits(at + length_ - 2, last_low_);
+      PutTwoDigits(digits_ + length_ - 2, last_low_);
       return at + length_;
     }
     char* const end = PutDecimal(at, value);
