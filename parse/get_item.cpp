@@ -32,7 +32,7 @@ bool HasDirectionLetter(TextPos p) noexcept {
 // the later ones sliding back so as never to pass `count`, copy any name of 8 to 40 bytes without
 // a loop, whose exit would be mispredicted for names of varying length; they beat the string
 // instructions that compilers pick for memcpy of a small size too.
-void CopyName(char* out, TextPos from, std::size_t count) noexcept {
+[[gnu::always_inline]] inline void CopyName(char* out, TextPos from, std::size_t count) noexcept {
   constexpr std::size_t kMove = 8;
   if (count >= kMove) {
     const std::size_t last = count - kMove;
