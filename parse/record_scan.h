@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "parse/digit_word.h"
 #include "parse/near_scan.h"
 #include "parse/scan.h"
 #include "parse/text.h"
@@ -136,26 +137,6 @@ class TextAheadScan {
     std::uint64_t eight;
     std::memcpy(&eight, pos, sizeof eight);  // little-endian: pos[0] is the lowest byte
     return eight;
-  }
-
-  // How many of the bytes from the lowest up are decimal digits, 8 when all are. A byte's test
-  // can carry into the byte above only when it is no digit itself, which ends the count first.
-  static unsigned LeadingDigits(std::uint64_t bytes) noexcept {
-    const std::uint64_t offsets = bytes ^ 0x3030303030303030ull;  // a digit's value, else more
-    const std::uint64_t not_digits =
-        (offsets | (offsets + 0x7676767676767676ull)) & 0x8080808080808080ull;
-    return not_digits == 0 ? 8 : unsigned(__builtin_ctzll(not_digits)) / 8;
-  }
-
-  // The value of `count` (1 to 8) digits, the first in the lowest byte: shifted to the top, so
-  // that the bytes below count as leading zeros, then added up in pairs, fours and eights.
-  static std::uint32_t ValueOfDigits(std::uint64_t digits, unsigned count) noexcept {
-    std::uint64_t value = (digits & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
-    value = value * 10 + (value >> 8);
-    value = ((value & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-             ((value >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-            32;
-    return static_cast<std::uint32_t>(value);
   }
 
   static std::uint64_t Matches16(TextPos pos, unsigned char wanted) noexcept {

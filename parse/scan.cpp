@@ -1,5 +1,6 @@
 #include "parse/scan.h"
 
+#include "parse/digit_word.h"
 #include "parse/find_byte.h"
 
 #if defined(__SSE2__)
@@ -38,20 +39,6 @@ KELPA_READS_AROUND_TEXT inline unsigned CountDigits(TextPos pos,
   const auto not_digits = ~unsigned(_mm_movemask_epi8(digits)) & 0xFFFFu;
   return not_digits == 0 ? 16 : unsigned(__builtin_ctz(not_digits));
 }
-
-// The value of `count` (1 to 8) decimal digits, the first in the lowest byte of `digits`: the
-// digits are shifted to the top, so that the bytes below them count as leading zeros, then added
-// up in pairs, in fours and in eights.
-constexpr std::uint32_t ValueOfDigits(std::uint64_t digits, unsigned count) noexcept {
-  std::uint64_t value = (digits & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
-  value = value * 10 + (value >> 8);
-  value = ((value & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-           ((value >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-          32;
-  return static_cast<std::uint32_t>(value);
-}
-static_assert(ValueOfDigits(0x3837363534333231ull, 8) == 12345678u);
-static_assert(ValueOfDigits(0x2F2F2F2F2F2F3930ull, 2) == 9u);
 
 #endif
 
