@@ -1,11 +1,13 @@
 // GetDateTime at every position of arbitrary text, today's date and the zone settings taken from
 // the bytes after the text. Besides the sanitizers: the stamp found is at the position or at the
-// start of its line, inside the text; without a stamp the result is 0 and today is not asked.
+// start of its line, inside the text; without a stamp the result is 0 and today is not asked;
+// stamp and result are those of the byte-by-byte statement in reference.h.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_input.h"
+#include "reference.h"
 #include "timeconv/date_parts.h"
 #include "timeconv/get_date_time.h"
 
@@ -65,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t seconds = kelpa::GetDateTime(text.begin(), pos, zone, today.Source());
     FUZZ_CHECK((today.asked == asked_before) == (stamp == nullptr));
     if (stamp == nullptr) FUZZ_CHECK(seconds == 0);
+    FUZZ_CHECK(stamp == kelpa::fuzz::reference::FindStampLineStart(text.begin(), pos));
+    FUZZ_CHECK(seconds == kelpa::fuzz::reference::StampToCalendarSeconds(stamp, zone, today.date));
   }
   return 0;
 }

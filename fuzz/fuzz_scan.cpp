@@ -1,6 +1,7 @@
 // The scanning primitives at many positions of arbitrary text: every way of searching that the
 // processor offers agrees with the byte loop and ends inside the text, a search loop fed its own
-// results moves on to the terminator, and the readers never leave the text.
+// results moves on to the terminator, and the number and clock readers agree with the byte loops
+// without leaving the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                reference::FindLineStart(inner_start, pos));
 
     FUZZ_CHECK(kelpa::IsStampLine(pos) == reference::IsStampLine(pos));
-    static_cast<void>(kelpa::ReadNumber(pos));
-    static_cast<void>(kelpa::ReadClock(pos));
+    FUZZ_CHECK(kelpa::ReadNumber(pos) == reference::ReadNumber(pos));
+    FUZZ_CHECK(kelpa::ReadClock(pos) == reference::ReadClock(pos));
   }
   for (const unsigned char wanted : kWanted) CheckSearchLoop(text, wanted);
   return 0;
