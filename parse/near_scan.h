@@ -70,6 +70,29 @@ inline std::uintptr_t AddressOf(TextPos pos) noexcept {
   return reinterpret_cast<std::uintptr_t>(pos);
 }
 
+// The first byte within `reach` bytes of pos (16, 64 or 128, all readable) that `matches16` or
+// `matches64` marks, taking 16 or 64 bytes from an address; FindByteOrEnd from past them when
+// none does, which the matchers' marking the terminator too makes right.
+template <unsigned reach, auto matches16, auto matches64>
+inline TextPos FindWithinReach(TextPos pos, unsigned char wanted) noexcept {
+  static_assert(reach == 16 || reach == 64 || reach == 128);
+  const std::uintptr_t address = AddressOf(pos);
+  std::uint64_t hits;
+  unsigned skipped = 0;
+  if constexpr (reach == 16) {
+    hits = matches16(address, wanted);
+  } else if constexpr (reach == 64) {
+    hits = matches64(address, wanted);
+  } else {
+    const std::uint64_t low = matches64(address, wanted);
+    const std::uint64_t high = matches64(address + 64, wanted);
+    hits = low != 0 ? low : high;
+    skipped = low != 0 ? 0 : 64;
+  }
+  if (hits == 0) return FindByteOrEnd(pos + reach, wanted);  // `reach` bytes of text without it
+  return pos + skipped + __builtin_ctzll(hits);
+}
+
 }  // namespace near_scan
 
 // FindByteOrEnd(pos, wanted), quickest when the byte lies within `reach` bytes: 16, 64 or 128.
@@ -77,23 +100,8 @@ inline std::uintptr_t AddressOf(TextPos pos) noexcept {
 template <unsigned reach>
 inline TextPos FindNear(TextPos pos, unsigned char wanted) noexcept {
   using namespace near_scan;
-  static_assert(reach == 16 || reach == 64 || reach == 128);
-  const std::uintptr_t address = AddressOf(pos);
-  if (!InOnePage(address, reach)) return FindByteOrEnd(pos, wanted);
-  std::uint64_t hits;
-  unsigned skipped = 0;
-  if constexpr (reach == 16) {
-    hits = Matches16(address, wanted);
-  } else if constexpr (reach == 64) {
-    hits = Matches64(address, wanted);
-  } else {
-    const std::uint64_t low = Matches64(address, wanted);
-    const std::uint64_t high = Matches64(address + 64, wanted);
-    hits = low != 0 ? low : high;
-    skipped = low != 0 ? 0 : 64;
-  }
-  if (hits == 0) return FindByteOrEnd(pos + reach, wanted);  // `reach` bytes of text without it
-  return pos + skipped + __builtin_ctzll(hits);
+  if (!InOnePage(AddressOf(pos), reach)) return FindByteOrEnd(pos, wanted);
+  return FindWithinReach<reach, &Matches16, &Matches64>(pos, wanted);
 }
 
 // The last line feed or NUL in [from, to), or null when there is none; every byte of [from, to)

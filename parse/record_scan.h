@@ -30,6 +30,7 @@ struct CheckedScan {
   TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
     return FindNear<reach>(pos, wanted);
   }
+
   TextPos Skip(TextPos pos, unsigned count) const noexcept { return SkipWithinNear(pos, count); }
   std::int32_t Number(TextPos pos) const noexcept { return ReadNumber(pos); }
   std::int32_t Clock(TextPos pos) const noexcept { return ReadClock(pos); }
@@ -56,21 +57,7 @@ class TextAheadScan {
   template <unsigned reach>
   TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
     if (!Fits(pos, reach)) return FindNear<reach>(pos, wanted);
-    std::uint64_t hits;
-    unsigned skipped = 0;
-    if constexpr (reach == 16) {
-      hits = Matches16(pos, wanted);
-    } else if constexpr (reach == 64) {
-      hits = Matches64(pos, wanted);
-    } else {
-      static_assert(reach == 128);
-      const std::uint64_t low = Matches64(pos, wanted);
-      const std::uint64_t high = Matches64(pos + 64, wanted);
-      hits = low != 0 ? low : high;
-      skipped = low != 0 ? 0 : 64;
-    }
-    if (hits == 0) return FindByteOrEnd(pos + reach, wanted);
-    return pos + skipped + __builtin_ctzll(hits);
+    return near_scan::FindWithinReach<reach, &Matches16, &Matches64>(pos, wanted);
   }
 
   TextPos Skip(TextPos pos, unsigned count) const noexcept {
@@ -109,8 +96,8 @@ class TextAheadScan {
     const auto length = static_cast<std::size_t>(to - from);  // at most kAhead
     // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text.
     const TextPos window = length <= 128 ? from : to - 128;
-    const std::uint64_t low = Matches64(window, kLineFeed);
-    std::uint64_t high = Matches64(window + 64, kLineFeed);
+    const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed);
+    std::uint64_t high = Matches64(near_scan::AddressOf(window) + 64, kLineFeed);
     std::uint64_t low_in_range = low;
     if (length < 128) {
       // Only the bits of bytes before `to` count.
@@ -139,17 +126,19 @@ class TextAheadScan {
     return eight;
   }
 
-  static std::uint64_t Matches16(TextPos pos, unsigned char wanted) noexcept {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  // Bit i set when byte i from address is `wanted`: inside the known text, the terminator cannot
+  // stand there.
+  static std::uint64_t Matches16(std::uintptr_t address, unsigned char wanted) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(address));
     return unsigned(
         _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(wanted)))));
   }
 
-  static std::uint64_t Matches64(TextPos pos, unsigned char wanted) noexcept {
+  static std::uint64_t Matches64(std::uintptr_t address, unsigned char wanted) noexcept {
     const __m128i wanted_bytes = _mm_set1_epi8(static_cast<char>(wanted));
     std::uint64_t hits = 0;
     for (int quarter = 0; quarter < 4; ++quarter) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos) + quarter);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(address) + quarter);
       hits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted_bytes))))
               << (16 * quarter);
     }
