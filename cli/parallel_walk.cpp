@@ -41,7 +41,7 @@ struct Call {
 };
 
 // One segment's walk. The slot is reused by a later segment once the writer is done with it.
-struct Segment {
+struct alignas(64) Segment {
   std::size_t index = 0;
   bool done = false;
   std::vector<Call> calls;   // every call, accepted or not, in the order made
