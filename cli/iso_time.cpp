@@ -176,7 +176,12 @@ char* PutClock(char* at, std::int32_t seconds) {
     *at++ = '-';
     value = 0u - value;
   }
-  at = PutDecimal(at, value / 3600);  // [0, 596523]
+  // Nearly every clock is under ten hours: one digit, without PutDecimal's general work.
+  if (value < 36000) {
+    *at++ = static_cast<char>('0' + value / 3600);
+  } else {
+    at = PutDecimal(at, value / 3600);  // [10, 596523]
+  }
   *at++ = ':';
   at = PutTwoDigits(at, value / 60 % 60);
   *at++ = ':';

@@ -163,8 +163,7 @@ class DelimitedWriter final : public LineWriter {
     *at++ = separator;
     at = PutText(at, DirectionWord(item));
     *at++ = separator;
-    const std::string_view name = NameBytes(item);
-    at = csv_ ? PutCsvName(at, name, raw_names_) : PutTsvName(at, name, raw_names_);
+    at = csv_ ? PutCsvName(at, item.name, raw_names_) : PutTsvName(at, item.name, raw_names_);
     *at++ = separator;
     at = PutDecimal(at, item.left_number);
     *at++ = separator;
@@ -202,7 +201,7 @@ class JsonLinesWriter final : public LineWriter {
     }
     at = item.direction == 'I' ? PutLiteral(at, ",\"direction\":\"in\",\"name\":")
                                : PutLiteral(at, ",\"direction\":\"out\",\"name\":");
-    at = PutJsonName(at, NameBytes(item), raw_names_);
+    at = PutJsonName(at, item.name, raw_names_);
     at = PutLiteral(at, ",\"left_number\":");
     at = PutDecimal(at, item.left_number);
     at = PutLiteral(at, ",\"right_number\":");

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "cli/cp866.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelpalog {
 namespace {
@@ -225,6 +230,54 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
   return at;
 }
 
+// Bytes that every format and mode writes as they are: printable ASCII other than a quote and a
+// backslash.
+constexpr bool IsPlain(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
+}
+
+// How far the check of an item's name for a plain start reaches: most names are shorter.
+constexpr std::size_t kPlainWindow = 48;
+
+struct PlainStart {
+  std::size_t length;  // the plain bytes from the name's first, at most kPlainWindow
+  bool whole;          // whether the name's NUL follows them
+};
+
+// Copies the window's bytes to `at` and tells how many of them start the name plainly: one pass
+// that measures the name, checks it and copies it, in place of strnlen and a loop over its bytes.
+PlainStart CopyPlainStart(char* at, const ItemName& name) {
+  static_assert(sizeof name >= kPlainWindow);
+  std::size_t length = 0;
+#if defined(__SSE2__)
+  std::uint64_t plain = 0;
+  for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16 * block), bytes);
+    // Signed compares: bytes from 0x80 up are negative and fall below 0x20.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const auto mask =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+    plain |= std::uint64_t{mask} << (16 * block);
+  }
+  length = static_cast<std::size_t>(std::countr_one(plain));
+#else
+  std::memcpy(at, name, kPlainWindow);
+  while (length < kPlainWindow && IsPlain(static_cast<unsigned char>(name[length]))) ++length;
+#endif
+  return {length, length < kPlainWindow && name[length] == '\0'};
+}
+
+char* PutItemName(char* at, const ItemName& name, const ByteForms& forms) {
+  const PlainStart start = CopyPlainStart(at, name);
+  if (start.whole) return at + start.length;
+  const char* const rest = name + start.length;
+  return PutForms(at + start.length, {rest, strnlen(rest, sizeof name - start.length)}, forms);
+}
+
 }  // namespace
 
 void AppendName(std::string& out, std::string_view cp866, bool raw_bytes) {
@@ -314,6 +367,21 @@ char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
 
 char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes) {
   return PutForms(at, cp866, kTsvForms[raw_bytes]);
+}
+
+char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {
+  *at++ = '"';
+  at = PutItemName(at, name, kJsonForms[raw_bytes]);
+  *at++ = '"';
+  return at;
+}
+
+char* PutCsvName(char* at, const ItemName& name, bool raw_bytes) {
+  return PutCsvName(at, {name, strnlen(name, sizeof name)}, raw_bytes);
+}
+
+char* PutTsvName(char* at, const ItemName& name, bool raw_bytes) {
+  return PutItemName(at, name, kTsvForms[raw_bytes]);
 }
 
 }  // namespace kelpalog

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "parse/log_item.h"
+
 namespace kelpalog {
 
 // A name as the output shows it: its CP866 bytes converted to UTF-8, or the bytes as they are.
@@ -32,5 +34,12 @@ constexpr std::size_t NameFieldRoom(std::size_t name_bytes) {
 char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes);
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes);
 char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes);
+
+// The same from an item's name as GetItem leaves it: NUL-terminated within its array, whose bytes
+// after the NUL do not count. The buffer must have NameFieldRoom(kelpa::kNameCapacity) bytes.
+using ItemName = decltype(kelpa::LogItem::name);
+char* PutJsonName(char* at, const ItemName& name, bool raw_bytes);
+char* PutCsvName(char* at, const ItemName& name, bool raw_bytes);
+char* PutTsvName(char* at, const ItemName& name, bool raw_bytes);
 
 }  // namespace kelpalog

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,23 +28,24 @@ namespace {
 struct NameFormat {
   const char* label;
   char* (*put)(char*, std::string_view, bool);
+  char* (*put_item_name)(char*, const ItemName&, bool);
   void (*reference)(std::string&, std::string_view, bool);
 };
 
 const NameFormat kNameFormats[] = {
-    {"json", PutJsonName,
+    {"json", PutJsonName, PutJsonName,
      [](std::string& out, std::string_view cp866, bool raw) {
        std::string name;
        AppendName(name, cp866, raw);
        AppendJsonString(out, name, raw);
      }},
-    {"csv", PutCsvName,
+    {"csv", PutCsvName, PutCsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
        std::string name;
        AppendName(name, cp866, raw);
        AppendCsvField(out, name, raw);
      }},
-    {"tsv", PutTsvName,
+    {"tsv", PutTsvName, PutTsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
        std::string name;
        AppendName(name, cp866, raw);
@@ -59,13 +61,29 @@ std::string Put(const NameFormat& format, std::string_view cp866, bool raw) {
   return {buffer.data(), end};
 }
 
+// The same name as GetItem leaves it in an item, with bytes after its NUL that must not count.
+std::string PutFromItem(const NameFormat& format, std::string_view cp866, bool raw) {
+  kelpa::LogItem item;
+  std::memset(item.name, 'x', sizeof item.name);
+  std::memcpy(item.name, cp866.data(), cp866.size());
+  item.name[cp866.size()] = '\0';
+  std::vector<char> buffer(NameFieldRoom(kelpa::kNameCapacity));
+  char* const end = format.put_item_name(buffer.data(), item.name, raw);
+  return {buffer.data(), end};
+}
+
 void ExpectSameAsReference(std::string_view cp866) {
+  const bool fits_an_item =
+      cp866.size() <= kelpa::kNameCapacity && cp866.find('\0') == std::string_view::npos;
   for (const NameFormat& format : kNameFormats) {
     for (const bool raw : {false, true}) {
       SCOPED_TRACE(std::string(format.label) + (raw ? " raw" : ""));
       std::string expected;
       format.reference(expected, cp866, raw);
       EXPECT_EQ(Put(format, cp866, raw), expected);
+      if (fits_an_item) {
+        EXPECT_EQ(PutFromItem(format, cp866, raw), expected);
+      }
     }
   }
 }
@@ -80,14 +98,19 @@ TEST(NameFields, EveryByteAloneAndAllTogether) {
   }
   ExpectSameAsReference(all);
   ExpectSameAsReference("");
+  // Names that fill an item: every byte but NUL, and a plain one.
+  ExpectSameAsReference(all.substr(1, kelpa::kNameCapacity));
+  ExpectSameAsReference(all.substr(256 - kelpa::kNameCapacity));
+  ExpectSameAsReference(std::string(kelpa::kNameCapacity, 'a'));
 }
 
-// The plain-run path reads eight bytes at a time: a byte that needs work at every position of
-// a run, and at each edge of what makes a byte plain, must still be seen.
+// The plain-run paths read eight and sixteen bytes at a time, an item's name up to 48 at once: a
+// byte that needs work at every position of a run, and at each edge of what makes a byte plain,
+// must still be seen.
 TEST(NameFields, ByteNeedingWorkAtEveryPositionOfPlainRuns) {
   const unsigned char kEdges[] = {0x00, 0x01, 0x1F, 0x20, 0x21, '"',  '\\', ',',  '\r',
                                   '\n', '\t', 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xFE, 0xFF};
-  const std::string plain = "abcdefghijklmnopqrstuvw@";  // three words of plain bytes
+  const std::string plain = "abcdefghijklmnopqrstuvw@abcdefghijklmnopqrstuvw@.ru";  // past 48
   for (const unsigned char edge : kEdges) {
     for (std::size_t at = 0; at <= plain.size(); ++at) {
       SCOPED_TRACE("byte " + std::to_string(edge) + " at " + std::to_string(at));
@@ -162,6 +185,8 @@ TEST(Clocks, HoursUnboundedAndNegative) {
       {0, "0:00:00"},
       {59, "0:00:59"},
       {3599, "0:59:59"},
+      {35999, "9:59:59"},
+      {36000, "10:00:00"},
       {3600, "1:00:00"},
       {360000, "100:00:00"},
       {-1, "-0:00:01"},
