@@ -221,7 +221,15 @@ struct Match {
 
 Match FirstCommonCall(const std::vector<Call>& held, std::size_t from,
                       const std::vector<Call>& next) {
+  // Held calls before the next walk's first cannot be common: most of the held segment's calls
+  // are passed over at once.
   std::size_t i = from;
+  if (!next.empty() && i < held.size()) {
+    const auto first_not_before = std::lower_bound(
+        held.begin() + static_cast<std::ptrdiff_t>(i), held.end(), next.front().pos,
+        [](const Call& call, TextPos pos) { return call.pos < pos; });
+    i = static_cast<std::size_t>(first_not_before - held.begin());
+  }
   std::size_t j = 0;
   while (i < held.size() && j < next.size()) {
     if (held[i].pos < next[j].pos) {
