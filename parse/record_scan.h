@@ -48,8 +48,15 @@ class TextAheadScan {
 
   // Whether the kAhead bytes from pos are all text: then the scan may be used.
   static bool Covers(TextPos pos) noexcept {
+    using near_scan::kPageBytes;
     const std::uintptr_t address = near_scan::AddressOf(pos);
-    return near_scan::InOnePage(address, kAhead) && !HasNul(address);
+    if (near_scan::InOnePage(address, kAhead)) return !HasNul(address);
+    // The bytes run into the next page. When none from pos to the end of pos's page is NUL, the
+    // text goes on into the next page, so that page is readable and its bytes can be tested too.
+    // The test of the next page may see a NUL past the kAhead bytes and say no needlessly; that
+    // only happens close to the text's end.
+    const std::uintptr_t page_end = (address & ~(kPageBytes - 1)) + kPageBytes;
+    return !HasNulFrom(page_end - kAhead, address) && !HasNul(page_end);
   }
 
   explicit TextAheadScan(TextPos pos) noexcept : limit_(pos + kAhead) {}
@@ -153,6 +160,29 @@ class TextAheadScan {
       lowest = _mm_min_epu8(lowest, _mm_loadu_si128(blocks + block));
     }
     return _mm_movemask_epi8(_mm_cmpeq_epi8(lowest, _mm_setzero_si128())) != 0;
+  }
+
+  // Whether a byte from `from` on of the kAhead from address, all in one readable page, is NUL.
+  KELPA_READS_AROUND_TEXT static bool HasNulFrom(std::uintptr_t address,
+                                                 std::uintptr_t from) noexcept {
+    const auto* blocks = reinterpret_cast<const __m128i*>(address);
+    std::uint64_t nuls[kAhead / 64] = {};
+    for (unsigned block = 0; block < kAhead / 16; ++block) {
+      const __m128i bytes = _mm_loadu_si128(blocks + block);
+      nuls[block / 4] |=
+          std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))))
+          << (16 * (block % 4));
+    }
+    const std::uintptr_t skipped = from - address;  // below kAhead
+    for (unsigned word = 0; word < kAhead / 64; ++word) {
+      const std::uintptr_t word_start = 64 * word;
+      const std::uint64_t counted = skipped <= word_start ? ~std::uint64_t{0}
+                                    : skipped >= word_start + 64
+                                        ? 0
+                                        : ~std::uint64_t{0} << (skipped - word_start);
+      if ((nuls[word] & counted) != 0) return true;
+    }
+    return false;
   }
 
   TextPos limit_;  // the bytes before it, from the record's start, are text

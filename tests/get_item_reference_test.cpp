@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/reference.h"
+#include "in_both_layouts.h"
 #include "parse/get_item.h"
 
 namespace kelpa {
@@ -87,9 +88,8 @@ struct Setting {
 
 // Walks from `start` with both, comparing each call; the calls take today's date and the zone
 // from `settings` in turn. Returns how many records were read.
-int CompareWalk(const std::vector<unsigned char>& text, std::size_t start,
+int CompareWalk(TextPos begin, std::size_t start,
                 const std::vector<Setting>& settings = {{kToday, kZone}}) {
-  const TextPos begin = text.data();
   SearchState state;
   TextPos reference_last = nullptr;
   LogItem item;
@@ -131,7 +131,7 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) logs.push_back(Damaged(logs[seed % 4], seed));
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
-    const int records = CompareWalk(WithTerminator(logs[i]), 0);
+    const int records = CompareWalk(WithTerminator(logs[i]).data(), 0);
     if (i < whole_logs) {
       EXPECT_GT(records, 1);  // a damaged log may have lost all its records
     }
@@ -142,9 +142,24 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
   const std::vector<unsigned char> text = WithTerminator(Damaged(GeneratedLog(3, 8), 3));
   for (std::size_t start = 0; start < text.size(); ++start) {
     SCOPED_TRACE("walk from " + std::to_string(start));
-    CompareWalk(text, start);
+    CompareWalk(text.data(), start);
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// Records that run from one page into the next are read with wide loads once the text is known
+// to go on into that page; up to a text that ends on the last readable byte, nothing past it is
+// read.
+TEST(GetItemAgainstReference, WalksAcrossPagesUpToAnInaccessiblePage) {
+  const std::string log = GeneratedLog(4, 60);
+  ASSERT_GT(log.size(), 2 * 4096u);
+  testing::InBothLayouts(log, [](const testing::GuardedText& text) {
+    EXPECT_GT(CompareWalk(text.begin(), 0), 1);
+    for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
+      SCOPED_TRACE("walk from " + std::to_string(start));
+      CompareWalk(text.begin(), start);
+    }
+  });
 }
 
 // A stamp line more than 128 bytes long before the number after its 'C', whose line feed is
@@ -156,7 +171,7 @@ TEST(GetItemAgainstReference, FindsTheLineStartFarBeforeTheNumber) {
     const std::string stamp = "02/03 04:05:06";
     const std::string log = "x\r\n" + stamp + " \xFE" + "1\x82 " + std::string(word, '\xA0') +
                             " Connect 7\r\n" + stamp + " \xFE" + "name, msgs 1/2 time: 0:00:01\r\n";
-    EXPECT_EQ(CompareWalk(WithTerminator(log), 0), 1);
+    EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0), 1);
   }
 }
 
@@ -171,7 +186,7 @@ TEST(GetItemAgainstReference, TellsStampsFromLinesShapedLikeThem) {
     log += head + " \xFE" + "1\x82 " + std::string(60, '\xA0') + " Connect 7\r\n" + head + " \xFE" +
            "name, msgs 1/2 time: 0:00:01 " + std::string(60, '\xA0') + "\r\n";
   }
-  EXPECT_EQ(CompareWalk(WithTerminator(log), 0), 9);
+  EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0), 9);
 }
 
 // Consecutive records of one hour share their conversion, which must follow a change of today's
@@ -188,7 +203,7 @@ TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
       {{2004, 15, 6}, {-3 * 3600, true}}, {{2004, 15, 3}, {-3 * 3600, true}},
       {{2004, 15, 3}, {18000, true}},     {{2004, 15, 3}, {18000, false}},
   };
-  EXPECT_EQ(CompareWalk(WithTerminator(log), 0, settings), 40);
+  EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0, settings), 40);
 }
 
 }  // namespace
