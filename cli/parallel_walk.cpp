@@ -41,6 +41,8 @@ struct Call {
 };
 
 // One segment's walk. The slot is reused by a later segment once the writer is done with it.
+// Each slot has cache lines of its own: the walks update their slots' vectors and strings on
+// every item, and slots sharing a line would make the threads take it from each other each time.
 struct alignas(64) Segment {
   std::size_t index = 0;
   bool done = false;
