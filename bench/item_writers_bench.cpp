@@ -12,7 +12,7 @@
 #include "bench/sample_log.h"
 #include "cli/item_writers.h"
 #include "cli/output.h"
-#include "parse/get_item.h"
+#include "records/get_item.h"
 #include "timeconv/zone_settings.h"
 
 namespace kelpa::bench {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/sample_log.h"
-#include "parse/find_byte.h"
-#include "parse/get_item.h"
-#include "parse/test_block.h"
+#include "records/get_item.h"
+#include "scan/find_byte.h"
+#include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
 #include "timeconv/platform.h"
 

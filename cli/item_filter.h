@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/options.h"
-#include "parse/log_item.h"
+#include "records/log_item.h"
 
 namespace kelpalog {
 

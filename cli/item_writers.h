@@ -5,7 +5,7 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
-#include "parse/log_item.h"
+#include "records/log_item.h"
 
 namespace kelpalog {
 

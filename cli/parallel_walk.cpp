@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/item_filter.h"
-#include "parse/get_item.h"
+#include "records/get_item.h"
 
 // Why walking from any segment start gives the single walk's output. A GetItem call whose search
 // state is fresh, or was left by an earlier successful call of the same walk, gives a result that

@@ -3,7 +3,7 @@
 #include "cli/item_writers.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "parse/text.h"
+#include "scan/text.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {

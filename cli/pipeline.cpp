@@ -7,8 +7,8 @@
 #include "cli/item_filter.h"
 #include "cli/parallel_walk.h"
 #include "cli/stats.h"
-#include "parse/get_item.h"
-#include "parse/test_block.h"
+#include "records/get_item.h"
+#include "scan/test_block.h"
 #include "timeconv/platform.h"
 #include "timeconv/zone_settings.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "parse/log_item.h"
+#include "records/log_item.h"
 
 namespace kelpalog {
 

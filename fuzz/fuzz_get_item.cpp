@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "parse/get_item.h"
-#include "parse/log_item.h"
+#include "records/get_item.h"
+#include "records/log_item.h"
 #include "reference.h"
 #include "timeconv/date_parts.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "parse/text.h"
+#include "scan/text.h"
 
 namespace kelpa::fuzz {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "fuzz_input.h"
-#include "parse/find_byte.h"
-#include "parse/scan.h"
 #include "reference.h"
+#include "scan/find_byte.h"
+#include "scan/scan.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void CheckFind(TextPos pos, unsigned char wanted) {
 // StepToChar fed its own results, as GetItem's separator search does: each byte found is
 // returned once more and then stepped past, so the loop reaches the terminator.
 void CheckSearchLoop(const kelpa::fuzz::HeapText& text, unsigned char wanted) {
-  kelpa::SearchState state;
+  kelpa::SearchStart state;
   TextPos pos = text.begin();
   std::size_t calls = 0;
   while (*pos != kelpa::kTerminator) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "fuzz_input.h"
-#include "parse/test_block.h"
 #include "reference.h"
+#include "scan/test_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const kelpa::fuzz::HeapText text(data, size);

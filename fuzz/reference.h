@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "parse/log_item.h"
-#include "parse/text.h"
+#include "records/log_item.h"
+#include "scan/text.h"
 #include "timeconv/calendar.h"
 #include "timeconv/date_parts.h"
 

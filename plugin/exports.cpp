@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "parse/get_item.h"
-#include "parse/test_block.h"
 #include "plugin/module_state.h"
 #include "plugin/plugin_info.h"
 #include "plugin/readable_region.h"
+#include "records/get_item.h"
+#include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
 #include "timeconv/platform.h"
 

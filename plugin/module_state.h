@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parse/scan.h"
+#include "scan/scan.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpa {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parse/text.h"
+#include "scan/text.h"
 
 namespace kelpa {
 

@@ -1,7 +1,7 @@
 // The wide scans against their byte-by-byte definitions: every start alignment, every length up
 // to 100, the sought byte and the terminator at every offset, with wanted bytes and NULs just
 // outside the text to catch a mask that lets them in, and texts against an unreadable page.
-#include "parse/find_byte.h"
+#include "scan/find_byte.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "guarded_text.h"
-#include "parse/scan.h"
+#include "scan/scan.h"
 
 namespace kelpa {
 namespace {

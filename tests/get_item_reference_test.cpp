@@ -14,7 +14,7 @@
 
 #include "fuzz/reference.h"
 #include "in_both_layouts.h"
-#include "parse/get_item.h"
+#include "records/get_item.h"
 
 namespace kelpa {
 namespace {

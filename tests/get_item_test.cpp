@@ -1,4 +1,4 @@
-#include "parse/get_item.h"
+#include "records/get_item.h"
 
 #include <gtest/gtest.h>
 

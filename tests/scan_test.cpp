@@ -1,4 +1,4 @@
-#include "parse/scan.h"
+#include "scan/scan.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(ReadClock, ReadsHourMinutesSecondsAtFixedOffsets) {
 
 // Offsets returned by successive StepToChar calls, each fed the previous result.
 std::vector<std::size_t> FeedBack(const Text& text, std::size_t start, unsigned char wanted,
-                                  int calls, SearchState& state) {
+                                  int calls, SearchStart& state) {
   std::vector<std::size_t> offsets;
   TextPos pos = text.at(start);
   for (int i = 0; i < calls; ++i) {
@@ -123,14 +123,14 @@ std::vector<std::size_t> FeedBack(const Text& text, std::size_t start, unsigned 
 
 TEST(StepToChar, FeedingResultsBackPassesEveryOccurrence) {
   const Text text("ab/cd//ef/");
-  SearchState state;
+  SearchStart state;
   EXPECT_EQ(FeedBack(text, 0, '/', 10, state),
             (std::vector<std::size_t>{2, 2, 5, 5, 6, 9, 9, 10, 10, 10}));
 }
 
 TEST(StepToChar, OneFixedPositionAlternates) {
   const Text text("ab/cd//ef/");
-  SearchState state;
+  SearchStart state;
   std::vector<std::size_t> offsets;
   for (int i = 0; i < 4; ++i) offsets.push_back(text.offset_of(StepToChar(state, text.at(2), '/')));
   EXPECT_EQ(offsets, (std::vector<std::size_t>{2, 5, 2, 5}));
@@ -138,7 +138,7 @@ TEST(StepToChar, OneFixedPositionAlternates) {
 
 TEST(StepToChar, RemembersWhereItStartedAcrossTexts) {
   const Text text("ab/cd");
-  SearchState state;
+  SearchStart state;
   EXPECT_EQ(StepToChar(state, text.at(0), 'q'), text.at(5));
   EXPECT_EQ(StepToChar(state, text.at(5), 'q'), text.at(5));
   EXPECT_EQ(state.last_search_start, text.at(5));

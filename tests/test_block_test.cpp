@@ -1,10 +1,10 @@
-#include "parse/test_block.h"
+#include "scan/test_block.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "parse/scan.h"
+#include "scan/scan.h"
 #include "text_bytes.h"
 
 namespace kelpa {
@@ -53,7 +53,7 @@ TEST(TestBlock, NeedsMarkerAndATestedStampLine) {
 
 TEST(TestBlock, LeavesTheSearchStateAlone) {
   const Text text(kMarker + "\n" + kStampLine + "\nz");
-  SearchState state;
+  SearchStart state;
   state.last_search_start = text.at(3);
   EXPECT_TRUE(TestBlock(text.begin()));
   EXPECT_EQ(state.last_search_start, text.at(3));

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "parse/text.h"
+#include "scan/text.h"
 
 namespace kelpa::testing {
 

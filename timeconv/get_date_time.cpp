@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "parse/find_byte.h"
-#include "parse/scan.h"
+#include "scan/find_byte.h"
+#include "scan/scan.h"
 #include "timeconv/calendar.h"
 #include "timeconv/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "parse/text.h"
+#include "scan/text.h"
 #include "timeconv/date_parts.h"
 #include "timeconv/stamp_hour_memo.h"
 

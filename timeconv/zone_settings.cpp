@@ -1,7 +1,7 @@
 #include "timeconv/zone_settings.h"
 
-#include "parse/scan.h"
-#include "parse/text.h"
+#include "scan/scan.h"
+#include "scan/text.h"
 #include "timeconv/platform.h"
 
 namespace kelpa {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "parse/log_item.h"
-#include "parse/scan.h"
 #include "plugin_module.h"
+#include "records/log_item.h"
+#include "scan/scan.h"
 #include "timeconv/date_parts.h"
 
 namespace host {

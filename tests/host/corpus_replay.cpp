@@ -14,10 +14,10 @@
 
 #include "check.h"
 #include "guarded_text.h"
-#include "parse/get_item.h"
-#include "parse/test_block.h"
 #include "plugin/readable_region.h"
 #include "plugin_module.h"
+#include "records/get_item.h"
+#include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
 #include "timeconv/platform.h"
 #include "timeconv/zone_settings.h"

@@ -7,8 +7,8 @@
 #include "check.h"
 #include "checks.h"
 #include "guarded_text.h"
-#include "parse/get_item.h"
 #include "plugin/readable_region.h"
+#include "records/get_item.h"
 #include "timeconv/platform.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "parse/log_item.h"
+#include "records/log_item.h"
 
 namespace host {
 namespace {

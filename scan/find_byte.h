@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "parse/text.h"
+#include "scan/text.h"
 
 namespace kelpa {
 

@@ -1,7 +1,7 @@
-#include "parse/scan.h"
+#include "scan/scan.h"
 
-#include "parse/digit_word.h"
-#include "parse/find_byte.h"
+#include "scan/digit_word.h"
+#include "scan/find_byte.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,7 +71,7 @@ std::int32_t ReadClock(TextPos pos) noexcept {
   return static_cast<std::int32_t>(hours * 3600u + minutes * 60u + seconds);
 }
 
-TextPos StepToChar(SearchState& state, TextPos pos, unsigned char wanted) noexcept {
+TextPos StepToChar(SearchStart& state, TextPos pos, unsigned char wanted) noexcept {
   if (pos == state.last_search_start && *pos == wanted) ++pos;
   state.last_search_start = pos;
   return FindByteOrEnd(pos, wanted);

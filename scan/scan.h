@@ -2,17 +2,14 @@
 
 #include <cstdint>
 
-#include "parse/text.h"
-#include "timeconv/stamp_hour_memo.h"
+#include "scan/text.h"
 
 namespace kelpa {
 
-// What a walk keeps between calls: the remembered start of the last StepToChar call, compared by
-// address only and never dereferenced, and the last stamp hour that GetItem converted. The
-// plug-in keeps one for the whole module; tests and the command-line reader keep their own.
-struct SearchState {
+// The remembered start of the last StepToChar call, compared by address only and never
+// dereferenced. A walk's SearchState (records/search_state.h) extends it.
+struct SearchStart {
   TextPos last_search_start = nullptr;
-  StampHourMemo stamp_hour;
 };
 
 // The signed decimal number at pos after white space and one optional sign, wrapping modulo 2^32;
@@ -24,7 +21,7 @@ std::int32_t ReadClock(TextPos pos) noexcept;
 
 // The next `wanted` byte at or after pos, or the terminator. Steps past pos first when pos is
 // where the previous call started and holds `wanted`, so a loop that feeds results back moves on.
-TextPos StepToChar(SearchState& state, TextPos pos, unsigned char wanted) noexcept;
+TextPos StepToChar(SearchStart& state, TextPos pos, unsigned char wanted) noexcept;
 
 // True when the stamp shape DD/MM hh:mm:ss starts at pos and 18 bytes of text stand there.
 bool IsStampLine(TextPos pos) noexcept;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "parse/log_item.h"
-#include "parse/scan.h"
-#include "parse/text.h"
+#include "records/log_item.h"
+#include "records/search_state.h"
+#include "scan/text.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpa {

@@ -1,10 +1,10 @@
-#include "parse/find_byte.h"
+#include "scan/find_byte.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-#include "parse/cpu_features.h"
+#include "scan/cpu_features.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KELPA_X86 1

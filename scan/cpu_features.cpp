@@ -1,4 +1,4 @@
-#include "parse/cpu_features.h"
+#include "scan/cpu_features.h"
 
 namespace kelpa {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "parse/digit_word.h"
-#include "parse/near_scan.h"
-#include "parse/scan.h"
-#include "parse/text.h"
+#include "scan/digit_word.h"
+#include "scan/near_scan.h"
+#include "scan/scan.h"
+#include "scan/text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

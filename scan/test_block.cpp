@@ -1,9 +1,9 @@
-#include "parse/test_block.h"
+#include "scan/test_block.h"
 
 #include <cstddef>
 
-#include "parse/find_byte.h"
-#include "parse/scan.h"
+#include "scan/find_byte.h"
+#include "scan/scan.h"
 
 namespace kelpa {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "parse/find_byte.h"
-#include "parse/text.h"
+#include "scan/find_byte.h"
+#include "scan/text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,11 +1,11 @@
-#include "parse/get_item.h"
+#include "records/get_item.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "parse/find_byte.h"
-#include "parse/near_scan.h"
-#include "parse/record_scan.h"
+#include "records/record_scan.h"
+#include "scan/find_byte.h"
+#include "scan/near_scan.h"
 #include "timeconv/get_date_time.h"
 
 namespace kelpa {
