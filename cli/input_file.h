@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/byte_source.h"
 #include "cli/pipeline.h"
 
 namespace kelpalog {
-
-// An input that cannot be read: missing, unreadable, a directory. The message names it.
-class InputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // One input's bytes followed by a NUL. A regular file is mapped, not copied, so a log of many
 // GiB costs address space but little memory: the pages the reader has passed are given back.
