@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records/record_scan.h"
+#include "records/remembering_scan.h"
 #include "scan/find_byte.h"
 #include "scan/near_scan.h"
 #include "timeconv/get_date_time.h"
@@ -72,6 +73,16 @@ TextPos FindRecordStampLine(const Scan& scan, TextPos pos, TextPos c_position) n
   return scan.StampLine(line_start) ? line_start : nullptr;
 }
 
+// FindStampLineStart(from, pos), through the scan when it has its own way.
+template <class Scan>
+TextPos FindStampLineWith(const Scan& scan, TextPos from, TextPos pos) noexcept {
+  if constexpr (requires { scan.StampLineStart(from, pos); }) {
+    return scan.StampLineStart(from, pos);
+  } else {
+    return FindStampLineStart(from, pos);
+  }
+}
+
 template <class Scan>
 TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zone,
                     DateSource today, TextPos text_start, TextPos pos, LogItem& item) noexcept {
@@ -132,7 +143,7 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
   if (stamp == nullptr && text_start != pos) {
     const auto behind = static_cast<std::size_t>(pos - text_start);
     const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
-    stamp = FindStampLineStart(look_back_to, c_position);
+    stamp = FindStampLineWith(scan, look_back_to, c_position);
   }
   item.time = StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
 
@@ -151,6 +162,21 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
   }
 #endif
   return GetItemWith(CheckedScan(), state, zone, today, text_start, pos, item);
+}
+
+TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSettings& zone,
+                           DateSource today, TextPos text_start, TextPos pos,
+                           LogItem& item) noexcept {
+  memo.reach = reinterpret_cast<std::uintptr_t>(pos);
+  if (*pos == kTerminator) return nullptr;
+#if defined(__SSE2__)
+  if (TextAheadScan::Covers(pos)) {
+    return GetItemWith(RememberingScan(TextAheadScan(pos), memo), state, zone, today, text_start,
+                       pos, item);
+  }
+#endif
+  return GetItemWith(RememberingScan(CheckedScan(), memo), state, zone, today, text_start, pos,
+                     item);
 }
 
 }  // namespace kelpa

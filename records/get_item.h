@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/log_item.h"
+#include "records/search_memo.h"
 #include "records/search_state.h"
 #include "scan/text.h"
 #include "timeconv/date_parts.h"
@@ -20,5 +21,14 @@ inline TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource 
                        LogItem& item) noexcept {
   return GetItem(state, zone, today, pos, pos, item);
 }
+
+// GetItem for a reader that owns its text: the same results, with what earlier calls found
+// remembered in `memo`, so that a walk takes time in proportion to the text's length whatever the
+// text. The bytes that calls on one memo have read must not change; the text may grow at its end
+// (see SearchMemo). Afterwards memo.reach tells how far the call read: when it lies below the
+// terminator's address, the result stands however the text goes on.
+TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSettings& zone,
+                           DateSource today, TextPos text_start, TextPos pos,
+                           LogItem& item) noexcept;
 
 }  // namespace kelpa

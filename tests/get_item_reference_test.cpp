@@ -86,11 +86,16 @@ struct Setting {
   ZoneSettings zone;
 };
 
+// The plug-in's walk, or the command-line reader's, which remembers what its searches found.
+enum class Walk { kPlain, kRemembering };
+
 // Walks from `start` with both, comparing each call; the calls take today's date and the zone
 // from `settings` in turn. Returns how many records were read.
 int CompareWalk(TextPos begin, std::size_t start,
-                const std::vector<Setting>& settings = {{kToday, kZone}}) {
+                const std::vector<Setting>& settings = {{kToday, kZone}},
+                Walk walk = Walk::kPlain) {
   SearchState state;
+  SearchMemo memo;
   TextPos reference_last = nullptr;
   LogItem item;
   LogItem reference_item;
@@ -99,8 +104,11 @@ int CompareWalk(TextPos begin, std::size_t start,
   int records = 0;
   for (TextPos pos = begin + start; pos != nullptr;) {
     const Setting& setting = settings[std::size_t(records) % settings.size()];
+    const DateSource today = DateSource::Fixed(setting.today);
     const TextPos result =
-        GetItem(state, setting.zone, DateSource::Fixed(setting.today), begin, pos, item);
+        walk == Walk::kPlain
+            ? GetItem(state, setting.zone, today, begin, pos, item)
+            : GetItemRemembering(state, memo, setting.zone, today, begin, pos, item);
     const TextPos expected = fuzz::reference::GetItem(reference_last, setting.zone, setting.today,
                                                       begin, pos, reference_item);
     SCOPED_TRACE("call at offset " + std::to_string(pos - begin));
@@ -131,9 +139,11 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) logs.push_back(Damaged(logs[seed % 4], seed));
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
-    const int records = CompareWalk(WithTerminator(logs[i]).data(), 0);
-    if (i < whole_logs) {
-      EXPECT_GT(records, 1);  // a damaged log may have lost all its records
+    for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
+      const int records = CompareWalk(WithTerminator(logs[i]).data(), 0, {{kToday, kZone}}, walk);
+      if (i < whole_logs) {
+        EXPECT_GT(records, 1);  // a damaged log may have lost all its records
+      }
     }
   }
 }
@@ -143,6 +153,7 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
   for (std::size_t start = 0; start < text.size(); ++start) {
     SCOPED_TRACE("walk from " + std::to_string(start));
     CompareWalk(text.data(), start);
+    CompareWalk(text.data(), start, {{kToday, kZone}}, Walk::kRemembering);
     if (::testing::Test::HasFailure()) break;
   }
 }
@@ -154,10 +165,12 @@ TEST(GetItemAgainstReference, WalksAcrossPagesUpToAnInaccessiblePage) {
   const std::string log = GeneratedLog(4, 60);
   ASSERT_GT(log.size(), 2 * 4096u);
   testing::InBothLayouts(log, [](const testing::GuardedText& text) {
-    EXPECT_GT(CompareWalk(text.begin(), 0), 1);
-    for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
-      SCOPED_TRACE("walk from " + std::to_string(start));
-      CompareWalk(text.begin(), start);
+    for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
+      EXPECT_GT(CompareWalk(text.begin(), 0, {{kToday, kZone}}, walk), 1);
+      for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
+        SCOPED_TRACE("walk from " + std::to_string(start));
+        CompareWalk(text.begin(), start, {{kToday, kZone}}, walk);
+      }
     }
   });
 }
@@ -204,6 +217,94 @@ TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
       {{2004, 15, 3}, {18000, true}},     {{2004, 15, 3}, {18000, false}},
   };
   EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0, settings), 40);
+}
+
+// Texts on which a walk that searches afresh in every call takes time growing with the square
+// of their length: the remembering walk must still give every result of the byte loops.
+std::vector<std::string> CraftedTexts() {
+  const std::string record =
+      "\xFE"
+      "1\x82 x\xFE"
+      "ab";
+  std::string no_later_bytes;  // no 'C', ',' or ' ' after the first records
+  for (int i = 0; i < 300; ++i) no_later_bytes += record + "/1/";
+  std::string far_c = "01/02 03:04:05 ";  // one stamp line, a far 'C' and no line feed
+  for (int i = 0; i < 300; ++i) far_c += record + ", msgs 1/2 time: 1:02:03 ";
+  far_c += "C  12345678 x";
+  std::string digit_runs;  // every record reads the same long runs of digits and blanks
+  for (int i = 0; i < 300; ++i) digit_runs += record + "/";
+  digit_runs += ", msgs " + std::string(3000, '7') + "/" + std::string(2000, ' ') + "-" +
+                std::string(3000, '9') + " " + std::string(40, '5') + ":55:55 C" +
+                std::string(5000, '3');
+  return {no_later_bytes, far_c, digit_runs};
+}
+
+TEST(GetItemAgainstReference, RememberingWalkReadsCraftedTextsAsTheByteLoopsDo) {
+  for (const std::string& text : CraftedTexts()) {
+    EXPECT_GT(CompareWalk(WithTerminator(text).data(), 0, {{kToday, kZone}}, Walk::kRemembering),
+              100);
+  }
+}
+
+// A text that grows at its end while it is walked, moved to a new place now and then with its
+// oldest bytes dropped: a call is taken once it read nothing up to the terminator, else made
+// again when more text has come, and the calls taken are those of one walk over the whole text.
+TEST(GetItemAgainstReference, RememberingWalkFollowsAGrowingMovingText) {
+  std::vector<std::string> texts = CraftedTexts();
+  texts.push_back(GeneratedLog(5, 200));
+  texts.push_back(Damaged(GeneratedLog(6, 200), 6));
+  constexpr std::size_t kKeptBehind = 300;  // more than GetItem looks behind its position
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    SCOPED_TRACE("text " + std::to_string(t));
+    const std::vector<unsigned char> whole = WithTerminator(texts[t]);
+    std::mt19937 random(static_cast<std::uint32_t>(t));
+    SearchState state;
+    SearchMemo memo;
+    std::vector<unsigned char> buffer(1, 0);
+    std::size_t buffer_offset = 0;  // of buffer[0] in the whole text
+    std::size_t pos = 0;            // in the whole text
+    std::size_t have = 0;           // bytes of the whole text in the buffer's window so far
+    TextPos reference_last = nullptr;
+    LogItem item{};
+    LogItem expected_item{};
+    int taken = 0;
+    while (true) {
+      const bool ended = have == texts[t].size();
+      const TextPos begin = buffer.data();
+      const TextPos end = begin + (have - buffer_offset);
+      const TextPos result = GetItemRemembering(state, memo, kZone, DateSource::Fixed(kToday),
+                                                begin, begin + (pos - buffer_offset), item);
+      if (ended || (result != nullptr && memo.reach < reinterpret_cast<std::uintptr_t>(end))) {
+        const TextPos expected = fuzz::reference::GetItem(
+            reference_last, kZone, kToday, whole.data(), whole.data() + pos, expected_item);
+        SCOPED_TRACE("call at offset " + std::to_string(pos));
+        ASSERT_EQ(result == nullptr, expected == nullptr);
+        if (result == nullptr) break;
+        ASSERT_EQ(std::size_t(result - begin) + buffer_offset,
+                  std::size_t(expected - whole.data()));
+        ASSERT_EQ(std::memcmp(&item, &expected_item, sizeof item), 0);
+        pos = std::size_t(expected - whole.data());
+        ++taken;
+        continue;
+      }
+      // Grows by a piece cut anywhere; now and then the kept bytes move to a new buffer.
+      state.last_search_start = nullptr;  // a call made again starts afresh, as after a success
+      have = std::min(texts[t].size(), have + 1 + random() % (random() % 2 == 0 ? 16 : 700));
+      const std::size_t keep_from = pos > buffer_offset + kKeptBehind && random() % 3 == 0
+                                        ? pos - kKeptBehind
+                                        : buffer_offset;
+      std::vector<unsigned char> grown(whole.begin() + std::ptrdiff_t(keep_from),
+                                       whole.begin() + std::ptrdiff_t(have));
+      grown.push_back(0);
+      const auto old_address = reinterpret_cast<std::uintptr_t>(buffer.data());
+      memo.Moved(old_address + (keep_from - buffer_offset),
+                 reinterpret_cast<std::intptr_t>(grown.data()) -
+                     static_cast<std::intptr_t>(old_address + (keep_from - buffer_offset)));
+      buffer.swap(grown);
+      buffer_offset = keep_from;
+    }
+    EXPECT_GT(taken, 5);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/search_memo.h"
+#include "scan/near_scan.h"
+#include "scan/scan.h"
+#include "scan/text.h"
+
+namespace kelpa {
+
+// A record scan (see record_scan.h) that answers from a SearchMemo what an earlier call of the
+// walk already found, and notes in it how far each call reads. Its results are those of the
+// scan it wraps, on a text whose read bytes never change.
+template <class Inner>
+class RememberingScan {
+ public:
+  RememberingScan(const Inner& inner, SearchMemo& memo) noexcept : inner_(inner), memo_(memo) {}
+
+  // The search from pos is answered by the remembered one when pos lies within what that one
+  // passed over. A remembered search that ended on the terminator goes on from there, in case the
+  // text has grown since.
+  template <unsigned reach>
+  TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
+    SearchMemo::Search& memo = memo_.searches[Slot(reach, wanted)];
+    TextPos found;
+    if (memo.from <= pos && pos <= memo.found) {
+      found = memo.found;
+      if (*found != wanted) {
+        found = inner_.template Find<reach>(found, wanted);
+        memo.found = found;
+      }
+    } else {
+      found = inner_.template Find<reach>(pos, wanted);
+      memo = {pos, found};
+    }
+    Reached(found, 2);  // GetItem looks two bytes past a separator for its direction letter
+    return found;
+  }
+
+  TextPos Skip(TextPos pos, unsigned count) const noexcept {
+    const TextPos stop = inner_.Skip(pos, count);
+    Reached(stop, 0);
+    return stop;
+  }
+
+  // ReadNumber, with the position where its reading stops noted. Most numbers are a few digits
+  // at pos; a long one is remembered, since a crafted text can have many records read it.
+  std::int32_t Number(TextPos pos) const noexcept {
+    constexpr unsigned kShort = 24;
+    unsigned looked = 0;
+    TextPos p = pos;
+    while (IsBlank(*p)) {
+      ++p;
+      if (++looked == kShort) return LongNumber(pos);
+    }
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const TextPos digits = p;
+    while (IsDigit(*p)) {
+      ++p;
+      if (++looked == kShort) return LongNumber(pos);
+    }
+    Reached(p, 0);
+    return ValueOf(digits, p, negative);
+  }
+
+  // ReadClock through Number.
+  std::int32_t Clock(TextPos pos) const noexcept {
+    const auto text_bytes = static_cast<std::size_t>(Skip(pos, 5) - pos);  // [0, 5]
+    const auto field = [&](std::size_t offset) -> std::uint32_t {
+      return offset <= text_bytes ? static_cast<std::uint32_t>(Number(pos + offset)) : 0u;
+    };
+    const std::uint32_t seconds = field(5);
+    const std::uint32_t minutes = field(2);
+    const std::uint32_t hours = field(0);
+    return static_cast<std::int32_t>(hours * 3600u + minutes * 60u + seconds);
+  }
+
+  bool StampLine(TextPos pos) const noexcept {
+    Reached(pos, 17);
+    return inner_.StampLine(pos);
+  }
+
+  // The last line feed or NUL in [from, to). Walks of a text with a far 'C' ask for it with the
+  // same `to` and a `from` further on each time, or a little before the last.
+  TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
+    SearchMemo::LineBreak& memo = memo_.line_break;
+    if (memo.to != to || memo.to == nullptr) {
+      memo = {from, to, FindLastLineBreakNear(from, to)};
+      return memo.last;
+    }
+    if (from >= memo.from) return memo.last != nullptr && memo.last >= from ? memo.last : nullptr;
+    if (memo.last == nullptr) memo.last = FindLastLineBreakNear(from, memo.from);
+    memo.from = from;
+    return memo.last;
+  }
+
+  // FindStampLineStart(from, pos) through the remembered line breaks.
+  TextPos StampLineStart(TextPos from, TextPos pos) const noexcept {
+    if (StampLine(pos)) return pos;
+    TextPos line_start = pos + 1;  // a line feed at pos ends its line: the next line is meant
+    if (*pos != kLineFeed) {
+      const TextPos line_break = LastLineBreak(from, pos);
+      line_start = line_break == nullptr ? from : line_break + 1;
+    }
+    return StampLine(line_start) ? line_start : nullptr;
+  }
+
+ private:
+  static constexpr bool IsBlank(unsigned char byte) noexcept {
+    return byte == ' ' || unsigned(byte - 0x09) < 5u;
+  }
+
+  // Each of a record's searches has its own entry, told apart by its byte and reach.
+  static constexpr std::size_t Slot(unsigned reach, unsigned char wanted) noexcept {
+    switch (wanted) {
+      case 0xFE:
+        return reach == 64 ? 0 : 1;
+      case '/':
+        return reach == 64 ? 2 : 3;
+      case 'C':
+        return 4;
+      case ',':
+        return 5;
+      case ' ':
+        return 6;
+      default:
+        return 7;
+    }
+  }
+
+  void Reached(TextPos pos, std::uintptr_t further) const noexcept {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(pos) + further;
+    if (address > memo_.reach) memo_.reach = address;
+  }
+
+  // The digits' value modulo 2^32: 10^32 is a multiple of 2^32, so only the last 32 count.
+  static std::int32_t ValueOf(TextPos digits, TextPos stop, bool negative) noexcept {
+    TextPos p = stop - digits > 32 ? stop - 32 : digits;
+    std::uint32_t value = 0;  // wraps modulo 2^32 by design
+    for (; p != stop; ++p) value = value * 10u + unsigned(*p - '0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+  }
+
+  std::int32_t LongNumber(TextPos pos) const noexcept {
+    for (const SearchMemo::Number& number : memo_.numbers) {
+      if (number.pos == pos) {
+        Reached(number.stop, 0);
+        return number.value;
+      }
+    }
+    TextPos p = pos;
+    while (IsBlank(*p)) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const TextPos digits = p;
+    while (IsDigit(*p)) ++p;
+    const std::int32_t value = ValueOf(digits, p, negative);
+    Reached(p, 0);
+    // One that stopped on the terminator may read on once the text grows: not kept.
+    if (*p != kTerminator) {
+      memo_.numbers[memo_.next_number] = {pos, p, value};
+      memo_.next_number = (memo_.next_number + 1) % SearchMemo::kNumbers;
+    }
+    return value;
+  }
+
+  Inner inner_;
+  SearchMemo& memo_;
+};
+
+}  // namespace kelpa
