@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -25,6 +26,17 @@ class ByteSource {
   // end of the input. Blocks until at least one byte or the end is there. Throws InputError when
   // the input cannot be read further; the bytes handed out before stay valid.
   virtual std::size_t Read(std::span<unsigned char> into) = 0;
+
+  // How many bytes the input will give in all, when that is known beforehand (a regular
+  // file), else 0: for progress reports.
+  virtual std::uint64_t SizeHint() const { return 0; }
+
+  // Why the last Read returned no bytes. Only a followed file comes back with none before its
+  // end: when nothing came for a while (what was read so far is to be taken as complete), or
+  // when the input starts anew (a rotated or truncated log: the bytes that follow begin a new
+  // text).
+  enum class Pause { kEnd, kIdle, kRestart };
+  virtual Pause WhyNoBytes() const { return Pause::kEnd; }
 };
 
 }  // namespace kelpalog

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "cli/input_file.h"
+#include "cli/input_source.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
@@ -29,9 +29,8 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   int status = 0;
   for (const std::string& path : options.files) {
     try {
-      const auto input = InputBytes::Open(path);
-      if (reader.Read(InputName(path), input->WithTrailingNul(), input.get()) ==
-          InputResult::kRefused) {
+      const auto source = OpenInputSource(path);
+      if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kRefused);
       }
     } catch (const InputError& error) {

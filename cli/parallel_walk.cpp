@@ -48,6 +48,7 @@ struct alignas(64) Segment {
   bool done = false;
   std::vector<Call> calls;   // every call, accepted or not, in the order made
   TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
+  bool provisional = false;  // the last call read up to the end of a text that may grow
   StringOutput out;
   std::unique_ptr<ItemSink> writer;
   std::exception_ptr error;
@@ -63,6 +64,13 @@ std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
 
 TextPos Terminator(TextPos pos) {
   return pos + std::strlen(reinterpret_cast<const char*>(pos));
+}
+
+// Whether a call's result may still change: it read up to the NUL that ends the bytes at hand
+// of a text that may grow.
+bool Provisional(const TextWalk& walk, TextPos next, const kelpa::SearchMemo& memo) {
+  return walk.may_grow &&
+         (next == nullptr || memo.reach >= reinterpret_cast<std::uintptr_t>(walk.input_end));
 }
 
 std::string_view Between(const std::string& text, std::size_t from, std::size_t to) {
@@ -160,12 +168,14 @@ class SegmentWalkers {
   void Walk(std::size_t k, Segment& segment) {
     const TextPos start = Start(k);
     segment.resume = nullptr;
+    segment.provisional = false;
     // Past the end of this text, in the next one: no call of this walk can come there.
     const TextPos end = known_end_.load(std::memory_order_relaxed);
     if (end != nullptr && start > end) return;
 
     const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk_.options.overlap_bytes);
     kelpa::SearchState state;
+    kelpa::SearchMemo memo;
     kelpa::LogItem item{};
     TextPos pos = start;
     unsigned calls_to_check = kCallsBetweenChecks;
@@ -175,7 +185,12 @@ class SegmentWalkers {
         return;
       }
       segment.calls.push_back({pos, segment.out.text.size()});
-      const TextPos next = kelpa::GetItem(state, walk_.zone, walk_.today, walk_.text, pos, item);
+      const TextPos next = kelpa::GetItemRemembering(state, memo, walk_.zone, walk_.today,
+                                                     walk_.text_start, pos, item);
+      if (Provisional(walk_, next, memo)) {
+        segment.provisional = true;
+        return;
+      }
       if (next == nullptr) {
         NoteEnd(Terminator(pos));
         return;
@@ -253,7 +268,7 @@ bool LongerThanOneSegment(const TextWalk& walk) {
          std::memchr(walk.text, 0, segment_bytes) == nullptr;
 }
 
-TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress) {
+WalkStop WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress) {
   const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
   const std::size_t length = OffsetOf(walk.input_end, walk.text);
   SegmentWalkers walkers(walk, length / segment_bytes + (length % segment_bytes != 0));
@@ -271,7 +286,8 @@ TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkPr
   for (;;) {
     if (held->resume == nullptr) {  // this segment's walk reached the text's end
       out.Write(Between(held->out.text, written, held->out.text.size()));
-      return Terminator(held->calls.back().pos);
+      const TextPos last = held->calls.back().pos;
+      return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
     }
     // Where this walk meets the next segment's walk, the output goes on in that segment.
     if (k + 1 < walkers.count()) {
@@ -296,6 +312,7 @@ TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkPr
     walkers.Drop(k);
     ++k;
     kelpa::SearchState state;
+    kelpa::SearchMemo memo;
     kelpa::LogItem item{};
     Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;
@@ -310,8 +327,10 @@ TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkPr
         ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
       }
       if (ahead != nullptr && ahead->calls[j].pos == pos) break;
-      const TextPos next_pos = kelpa::GetItem(state, walk.zone, walk.today, walk.text, pos, item);
-      if (next_pos == nullptr) return Terminator(pos);
+      const TextPos next_pos =
+          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+      if (Provisional(walk, next_pos, memo)) return {pos, true};
+      if (next_pos == nullptr) return {Terminator(pos), false};
       if (Accepts(walk.options, item)) sink.Add(item);
       pos = next_pos;
       if (--calls_to_report == 0) {

@@ -15,8 +15,19 @@ struct TextWalk {
   Format format;
   const kelpa::ZoneSettings& zone;
   kelpa::DateSource today;
-  kelpa::TextPos text;       // the text's first byte, where the walk starts
-  kelpa::TextPos input_end;  // the NUL after the input: the text ends at or before it
+  kelpa::TextPos text_start;  // the text's first byte, or a byte well before `text`
+  kelpa::TextPos text;        // where the walk starts
+  kelpa::TextPos input_end;   // the NUL after the bytes at hand: the text ends at or before it
+  // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
+  // it is not taken.
+  bool may_grow = false;
+};
+
+// Where a walk stopped: on the text's terminator, or at the first call that read up to the NUL
+// at input_end of a text that may grow, which is to be made again once more text has come.
+struct WalkStop {
+  kelpa::TextPos pos;
+  bool provisional;
 };
 
 // Hears from the thread that writes the output how far the walk has come.
@@ -33,8 +44,7 @@ bool LongerThanOneSegment(const TextWalk& walk);
 // Walks the text with GetItem on options.jobs threads, each from the start of a segment of
 // segment_bytes, and writes to `out` exactly what one walk from the text's first byte writes
 // through `sink` (which must write to `out`): every item that passes the filters, in order.
-// Returns the text's terminator. Throws what the output throws, once every thread has stopped.
-kelpa::TextPos WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out,
-                              WalkProgress& progress);
+// Throws what the output throws, once every thread has stopped.
+WalkStop WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);
 
 }  // namespace kelpalog

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_source.h"
 #include "cli/item_writers.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -32,14 +34,6 @@ class SilentReporter final : public Reporter {
   void Note(std::string_view) override {}
 };
 
-// Told which bytes of an input the reader has walked past for good, so that the pages of a
-// mapped file can be given back and a log of any size is read in little memory.
-class PageReleaser {
- public:
-  virtual ~PageReleaser() = default;
-  virtual void ReleaseBefore(const unsigned char* pos) = 0;
-};
-
 enum class InputResult { kRead, kRefused };
 
 // One run of the reader over one or more inputs: today's date and the zone are settled once,
@@ -48,23 +42,16 @@ class LogReader {
  public:
   LogReader(const Options& options, Format format, Output& out, Reporter& reporter);
 
-  // Reads one input, given as its bytes and one NUL after them (the NUL is not the input's).
-  // Refuses, with a note, an input that does not look like this log unless --force was given.
-  // Each NUL-free stretch is walked as a text of its own, and each run of NUL bytes skipped is
-  // noted with its offsets in the input.
-  InputResult Read(std::string_view input_name,
-                   std::span<const unsigned char> bytes_with_trailing_nul,
-                   PageReleaser* releaser = nullptr);
+  // Reads one input from its source. Refuses, with a note, an input that does not look like
+  // this log unless --force was given. Each NUL-free stretch is walked as a text of its own, and
+  // each run of NUL bytes skipped is noted with its offsets in the input. Throws the source's
+  // InputError once the items that the bytes before it make whole are written.
+  InputResult Read(std::string_view input_name, ByteSource& source);
 
   // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
 
  private:
-  bool LooksLikeLog(const unsigned char* text);
-  const unsigned char* WalkText(std::string_view input_name, const unsigned char* input_start,
-                                const unsigned char* input_end, const unsigned char* text,
-                                PageReleaser* releaser);
-
   const Options& options_;
   Format format_;
   Output& out_;
@@ -73,14 +60,14 @@ class LogReader {
   kelpa::ZoneSettings zone_;
   std::unique_ptr<ItemSink> sink_;
   bool begun_ = false;
-  std::vector<unsigned char> block_;  // the start of an input, offered to TestBlock
 };
 
 // The whole reader on one in-memory input, as the program runs it on one file: for tests and
-// fuzzing. `bytes_with_trailing_nul` ends with a NUL that is not part of the input. Unset
-// options.today and options.zone are taken from the system. Returns the exit status: 0, or 1
-// when the input was refused. Throws what the output throws.
+// fuzzing. `bytes_with_trailing_nul` ends with a NUL that is not part of the input, which is
+// handed to the reader at most `max_read` bytes at a time. Unset options.today and options.zone
+// are taken from the system. Returns the exit status: 0, or 1 when the input was refused.
+// Throws what the output throws.
 int RunPipeline(const Options& options, std::span<const unsigned char> bytes_with_trailing_nul,
-                Output& out, Reporter& reporter);
+                Output& out, Reporter& reporter, std::size_t max_read = SIZE_MAX);
 
 }  // namespace kelpalog

@@ -1,6 +1,7 @@
-// kelpalog walks a long text on several threads, each from the start of a segment, and splices
-// their outputs: whatever the input, the segment size, the overlap and the options, the bytes
-// written, the notes and the exit status must be those of the walk on one thread.
+// kelpalog reads an input a window at a time and walks a long text on several threads, each from
+// the start of a segment, splicing their outputs: whatever the input, where its reads end, the
+// segment size, the overlap and the options, the bytes written, the notes and the exit status
+// must be those of one walk of the whole input on one thread.
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,13 @@ struct RunResult {
   std::vector<std::string> notes;
 };
 
-RunResult RunOn(const std::string& input, const Options& options) {
+RunResult RunOn(const std::string& input, const Options& options, std::size_t max_read = SIZE_MAX) {
   std::string bytes = input;
   bytes.push_back('\0');
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   StringOutput out;
   RecordingReporter reporter;
-  const int status = RunPipeline(options, std::span(data, bytes.size()), out, reporter);
+  const int status = RunPipeline(options, std::span(data, bytes.size()), out, reporter, max_read);
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
@@ -139,13 +140,16 @@ struct Split {
   unsigned jobs;
   std::size_t segment_bytes;
   std::size_t overlap_bytes;
+  std::size_t max_read;  // the most that one read of the input gives
 };
 
 // Segments down to one byte, overlaps from none (walks meet only by chance) to more than a
-// record, and more segments than threads.
+// record, and more segments than threads; reads cut anywhere, down to a byte at a time.
 constexpr Split kSplits[] = {
-    {2, 1, 0},   {2, 1, 300},  {3, 7, 0},     {2, 7, 16},    {3, 64, 16}, {2, 64, 300},
-    {3, 200, 0}, {2, 200, 16}, {3, 200, 300}, {2, 4096, 16}, {3, 1, 16},  {2, 64, 0},
+    {2, 1, 0, SIZE_MAX},   {2, 1, 300, 97},     {3, 7, 0, SIZE_MAX},  {2, 7, 16, 1000},
+    {3, 64, 16, SIZE_MAX}, {2, 64, 300, 4099},  {3, 200, 0, 333},     {2, 200, 16, SIZE_MAX},
+    {3, 200, 300, 64},     {2, 4096, 16, 5000}, {3, 1, 16, SIZE_MAX}, {2, 64, 0, 256},
+    {1, 1, 0, 1},          {1, 1, 0, 3},        {1, 1, 0, 17},        {1, 1, 0, 4096},
 };
 
 void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
@@ -168,11 +172,11 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         options.jobs = split.jobs;
         options.segment_bytes = split.segment_bytes;
         options.overlap_bytes = split.overlap_bytes;
-        const RunResult run = RunOn(input.bytes, options);
-        SCOPED_TRACE(input.name + (filtered ? ", filtered" : "") + ", jobs " +
-                     std::to_string(split.jobs) + ", segment " +
-                     std::to_string(split.segment_bytes) + ", overlap " +
-                     std::to_string(split.overlap_bytes));
+        const RunResult run = RunOn(input.bytes, options, split.max_read);
+        SCOPED_TRACE(
+            input.name + (filtered ? ", filtered" : "") + ", jobs " + std::to_string(split.jobs) +
+            ", segment " + std::to_string(split.segment_bytes) + ", overlap " +
+            std::to_string(split.overlap_bytes) + ", reads of " + std::to_string(split.max_read));
         EXPECT_EQ(run.status, expected.status);
         EXPECT_EQ(run.out, expected.out);
         EXPECT_EQ(run.notes, expected.notes);
@@ -181,11 +185,11 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
   }
 }
 
-TEST(ParallelWalkTest, RepositoryLogsAsOnOneThread) {
+TEST(ParallelWalkTest, RepositoryLogsAsOnOneThreadInOneRead) {
   ExpectSameAsOneThread(RepositoryInputs());
 }
 
-TEST(ParallelWalkTest, CraftedTextsAsOnOneThread) {
+TEST(ParallelWalkTest, CraftedTextsAsOnOneThreadInOneRead) {
   const std::vector<Input> inputs = CraftedInputs();
   ExpectSameAsOneThread(inputs);
   // The crafted texts give items, so the comparison above compares something.

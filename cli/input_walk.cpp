@@ -1,0 +1,314 @@
+#include "cli/input_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "cli/item_filter.h"
+#include "cli/parallel_walk.h"
+#include "scan/test_block.h"
+
+namespace kelpalog {
+namespace {
+
+using kelpa::TextPos;
+
+// How much of an input's first text TestBlock is shown, as a host offers the start of a file.
+constexpr std::size_t kRecognitionBlock = 64 * 1024;
+// Kept before the next call's position when the window moves on: GetItem looks back at most 256
+// bytes for a record's stamp line.
+constexpr std::size_t kKeptBehind = 4096;
+// One walk's reads are small enough to stay in the processor's cache; walks on threads take
+// several segments at a time.
+constexpr std::size_t kReadSize = 256 * 1024;
+constexpr std::size_t kSegmentsPerRead = 4;
+constexpr std::uint64_t kItemsBetweenReports = 4096;
+
+constexpr unsigned char kSeparator = 0xFE;
+
+// GetItem looks for a record from the byte after the position it is given, and nothing may
+// come before a text's first byte: a record whose first separator is that very byte cannot be
+// read. Such a text is rare (a log resumed after a NUL run mid-record), so it is only reported.
+bool StartsWithRecord(TextPos text) {
+  return text[0] == kSeparator && text[1] != 0 && (text[2] == 0x82 || text[2] == 0x88);
+}
+
+class ProgressToReporter final : public WalkProgress {
+ public:
+  explicit ProgressToReporter(std::function<void(TextPos)> report) : report_(std::move(report)) {}
+  void Passed(TextPos pos, TextPos) override { report_(pos); }
+
+ private:
+  std::function<void(TextPos)> report_;
+};
+
+}  // namespace
+
+InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& settings,
+                     Reporter& reporter)
+    : name_(std::move(name)),
+      source_(source),
+      settings_(settings),
+      reporter_(reporter),
+      read_size_(settings.options.jobs > 1 && !settings.options.stats
+                     ? std::max(kReadSize, settings.options.segment_bytes * kSegmentsPerRead *
+                                               settings.options.jobs)
+                     : kReadSize) {
+  buffer_.assign(read_size_ + kKeptBehind + 1, 0);
+}
+
+bool InputWalk::LooksLikeLog() {
+  for (;;) {
+    SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
+    const std::size_t text_bytes = FindNul(pos_) - pos_;
+    const bool whole_block =
+        text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ || failure_ || idle_;
+    // A start that passes is enough: more text after it cannot make it fail.
+    if (whole_block || (pos_ < end_ && kelpa::TestBlock(At(pos_)))) {
+      if (text_bytes <= kRecognitionBlock) return kelpa::TestBlock(At(pos_));
+      std::vector<unsigned char> block(At(pos_), At(pos_) + kRecognitionBlock);
+      block.push_back(0);
+      return kelpa::TestBlock(block.data());
+    }
+    Fill();
+  }
+}
+
+// Passes over NUL bytes from pos_, counting them into the run to be noted; the NUL of ours
+// between two files of a followed input is not counted.
+void InputWalk::SkipNuls() {
+  while (pos_ < end_ && buffer_[pos_] == 0) {
+    if (pos_ != restart_nul_) {
+      if (nul_run_length_ == 0) nul_run_start_ = Offset(pos_);
+      ++nul_run_length_;
+    } else {
+      NoteNulRun();
+      restart_nul_ = SIZE_MAX;
+      first_text_ = true;
+    }
+    ++pos_;
+  }
+}
+
+std::size_t InputWalk::FindNul(std::size_t from) const {
+  const void* nul = std::memchr(At(from), 0, end_ - from);
+  return nul == nullptr ? end_ : static_cast<std::size_t>(static_cast<TextPos>(nul) - At(0));
+}
+
+// Reads more of the input after the window's bytes. False when none came: at the input's end,
+// after a failure of the source (kept for when the walk needs the bytes), or when a followed
+// input paused.
+bool InputWalk::Fill() {
+  if (ended_ || failure_) return false;
+  MakeRoom();
+  if (flush_before_reads_ != nullptr) flush_before_reads_->Flush();
+  std::size_t got = 0;
+  try {
+    got = source_.Read(std::span(buffer_.data() + end_, buffer_.size() - 1 - end_));
+  } catch (const InputError&) {
+    failure_ = std::current_exception();
+    return false;
+  }
+  if (got == 0) {
+    switch (source_.WhyNoBytes()) {
+      case ByteSource::Pause::kEnd:
+        ended_ = true;
+        break;
+      case ByteSource::Pause::kIdle:
+        idle_ = true;
+        break;
+      case ByteSource::Pause::kRestart:
+        // The bytes that follow begin a new text: a NUL of ours stands between the two, and
+        // the offsets in notes start again from 0 after it.
+        buffer_[end_] = 0;
+        restart_nul_ = end_++;
+        buffer_offset_ = 0 - static_cast<std::uint64_t>(end_);
+        buffer_[end_] = 0;
+        return true;
+    }
+    return false;
+  }
+  idle_ = false;
+  const std::size_t old_end = end_;
+  end_ += got;
+  buffer_[end_] = 0;
+  if (phase_ == Phase::kInText && nul_at_ == old_end) nul_at_ = FindNul(old_end);
+  return true;
+}
+
+// Makes room for a read after the window's bytes: the bytes the walk is done with go, or the
+// window grows when it holds nothing else (a call that reads far ahead holds the walk back).
+void InputWalk::MakeRoom() {
+  if (buffer_.size() - 1 - end_ >= read_size_ / 2) return;
+  std::size_t keep_from = pos_;
+  if (phase_ == Phase::kInText) {
+    keep_from = pos_ > kKeptBehind ? pos_ - kKeptBehind : 0;
+    if (text_start_known_ && text_start_ < keep_from && text_start_ + kKeptBehind > pos_) {
+      keep_from = text_start_;  // all of the text up to the position is kept, or enough of it
+    }
+  }
+  if (keep_from >= (end_ - keep_from) && keep_from >= read_size_ / 2) {
+    Move(keep_from, buffer_);
+    return;
+  }
+  std::vector<unsigned char> grown(std::max(buffer_.size() * 2, end_ - keep_from + read_size_ + 1),
+                                   0);
+  Move(keep_from, grown);
+  buffer_.swap(grown);
+}
+
+// Moves the window's bytes from keep_from on to the start of `into` (the window's own buffer or
+// a larger one), and every position with them.
+void InputWalk::Move(std::size_t keep_from, std::vector<unsigned char>& into) {
+  const auto old_address = reinterpret_cast<std::uintptr_t>(buffer_.data());
+  std::memmove(into.data(), buffer_.data() + keep_from, end_ - keep_from + 1);
+  memo_.Moved(old_address + keep_from, reinterpret_cast<std::intptr_t>(into.data()) -
+                                           static_cast<std::intptr_t>(old_address + keep_from));
+  // A call made from a fresh state gives what it gives after a taken call.
+  state_.last_search_start = nullptr;
+  end_ -= keep_from;
+  pos_ -= keep_from;
+  nul_at_ -= std::min(nul_at_, keep_from);
+  if (restart_nul_ != SIZE_MAX) {
+    restart_nul_ = restart_nul_ >= keep_from ? restart_nul_ - keep_from : SIZE_MAX;
+  }
+  buffer_offset_ += keep_from;
+  if (text_start_known_ && text_start_ < keep_from) text_start_known_ = false;
+  text_start_ -= std::min(text_start_, keep_from);
+}
+
+void InputWalk::StartText() {
+  NoteNulRun();
+  while (end_ - pos_ < 3 && Fill()) {
+  }
+  if (StartsWithRecord(At(pos_))) {
+    reporter_.Note(name_ + ": offset " + std::to_string(Offset(pos_)) +
+                   (first_text_ ? ": a record at the very start of the input is not read"
+                                : ": a record right after a NUL byte is not read"));
+  }
+  first_text_ = false;
+  phase_ = Phase::kInText;
+  text_start_ = pos_;
+  text_start_known_ = true;
+  nul_at_ = FindNul(pos_);
+  state_ = {};
+  memo_.Forget();
+  parallel_stuck_ = false;
+}
+
+void InputWalk::EndText() {
+  phase_ = Phase::kBetweenTexts;
+  pos_ = nul_at_;
+}
+
+void InputWalk::NoteNulRun() {
+  if (nul_run_length_ == 0) return;
+  const std::string first = std::to_string(nul_run_start_);
+  reporter_.Note(name_ + ": skipped " + std::to_string(nul_run_length_) +
+                 (nul_run_length_ == 1 ? " NUL byte at offset " + first
+                                       : " NUL bytes at offsets " + first + " to " +
+                                             std::to_string(nul_run_start_ + nul_run_length_ - 1)));
+  nul_run_length_ = 0;
+}
+
+void InputWalk::ReportProgress() {
+  const std::uint64_t total = source_.SizeHint();
+  if (total != 0) reporter_.Progress(name_, std::min(Offset(pos_), total), total);
+}
+
+bool InputWalk::Next(kelpa::LogItem& item) {
+  for (;;) {
+    if (phase_ == Phase::kBetweenTexts) {
+      SkipNuls();  // the NUL run the last text ended on
+      if (pos_ == end_) {
+        if (Fill()) continue;
+        if (!ended_ && !failure_) continue;  // a followed input paused between texts
+        NoteNulRun();
+        reporter_.ProgressDone();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        return false;
+      }
+      StartText();
+      continue;
+    }
+
+    const TextPos pos = At(pos_);
+    const TextPos next = kelpa::GetItemRemembering(state_, memo_, settings_.zone, settings_.today,
+                                                   TextStart(), pos, item);
+    const bool text_ends = TextEndsInWindow();
+    if (next != nullptr &&
+        (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(end_)))) {
+      pos_ = static_cast<std::size_t>(next - At(0));
+      if (++items_since_report_ == kItemsBetweenReports) {
+        items_since_report_ = 0;
+        ReportProgress();
+      }
+      if (Accepts(settings_.options, item)) return true;
+      continue;
+    }
+    if (next == nullptr && (nul_at_ < end_ || ended_)) {
+      EndText();
+      continue;
+    }
+    // The call read up to the window's end: it is made again once more bytes are there.
+    if (failure_) {
+      reporter_.ProgressDone();
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+    state_.last_search_start = nullptr;
+    Fill();
+  }
+}
+
+void InputWalk::WalkAll(ItemSink& sink, Output& out) {
+  kelpa::LogItem item{};
+  const Options& options = settings_.options;
+  if (options.jobs <= 1 || options.stats) {
+    while (Next(item)) sink.Add(item);
+    return;
+  }
+  ProgressToReporter progress([this](TextPos pos) {
+    const std::uint64_t total = source_.SizeHint();
+    if (total != 0) {
+      reporter_.Progress(name_, std::min(Offset(static_cast<std::size_t>(pos - At(0))), total),
+                         total);
+    }
+  });
+  for (;;) {
+    // Walks on threads over a long stretch of text at hand, else one call at a time.
+    if (phase_ == Phase::kInText && !parallel_stuck_) {
+      const std::size_t stretch_end = std::min(nul_at_, end_);
+      const bool may_grow = !TextEndsInWindow();
+      const TextWalk walk{options,     settings_.format, settings_.zone,  settings_.today,
+                          TextStart(), At(pos_),         At(stretch_end), may_grow};
+      if (stretch_end - pos_ > options.segment_bytes && LongerThanOneSegment(walk)) {
+        const WalkStop stop = WalkInSegments(walk, sink, out, progress);
+        const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
+        // A walk that got less than half way is held back by a call that reads far ahead: the
+        // rest of this text goes one call at a time, which remembers what it read.
+        if (stop.provisional && stopped - pos_ < (stretch_end - pos_) / 2) parallel_stuck_ = true;
+        pos_ = stopped;
+        state_ = {};
+        if (!stop.provisional) {
+          EndText();
+        } else if (failure_) {
+          reporter_.ProgressDone();
+          std::rethrow_exception(std::exchange(failure_, nullptr));
+        } else {
+          Fill();
+        }
+        continue;
+      }
+    }
+    if (phase_ == Phase::kInText && !parallel_stuck_ && !TextEndsInWindow() &&
+        end_ - pos_ <= options.segment_bytes) {
+      // Too little at hand for the threads: more is read first.
+      if (Fill()) continue;
+    }
+    if (!Next(item)) return;
+    sink.Add(item);
+  }
+}
+
+}  // namespace kelpalog
