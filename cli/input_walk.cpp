@@ -283,7 +283,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       const TextWalk walk{options,     settings_.format, settings_.zone,  settings_.today,
                           TextStart(), At(pos_),         At(stretch_end), may_grow};
       if (stretch_end - pos_ > options.segment_bytes && LongerThanOneSegment(walk)) {
-        const WalkStop stop = WalkInSegments(walk, sink, out, progress);
+        if (!parallel_) parallel_ = std::make_unique<ParallelWalk>(options, settings_.format);
+        const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the
         // rest of this text goes one call at a time, which remembers what it read.

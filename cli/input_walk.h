@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/item_writers.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/parallel_walk.h"
 #include "cli/pipeline.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
@@ -93,7 +95,8 @@ class InputWalk {
   bool idle_ = false;       // a followed input has not grown for a while
   bool restarted_ = false;  // a followed input starts anew after the window's bytes
   std::exception_ptr failure_;
-  bool parallel_stuck_ = false;  // a walk on threads could not get far in this text
+  bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
+  std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;

@@ -77,19 +77,17 @@ std::string_view Between(const std::string& text, std::size_t from, std::size_t 
   return std::string_view(text).substr(from, to - from);
 }
 
-// A pool of threads that walk the segments in order, at most a few segments ahead of the
-// one the writer holds. The destructor calls the walk off and joins every thread.
+}  // namespace
+
+// A pool of threads that walk the segments of one text after another, in order, at most a few
+// segments ahead of the one the writer holds. It lives as long as the input's walk, so that
+// each window of the input costs no thread starts and its slots keep their memory. The
+// destructor calls the walk off and joins every thread.
 class SegmentWalkers {
  public:
-  SegmentWalkers(const TextWalk& walk, std::size_t segment_count)
-      : walk_(walk),
-        segment_bytes_(std::max<std::size_t>(walk.options.segment_bytes, 1)),
-        segment_count_(segment_count),
-        slots_(2 * ThreadCount(walk, segment_count)) {
-    for (Segment& slot : slots_) {
-      slot.writer = MakeItemWriter(walk.format, walk.options.raw_names, slot.out);
-    }
-    for (std::size_t i = slots_.size() / 2; i != 0; --i) threads_.emplace_back([this] { Work(); });
+  SegmentWalkers(const Options& options, Format format)
+      : threads_wanted_(std::max(options.jobs, 1u)), slots_(2 * threads_wanted_) {
+    for (Segment& slot : slots_) slot.writer = MakeItemWriter(format, options.raw_names, slot.out);
   }
 
   ~SegmentWalkers() {
@@ -105,9 +103,39 @@ class SegmentWalkers {
   SegmentWalkers(const SegmentWalkers&) = delete;
   SegmentWalkers& operator=(const SegmentWalkers&) = delete;
 
+  // Hands out the segments of a text; the threads start on the first text.
+  void Begin(const TextWalk& walk, std::size_t segment_count) {
+    {
+      const std::lock_guard lock(mutex_);
+      walk_ = &walk;
+      segment_bytes_ = std::max<std::size_t>(walk.options.segment_bytes, 1);
+      segment_count_ = segment_count;
+      next_ = 0;
+      dropped_ = 0;
+      called_off_.store(false, std::memory_order_relaxed);
+      known_end_.store(nullptr, std::memory_order_relaxed);
+    }
+    while (threads_.size() < threads_wanted_) threads_.emplace_back([this] { Work(); });
+    changed_.notify_all();
+  }
+
+  // Calls the text's walks off and waits for every thread to leave it.
+  void End() {
+    std::unique_lock lock(mutex_);
+    next_ = segment_count_;
+    called_off_.store(true, std::memory_order_relaxed);
+    changed_.wait(lock, [&] { return walking_ == 0; });
+    for (Segment& slot : slots_) {
+      slot.done = false;
+      slot.calls.clear();
+      slot.out.text.clear();
+    }
+    walk_ = nullptr;
+  }
+
   std::size_t count() const { return segment_count_; }
 
-  TextPos Start(std::size_t k) const { return walk_.text + k * segment_bytes_; }
+  TextPos Start(std::size_t k) const { return walk_->text + k * segment_bytes_; }
 
   // Waits for segment k's walk. k is the oldest segment not yet dropped or the one after it.
   Segment& Get(std::size_t k) {
@@ -132,21 +160,19 @@ class SegmentWalkers {
   }
 
  private:
-  static std::size_t ThreadCount(const TextWalk& walk, std::size_t segment_count) {
-    return std::clamp<std::size_t>(walk.options.jobs, 1, std::max<std::size_t>(segment_count, 1));
-  }
-
   void Work() {
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] {
-          return stopping_ || next_ == segment_count_ || next_ < dropped_ + slots_.size();
+          return stopping_ ||
+                 (walk_ != nullptr && next_ < segment_count_ && next_ < dropped_ + slots_.size());
         });
-        if (stopping_ || next_ == segment_count_) return;
+        if (stopping_) return;
         k = next_++;
         slots_[k % slots_.size()].index = k;
+        ++walking_;
       }
       Segment& slot = slots_[k % slots_.size()];
       slot.error = nullptr;
@@ -158,6 +184,7 @@ class SegmentWalkers {
       {
         const std::lock_guard lock(mutex_);
         slot.done = true;
+        --walking_;
       }
       changed_.notify_all();
     }
@@ -166,6 +193,7 @@ class SegmentWalkers {
   // Walks from the segment's start with a fresh search state until a call would start past the
   // next segment's start and the overlap, or the text ends.
   void Walk(std::size_t k, Segment& segment) {
+    const TextWalk& walk = *walk_;
     const TextPos start = Start(k);
     segment.resume = nullptr;
     segment.provisional = false;
@@ -173,21 +201,21 @@ class SegmentWalkers {
     const TextPos end = known_end_.load(std::memory_order_relaxed);
     if (end != nullptr && start > end) return;
 
-    const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk_.options.overlap_bytes);
+    const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
     kelpa::SearchState state;
     kelpa::SearchMemo memo;
     kelpa::LogItem item{};
     TextPos pos = start;
     unsigned calls_to_check = kCallsBetweenChecks;
     for (;;) {
-      if (OffsetOf(pos, walk_.text) > limit) {
+      if (OffsetOf(pos, walk.text) > limit) {
         segment.resume = pos;
         return;
       }
       segment.calls.push_back({pos, segment.out.text.size()});
-      const TextPos next = kelpa::GetItemRemembering(state, memo, walk_.zone, walk_.today,
-                                                     walk_.text_start, pos, item);
-      if (Provisional(walk_, next, memo)) {
+      const TextPos next =
+          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+      if (Provisional(walk, next, memo)) {
         segment.provisional = true;
         return;
       }
@@ -195,7 +223,7 @@ class SegmentWalkers {
         NoteEnd(Terminator(pos));
         return;
       }
-      if (Accepts(walk_.options, item)) segment.writer->Add(item);
+      if (Accepts(walk.options, item)) segment.writer->Add(item);
       pos = next;
       if (--calls_to_check == 0) {
         calls_to_check = kCallsBetweenChecks;
@@ -212,21 +240,25 @@ class SegmentWalkers {
     }
   }
 
-  const TextWalk& walk_;
-  const std::size_t segment_bytes_;
-  const std::size_t segment_count_;
+  const unsigned threads_wanted_;
   std::vector<Segment> slots_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  const TextWalk* walk_ = nullptr;  // the text being walked, while there is one
+  std::size_t segment_bytes_ = 1;
+  std::size_t segment_count_ = 0;
   std::size_t next_ = 0;     // the next segment to walk
   std::size_t dropped_ = 0;  // the segments before this one are done with
+  unsigned walking_ = 0;     // threads on a segment now
   bool stopping_ = false;
 
   std::atomic<bool> called_off_{false};
   std::atomic<TextPos> known_end_{nullptr};
   std::vector<std::jthread> threads_;  // last: they stop before the members they use go
 };
+
+namespace {
 
 // The first call from index `from` of `held` whose position is also a call of `next`, as
 // indices into both.
@@ -268,10 +300,22 @@ bool LongerThanOneSegment(const TextWalk& walk) {
          std::memchr(walk.text, 0, segment_bytes) == nullptr;
 }
 
-WalkStop WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress) {
+ParallelWalk::ParallelWalk(const Options& options, Format format)
+    : walkers_(std::make_unique<SegmentWalkers>(options, format)) {}
+
+ParallelWalk::~ParallelWalk() = default;
+
+WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
+                            WalkProgress& progress) {
   const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
   const std::size_t length = OffsetOf(walk.input_end, walk.text);
-  SegmentWalkers walkers(walk, length / segment_bytes + (length % segment_bytes != 0));
+  SegmentWalkers& walkers = *walkers_;
+  walkers.Begin(walk, length / segment_bytes + (length % segment_bytes != 0));
+  // However the walk ends, the threads leave the text before it goes.
+  struct EndWalk {
+    SegmentWalkers& walkers;
+    ~EndWalk() { walkers.End(); }
+  } end_walk{walkers};
   const auto oldest_needed = [&](std::size_t k) {
     const std::size_t start = OffsetOf(walkers.Start(k), walk.text);
     return walk.text + (start > kLookBehind ? start - kLookBehind : 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "cli/item_writers.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -41,10 +43,24 @@ class WalkProgress {
 // Whether the text goes on past its first segment, so that walking it in segments pays.
 bool LongerThanOneSegment(const TextWalk& walk);
 
-// Walks the text with GetItem on options.jobs threads, each from the start of a segment of
-// segment_bytes, and writes to `out` exactly what one walk from the text's first byte writes
-// through `sink` (which must write to `out`): every item that passes the filters, in order.
-// Throws what the output throws, once every thread has stopped.
-WalkStop WalkInSegments(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);
+class SegmentWalkers;
+
+// Threads that walk texts in segments, kept for a whole input.
+class ParallelWalk {
+ public:
+  ParallelWalk(const Options& options, Format format);
+  ~ParallelWalk();
+  ParallelWalk(const ParallelWalk&) = delete;
+  ParallelWalk& operator=(const ParallelWalk&) = delete;
+
+  // Walks the text with GetItem on options.jobs threads, each from the start of a segment of
+  // segment_bytes, and writes to `out` exactly what one walk from walk.text writes through
+  // `sink` (which must write to `out`): every item that passes the filters, in order. Throws
+  // what the output throws, once every thread has left the text.
+  WalkStop Walk(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);
+
+ private:
+  std::unique_ptr<SegmentWalkers> walkers_;
+};
 
 }  // namespace kelpalog

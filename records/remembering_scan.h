@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "records/search_memo.h"
+#include "scan/digit_word.h"
 #include "scan/near_scan.h"
 #include "scan/scan.h"
 #include "scan/text.h"
@@ -48,6 +50,19 @@ class RememberingScan {
   // ReadNumber, with the position where its reading stops noted. Most numbers are a few digits
   // at pos; a long one is remembered, since a crafted text can have many records read it.
   std::int32_t Number(TextPos pos) const noexcept {
+#if defined(__SSE2__)
+    // Most numbers start with a digit and have fewer than eight: read at once when the eight
+    // bytes lie in the page of pos, which holds text and so is readable. The digits end at the
+    // terminator at the latest.
+    if (near_scan::InOnePage(near_scan::AddressOf(pos), 8)) {
+      const std::uint64_t eight = LoadEight(pos);
+      const unsigned digits = LeadingDigits(eight);
+      if (digits - 1 < 7) {
+        Reached(pos + digits, 0);
+        return static_cast<std::int32_t>(ValueOfDigits(eight, digits));
+      }
+    }
+#endif
     constexpr unsigned kShort = 24;
     unsigned looked = 0;
     TextPos p = pos;
@@ -66,8 +81,22 @@ class RememberingScan {
     return ValueOf(digits, p, negative);
   }
 
-  // ReadClock through Number.
+  // ReadClock through Number, the usual H:MM:SS read at once.
   std::int32_t Clock(TextPos pos) const noexcept {
+#if defined(__SSE2__)
+    if (near_scan::InOnePage(near_scan::AddressOf(pos), 8)) {
+      const std::uint64_t eight = LoadEight(pos);
+      // One digit, a colon, two digits, a colon, two digits, then no digit: each byte looked at
+      // follows a digit, so it is text or the terminator.
+      if (LeadingDigits(eight) == 1 && pos[1] == ':' && LeadingDigits(eight >> 16) == 2 &&
+          pos[4] == ':' && LeadingDigits(eight >> 40) == 2) {
+        Reached(pos + 7, 0);
+        const auto digit = [&](unsigned at) noexcept { return unsigned(pos[at] - '0'); };
+        return static_cast<std::int32_t>(digit(0) * 3600 + (digit(2) * 10 + digit(3)) * 60 +
+                                         digit(5) * 10 + digit(6));
+      }
+    }
+#endif
     const auto text_bytes = static_cast<std::size_t>(Skip(pos, 5) - pos);  // [0, 5]
     const auto field = [&](std::size_t offset) -> std::uint32_t {
       return offset <= text_bytes ? static_cast<std::uint32_t>(Number(pos + offset)) : 0u;
@@ -109,6 +138,13 @@ class RememberingScan {
   }
 
  private:
+  // Eight bytes from pos, in one readable page but maybe past the terminator.
+  KELPA_READS_AROUND_TEXT static std::uint64_t LoadEight(TextPos pos) noexcept {
+    std::uint64_t eight;
+    std::memcpy(&eight, pos, sizeof eight);  // little-endian: pos[0] is the lowest byte
+    return eight;
+  }
+
   static constexpr bool IsBlank(unsigned char byte) noexcept {
     return byte == ' ' || unsigned(byte - 0x09) < 5u;
   }

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""kelpalog on logs that change while they are read.
+
+  live_logs_test.py --binary PATH GROUP...      groups: shrink
+
+shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
+run with status 2 and a message naming the file, never with a signal; the items written before
+are whole lines, in the order of a whole read.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
+OPENING = b"30/12 09:00:00 " + "Журнал сеансов связи открыт: их 3".encode("cp866") + b"\r\n"
+
+BINARY = None
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def record(i):
+    stamp = b"30/12 %02d:%02d:%02d" % (i // 3600 % 24, i // 60 % 60, i % 60)
+    direction = "Входящее" if i % 2 else "Исходящее"
+    return (stamp + b" \xfe " + direction.encode("cp866") + b" Conn.ID %d\r\n" % i + stamp + b" \xfe " +
+            ("Абонент %d" % i).encode("cp866") + b", msgs %d/%d time: 0:00:%02d\r\n" % (i % 7, i % 11, i % 60))
+
+
+def shrink():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        block = b"".join(record(i) for i in range(2000))
+        with open(path, "wb") as log:
+            log.write(OPENING)
+            for _ in range(200):  # about 30 MiB: far more than a pipe and the output buffer hold
+                log.write(block)
+        whole = subprocess.run([BINARY, "--jobs", "1"] + PIN + [path], capture_output=True)
+        check(whole.returncode == 0, "shrink: the whole log reads")
+        program = subprocess.Popen([BINARY, "--jobs", "1"] + PIN + [path], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        first = os.read(program.stdout.fileno(), 1)  # it runs, and soon waits on the full pipe
+        os.truncate(path, 1000)
+        rest, errors = program.communicate(timeout=60)
+        out = first + rest
+        check(program.returncode == 2, "shrink: status 2, got %d" % program.returncode)
+        check(b"mail.log: the file shrank while it was read" in errors, "shrink: message: %r" % errors)
+        check(out.endswith(b"\n") and whole.stdout.startswith(out), "shrink: whole lines of a whole read")
+        check(out.count(b"\n") > 100, "shrink: the items before were written")
+
+
+def main():
+    global BINARY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("groups", nargs="+", choices=["shrink"])
+    args = parser.parse_args()
+    BINARY = os.path.abspath(args.binary)
+    for group in args.groups:
+        globals()[group]()
+    print("%d failed" % len(failures) if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
