@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/follow_source.h"
 #include "cli/input_source.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kRefused = 1;
 constexpr int kFailed = 2;
+// How often a followed file is looked at where the system gives no change notices.
+constexpr std::chrono::milliseconds kPollInterval{250};
 
 void WriteAll(int fd, std::string_view text) {
   FdOutput out(fd);
@@ -29,7 +32,9 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   int status = 0;
   for (const std::string& path : options.files) {
     try {
-      const auto source = OpenInputSource(path);
+      const auto source = options.follow
+                              ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
+                              : OpenInputSource(path);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kRefused);
       }
@@ -59,6 +64,8 @@ int RunCommand(int argc, char* argv[]) {
       WriteAll(STDOUT_FILENO, VersionText());
       return 0;
     }
+    // Before any thread starts, so that the followed source alone hears these signals.
+    if (options.follow) BlockStopSignals();
     FdOutput out(STDOUT_FILENO);
     return ReadInputs(options, out, reporter);
   } catch (const UsageError& error) {

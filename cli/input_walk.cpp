@@ -62,8 +62,9 @@ bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
     const std::size_t text_bytes = FindNul(pos_) - pos_;
-    const bool whole_block =
-        text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ || failure_ || idle_;
+    // A followed input that has no text yet is waited for.
+    const bool whole_block = text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ ||
+                             failure_ || (idle_ && text_bytes != 0);
     // A start that passes is enough: more text after it cannot make it fail.
     if (whole_block || (pos_ < end_ && kelpa::TestBlock(At(pos_)))) {
       if (text_bytes <= kRecognitionBlock) return kelpa::TestBlock(At(pos_));

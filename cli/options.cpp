@@ -68,6 +68,30 @@ DirectionFilter ParseDirection(std::string_view value) {
   throw UsageError("--direction: unknown direction " + Quoted(value) + " (expected in or out)");
 }
 
+// Seconds, with up to three decimals: 2, 0.5, 0.05.
+std::chrono::milliseconds ParseHold(std::string_view value) {
+  const std::size_t point = value.find('.');
+  const std::string_view whole = value.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : value.substr(point + 1);
+  unsigned long seconds = 0;
+  const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
+  const bool digits_only =
+      std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (whole.empty() || error != std::errc() || end != whole.data() + whole.size() ||
+      fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()) ||
+      !digits_only || seconds > 86400) {
+    throw UsageError("--hold: not a number of seconds " + Quoted(value) +
+                     " (expected e.g. 2 or 0.5, at most 86400)");
+  }
+  unsigned long milliseconds = seconds * 1000;
+  unsigned long scale = 100;
+  for (const char digit : fraction) {
+    milliseconds += static_cast<unsigned long>(digit - '0') * scale;
+    scale /= 10;
+  }
+  return std::chrono::milliseconds(milliseconds);
+}
+
 template <typename Count>
 Count ParsePositive(std::string_view option, std::string_view value) {
   Count count = 0;
@@ -92,6 +116,8 @@ enum Code : int {
   kJobsCode,
   kForceCode,
   kVersionCode,
+  kFollowCode = 'F',
+  kHoldCode = 512,
 };
 
 constexpr option kLongOptions[] = {
@@ -108,6 +134,8 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
+    {"follow", no_argument, nullptr, kFollowCode},
+    {"hold", required_argument, nullptr, kHoldCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -122,7 +150,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
-  while ((code = getopt_long(argc, argv, ":f:h", kLongOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv, ":f:hF", kLongOptions, nullptr)) != -1) {
     const std::string_view value = optarg != nullptr ? optarg : "";
     switch (code) {
       case kFormatCode:
@@ -164,6 +192,12 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kVersionCode:
         options.version = true;
         break;
+      case kFollowCode:
+        options.follow = true;
+        break;
+      case kHoldCode:
+        options.hold = ParseHold(value);
+        break;
       case ':':
         throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
       default: {
@@ -176,6 +210,12 @@ Options ParseOptions(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  if (options.follow && options.stats) {
+    throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
+  }
+  if (options.follow && options.files.size() != 1) {
+    throw UsageError("--follow takes one file (or - for standard input)");
+  }
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }
@@ -221,6 +261,12 @@ Filters (items without a stamp are dropped by --since and --until):
       --direction in|out
 
 Input:
+  -F, --follow         after the file's text, go on reading as it grows, as tail -F
+                       does: a rotated log (renamed, or copied and truncated) is
+                       followed on, with a line on standard error; ends on Ctrl-C,
+                       SIGTERM, or when the output's reader goes away. One file only
+      --hold SECONDS   --follow: how long a record whose end has not come yet is held
+                       back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file (default: one per processor); the
                        output is the same for every N, and --stats walks on one
@@ -250,6 +296,7 @@ Examples:
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
+  kelpalog --follow --direction in mail.log
   zcat mail.log.gz | kelpalog -
 )";
 }

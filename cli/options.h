@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -29,9 +30,11 @@ struct Options {
   std::optional<UnixSeconds> since;         // inclusive
   std::optional<UnixSeconds> until;         // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
-  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
-  std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
-  std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
+  unsigned jobs = DefaultJobs();         // threads that walk a long text (not with --stats)
+  std::size_t segment_bytes = 1 << 20;   // a long text is walked in segments this long
+  std::size_t overlap_bytes = 8 << 10;   // how far each walk goes on into the next segment
+  bool follow = false;                   // read on as the one input grows
+  std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
   bool help = false;
   bool version = false;
   std::vector<std::string> files;  // "-" is standard input

@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """kelpalog on logs that change while they are read.
 
-  live_logs_test.py --binary PATH GROUP...      groups: shrink
+  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow
 
 shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
 run with status 2 and a message naming the file, never with a signal; the items written before
 are whole lines, in the order of a whole read.
+
+follow: a writer appends to a log in pieces cut anywhere (mid-stamp, mid-record, between a
+record's two lines), rotates it by rename and by copy and truncate, and kelpalog --follow must
+write the items of the three files read whole, each once, in order, and end cleanly on SIGTERM.
 """
 
 import argparse
 import os
+import random
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -58,11 +65,59 @@ def shrink():
         check(out.count(b"\n") > 100, "shrink: the items before were written")
 
 
+def append_in_pieces(path, data, generator):
+    at = 0
+    with open(path, "ab") as log:
+        while at < len(data):
+            step = generator.randint(1, 120)
+            log.write(data[at:at + step])
+            log.flush()
+            at += step
+            time.sleep(generator.choice([0, 0, 0.001, 0.01]))
+
+
+def follow():
+    generator = random.Random(14)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        first = OPENING + b"".join(record(i) for i in range(0, 40))
+        second = b"".join(record(i) for i in range(40, 90))
+        third = b"".join(record(i) for i in range(90, 130))
+        with open(path, "wb") as log:
+            log.write(first[:1000])  # the start is there before kelpalog is
+        program = subprocess.Popen([BINARY, "--follow", "--hold", "30", "--format", "tsv"] + PIN + [path],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        append_in_pieces(path, first[1000:], generator)
+        time.sleep(0.3)
+        os.rename(path, path + ".1")  # rotation by rename: the old file is read to its end first
+        append_in_pieces(path, second, generator)
+        time.sleep(0.3)
+        with open(path, "rb") as log, open(path + ".2", "wb") as copy:  # by copy and truncate
+            copy.write(log.read())
+        os.truncate(path, 0)
+        append_in_pieces(path, third, generator)
+        time.sleep(0.3)
+        program.send_signal(signal.SIGTERM)
+        out, errors = program.communicate(timeout=10)
+        check(program.returncode == 0, "follow: status 0 after SIGTERM, got %d" % program.returncode)
+        expected = b""
+        for name in ["mail.log.1", "mail.log.2", "mail.log"]:
+            whole = subprocess.run([BINARY, "--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)],
+                                   capture_output=True)
+            expected += whole.stdout if not expected else whole.stdout.split(b"\n", 1)[1]
+        check(out == expected, "follow: the items of the three files, each once:\n%s\nexpected:\n%s"
+              % (out.decode(), expected.decode()))
+        check(expected.count(b"\n") == 131, "follow: the expected output has every record")
+        notes = errors.decode().splitlines()
+        check(len(notes) == 2 and "replaced" in notes[0] and "truncated" in notes[1],
+              "follow: one line per rotation: %r" % notes)
+
+
 def main():
     global BINARY
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("groups", nargs="+", choices=["shrink"])
+    parser.add_argument("groups", nargs="+", choices=["shrink", "follow"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:
