@@ -62,9 +62,13 @@ bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
     const std::size_t text_bytes = FindNul(pos_) - pos_;
-    // A followed input that has no text yet is waited for.
-    const bool whole_block = text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ ||
-                             failure_ || (idle_ && text_bytes != 0);
+    // A followed input is waited for until its start passes or its whole block is there.
+    const bool whole_block =
+        text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ || failure_;
+    if (idle_ && !waiting_told_ && !whole_block) {
+      reporter_.Note(name_ + ": waiting for more text to tell whether it is a Kelpa log");
+      waiting_told_ = true;
+    }
     // A start that passes is enough: more text after it cannot make it fail.
     if (whole_block || (pos_ < end_ && kelpa::TestBlock(At(pos_)))) {
       if (text_bytes <= kRecognitionBlock) return kelpa::TestBlock(At(pos_));
@@ -302,11 +306,6 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         }
         continue;
       }
-    }
-    if (phase_ == Phase::kInText && !parallel_stuck_ && !TextEndsInWindow() &&
-        end_ - pos_ <= options.segment_bytes) {
-      // Too little at hand for the threads: more is read first.
-      if (Fill()) continue;
     }
     if (!Next(item)) return;
     sink.Add(item);

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""kelpalog --follow: the time from an append to its item on standard output, and the processor
+time an idle follow takes.
+
+  follow_latency.py KELPALOG [APPENDS] [IDLE_SECONDS]
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+OPENING = b"30/12 09:00:00 " + "Журнал сеансов связи открыт: их 3".encode("cp866") + b"\r\n"
+
+
+def record(i):
+    stamp = b"30/12 %02d:%02d:%02d" % (i // 3600 % 24, i // 60 % 60, i % 60)
+    return (stamp + b" \xfe " + "Входящее".encode("cp866") + b" Conn.ID %d\r\n" % i + stamp + b" \xfe " +
+            ("Абонент %d" % i).encode("cp866") + b", msgs 1/2 time: 0:00:%02d\r\n" % (i % 60))
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def main():
+    kelpalog = sys.argv[1]
+    appends = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+    idle_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        with open(path, "wb") as log:
+            log.write(OPENING)
+        program = subprocess.Popen([kelpalog, "--follow", "--format", "tsv", "--today", "2026-01-05", path],
+                                   stdout=subprocess.PIPE, bufsize=0)
+        out = program.stdout
+        latencies = []
+        header_read = False
+        with open(path, "ab", buffering=0) as log:
+            for i in range(appends):
+                time.sleep(0.02)
+                start = time.monotonic()
+                log.write(record(i))
+                line = b""
+                while not line.endswith(b"\n") or not header_read:
+                    if line.endswith(b"\n"):
+                        line, header_read = b"", True  # the header comes with the first item
+                    line += out.read(1)
+                latencies.append(time.monotonic() - start)
+        before = cpu_seconds(program.pid)
+        time.sleep(idle_seconds)
+        idle = cpu_seconds(program.pid) - before
+        program.terminate()
+        program.wait(timeout=10)
+    latencies.sort()
+    print("follow latency over %d appends: median %.2f ms, 95th percentile %.2f ms, most %.2f ms"
+          % (appends, 1000 * statistics.median(latencies), 1000 * latencies[int(0.95 * (appends - 1))],
+             1000 * latencies[-1]))
+    print("idle follow: %.3f s of processor time in %.0f s (%.2f%%)"
+          % (idle, idle_seconds, 100 * idle / idle_seconds))
+
+
+if __name__ == "__main__":
+    main()
