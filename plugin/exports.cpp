@@ -38,8 +38,4 @@ std::uint32_t __stdcall TestBlock(const unsigned char* block) {
   return kelpa::TestBlock(block) ? 1u : 0u;
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
-  return TRUE;
-}
-
 }  // extern "C"

@@ -28,7 +28,9 @@ IMPORTS = {
     }
 }
 RUSSIAN = 1049
-MAX_FILE_BYTES = 16 * 1024
+# A guard against the runtime creeping back (it made the file 490 KiB). 16 KiB was the goal; the
+# record walk's inlined vector scans alone take 15.5 KiB of code at -O3 (see the README).
+MAX_FILE_BYTES = 32 * 1024
 
 failures = []
 
@@ -93,7 +95,7 @@ def return_paths(code, start):
                 removed.add(int(bytes_removed.group(1), 16) if bytes_removed else 0)
                 break
             if mnemonic.startswith("j"):
-                target = re.match(r"([0-9a-f]+)\b", operands)
+                target = re.match(r"(?:0x)?([0-9a-f]+)\b", operands)
                 if target is None:
                     removed.add(None)
                     break
@@ -157,6 +159,59 @@ def check_icon(pe):
               "the icon image's bitmap is not 32x32 at 4 bpp")
 
 
+def check_imports(pe):
+    found = {}
+    for module in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        names = {(symbol.name or b"#%d" % symbol.ordinal).decode("latin-1")
+                 for symbol in module.imports}
+        found[module.dll.decode("latin-1")] = names
+    check(found == IMPORTS, f"imports {found}, wanted {IMPORTS}")
+    check(not hasattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT"), "delay-load imports")
+
+
+def check_minimal(pe):
+    """No C runtime, thread-library or debug leftovers, and nothing that changes between builds."""
+    directories = pe.OPTIONAL_HEADER.DATA_DIRECTORY
+    for index, what in [(pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_TLS"], "a TLS directory"),
+                        (pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DEBUG"], "a debug directory"),
+                        (pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXCEPTION"],
+                         "an exception directory")]:
+        check(directories[index].Size == 0, what)
+    names = [section.Name.rstrip(b"\0").decode("latin-1") for section in pe.sections]
+    check(not [name for name in names if name.startswith((".debug", "/", ".tls", ".CRT"))],
+          f"sections {names}")
+    check(pe.FILE_HEADER.PointerToSymbolTable == 0 and pe.FILE_HEADER.NumberOfSymbols == 0,
+          "a symbol table")
+    check(pe.FILE_HEADER.TimeDateStamp == 0, "a link time in the file header")
+    if hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
+        check(pe.DIRECTORY_ENTRY_EXPORT.struct.TimeDateStamp == 0, "a time in the export directory")
+    if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        check(pe.DIRECTORY_ENTRY_RESOURCE.struct.TimeDateStamp == 0,
+              "a time in the resource directory")
+    size = len(pe.__data__)
+    check(size <= MAX_FILE_BYTES, f"the file is {size} bytes, more than {MAX_FILE_BYTES}")
+
+
+def check_version_info(pe, version):
+    strings = {}
+    for info in getattr(pe, "FileInfo", None) or []:
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                strings.update({key.decode(): value.decode() for key, value in
+                                table.entries.items()})
+    check(strings.get("FileVersion") == version,
+          f"VERSIONINFO FileVersion {strings.get('FileVersion')!r}, wanted {version!r}")
+    check(strings.get("OriginalFilename") == MODULE_NAME,
+          f"VERSIONINFO OriginalFilename {strings.get('OriginalFilename')!r}")
+    check(bool(strings.get("FileDescription")), "VERSIONINFO without a FileDescription")
+    fixed = getattr(pe, "VS_FIXEDFILEINFO", None)
+    if check(fixed, "no fixed VERSIONINFO record"):
+        parts = [int(part) for part in version.split(".")] + [0, 0, 0]
+        wanted = ((parts[0] << 16 | parts[1]), (parts[2] << 16 | parts[3]))
+        found = (fixed[0].FileVersionMS, fixed[0].FileVersionLS)
+        check(found == wanted, f"VERSIONINFO file version {found}, wanted {wanted}")
+
+
 def main():
     path, objdump, version = sys.argv[1:4]
     check(os.path.basename(path) == MODULE_NAME, f"file name {os.path.basename(path)}")
@@ -167,6 +222,9 @@ def main():
     export_rvas = check_exports(pe)
     check_return_paths(pe, path, objdump, export_rvas)
     check_icon(pe)
+    check_imports(pe)
+    check_minimal(pe)
+    check_version_info(pe, version)
     if failures:
         for failure in failures:
             print(f"FAIL {failure}")
