@@ -16,10 +16,11 @@ extern "C" {
 
 std::int32_t __stdcall GetDateTime(const unsigned char* pos) {
   // The host does not say where its text begins. The backward look for the line start stops at a
-  // line feed or a NUL; failing both, it must still not leave readable memory, so it is bounded
-  // by the start of the readable region that holds pos.
-  return kelpa::GetDateTime(kelpa::ReadableRegionStart(pos), pos, kelpa::module_zone_settings,
-                            kelpa::SystemDateSource());
+  // line feed or a NUL; failing both, it must still not leave readable memory. pos's page is
+  // readable without asking; only a look that reaches its start asks the system how far the
+  // readable region that holds pos goes back.
+  return kelpa::GetDateTime(kelpa::PageStart(pos), &kelpa::ReadableRegionStart, pos,
+                            kelpa::module_zone_settings, kelpa::SystemDateSource());
 }
 
 const unsigned char* __stdcall GetItem(const unsigned char* pos, kelpa::LogItem* item) {
@@ -36,10 +37,6 @@ std::uint32_t __stdcall GetPluginInfo(kelpa::PluginInfo* info) {
 
 std::uint32_t __stdcall TestBlock(const unsigned char* block) {
   return kelpa::TestBlock(block) ? 1u : 0u;
-}
-
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
-  return TRUE;
 }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/scan.h"
+#include "records/search_state.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpa {

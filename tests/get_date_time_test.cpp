@@ -59,6 +59,48 @@ TEST(FindStampLineStart, TriesPosThenTheStartOfItsLine) {
   }
 }
 
+// The bound a caller that does not know its text's start asks for, and how often it asked.
+TextPos far_bound = nullptr;
+int far_queries = 0;
+TextPos AskFarBound(TextPos) noexcept {
+  ++far_queries;
+  return far_bound;
+}
+
+struct NearStartCase {
+  const char* what;
+  std::string text;
+  std::size_t near_start;
+  std::size_t pos;
+  std::size_t far;  // kNone: the query fails and answers pos
+  std::size_t expected;
+  int queries;
+};
+
+TEST(FindStampLineStart, AsksForAFartherBoundOnlyWhenTheLookReachesTheNearOne) {
+  const std::string line = "x\n31/12 23:59:59 abc\nnext";  // the stamp line starts at 2
+  const NearStartCase cases[] = {
+      {"stamp at pos", line, 2, 2, 0, 2, 0},
+      {"line feed at pos", line, 1, 1, 0, 2, 0},
+      {"line starts after the near bound", line, 1, 10, 0, 2, 0},
+      {"line starts before the near bound", line, 5, 10, 0, 2, 1},
+      {"line feed just before the near bound", line, 2, 10, 0, 2, 1},
+      {"pos is the near bound", line, 10, 10, 0, 2, 1},
+      {"first line of the text", line.substr(2), 7, 10, 0, 0, 1},
+      {"the far bound is no lower", line, 5, 10, kNone, kNone, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The text starts a readable page: a look past the far bound would fault.
+    const GuardedText text = GuardedText::StartingAtGuard(c.text);
+    far_bound = c.far == kNone ? text.at(c.pos) : text.at(c.far);
+    far_queries = 0;
+    const TextPos found = FindStampLineStart(text.at(c.near_start), &AskFarBound, text.at(c.pos));
+    EXPECT_EQ(found == nullptr ? kNone : text.offset_of(found), c.expected);
+    EXPECT_EQ(far_queries, c.queries);
+  }
+}
+
 constexpr DateParts Today(std::int32_t year, int month, int day) {
   DateParts date;
   date.year = year;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "scan/find_byte.h"
 #include "scan/scan.h"
@@ -71,9 +72,27 @@ TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept {
   return IsStampLine(line_start) ? line_start : nullptr;
 }
 
+TextPos FindStampLineStart(TextPos near_start, TextStartQuery far_start, TextPos pos) noexcept {
+  if (IsStampLine(pos)) return pos;
+  if (*pos == kLineFeed) return IsStampLine(pos + 1) ? pos + 1 : nullptr;  // the next line is meant
+  TextPos line_start = FindLineStart(near_start, pos);
+  if (line_start == near_start) {
+    // No line feed or NUL between near_start and pos: the line may begin further back. A bound
+    // that is no lower (the query failed) leaves near_start as the line's start.
+    const TextPos far = far_start(pos);
+    if (std::less<>{}(far, near_start)) line_start = FindLineStart(far, near_start);
+  }
+  return IsStampLine(line_start) ? line_start : nullptr;
+}
+
 std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zone,
                          DateSource today) noexcept {
   return StampToCalendarSeconds(FindStampLineStart(text_start, pos), zone, today);
+}
+
+std::int32_t GetDateTime(TextPos near_start, TextStartQuery far_start, TextPos pos,
+                         const ZoneSettings& zone, DateSource today) noexcept {
+  return StampToCalendarSeconds(FindStampLineStart(near_start, far_start, pos), zone, today);
 }
 
 std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone,

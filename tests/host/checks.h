@@ -5,7 +5,7 @@
 
 #include "plugin_module.h"
 #include "records/log_item.h"
-#include "scan/scan.h"
+#include "records/search_state.h"
 #include "timeconv/date_parts.h"
 
 namespace host {

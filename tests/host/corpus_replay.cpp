@@ -17,6 +17,7 @@
 #include "plugin/readable_region.h"
 #include "plugin_module.h"
 #include "records/get_item.h"
+#include "records/search_state.h"
 #include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
 #include "timeconv/platform.h"
