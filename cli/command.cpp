@@ -1,7 +1,5 @@
 #include "cli/command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -10,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
+#include "cli/standard_streams.h"
 #include "cli/stderr_reporter.h"
 
 namespace kelpalog {
@@ -18,14 +17,14 @@ namespace {
 constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 
-void WriteAll(int fd, std::string_view text) {
-  FdOutput out(fd);
-  out.Write(text);
-  out.Flush();
+void WriteAll(std::string_view text) {
+  const auto out = OpenStandardOutput();
+  out->Write(text);
+  out->Flush();
 }
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
-  LogReader reader(options, ChosenFormat(options, ::isatty(STDOUT_FILENO) == 1), out, reporter);
+  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
   int status = 0;
   for (const std::string& path : options.files) {
     try {
@@ -49,19 +48,19 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 }  // namespace
 
 int RunCommand(int argc, char* argv[]) {
-  StderrReporter reporter(::isatty(STDERR_FILENO) == 1);
+  StderrReporter reporter(StandardErrorIsTerminal());
   try {
     const Options options = ParseOptions(argc, argv);
     if (options.help) {
-      WriteAll(STDOUT_FILENO, HelpText());
+      WriteAll(HelpText());
       return 0;
     }
     if (options.version) {
-      WriteAll(STDOUT_FILENO, VersionText());
+      WriteAll(VersionText());
       return 0;
     }
-    FdOutput out(STDOUT_FILENO);
-    return ReadInputs(options, out, reporter);
+    const auto out = OpenStandardOutput();
+    return ReadInputs(options, *out, reporter);
   } catch (const UsageError& error) {
     reporter.Note(error.what());
     return kFailed;
