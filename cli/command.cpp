@@ -1,7 +1,5 @@
 #include "cli/command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -11,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
+#include "cli/standard_streams.h"
 #include "cli/stderr_reporter.h"
 
 namespace kelpalog {
@@ -21,14 +20,14 @@ constexpr int kFailed = 2;
 // How often a followed file is looked at where the system gives no change notices.
 constexpr std::chrono::milliseconds kPollInterval{250};
 
-void WriteAll(int fd, std::string_view text) {
-  FdOutput out(fd);
-  out.Write(text);
-  out.Flush();
+void WriteAll(std::string_view text) {
+  const auto out = OpenStandardOutput();
+  out->Write(text);
+  out->Flush();
 }
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
-  LogReader reader(options, ChosenFormat(options, ::isatty(STDOUT_FILENO) == 1), out, reporter);
+  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
   int status = 0;
   for (const std::string& path : options.files) {
     try {
@@ -53,21 +52,21 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 }  // namespace
 
 int RunCommand(int argc, char* argv[]) {
-  StderrReporter reporter(::isatty(STDERR_FILENO) == 1);
+  StderrReporter reporter(StandardErrorIsTerminal());
   try {
     const Options options = ParseOptions(argc, argv);
     if (options.help) {
-      WriteAll(STDOUT_FILENO, HelpText());
+      WriteAll(HelpText());
       return 0;
     }
     if (options.version) {
-      WriteAll(STDOUT_FILENO, VersionText());
+      WriteAll(VersionText());
       return 0;
     }
     // Before any thread starts, so that the followed source alone hears these signals.
     if (options.follow) BlockStopSignals();
-    FdOutput out(STDOUT_FILENO);
-    return ReadInputs(options, out, reporter);
+    const auto out = OpenStandardOutput();
+    return ReadInputs(options, *out, reporter);
   } catch (const UsageError& error) {
     reporter.Note(error.what());
     return kFailed;

@@ -51,11 +51,8 @@ class FdSource final : public ByteSource {
 
  private:
   [[noreturn]] void Shrank() const {
-    struct stat status {};
-    const std::string now = ::fstat(fd_, &status) == 0 ? std::to_string(status.st_size) + " bytes"
-                                                       : std::string("fewer bytes");
-    throw InputError(name_ + ": the file shrank while it was read, from " + std::to_string(size_) +
-                     " bytes to " + now + "; read up to offset " + std::to_string(offset_));
+    throw InputError(name_ + ": the file shrank while it was read, at offset " +
+                     std::to_string(offset_));
   }
 
   int fd_;
@@ -67,10 +64,6 @@ class FdSource final : public ByteSource {
 };
 
 }  // namespace
-
-std::string InputName(const std::string& path) {
-  return path == "-" ? "standard input" : path;
-}
 
 std::unique_ptr<ByteSource> OpenInputSource(const std::string& path) {
   const std::string name = InputName(path);

@@ -89,7 +89,7 @@ class InputWalk {
   std::uint64_t nul_run_start_ = 0;
   std::uint64_t nul_run_length_ = 0;
   bool first_text_ = true;
-  bool waiting_told_ = false;  // a followed input too short to be recognised yet
+  bool waiting_told_ = false;           // a followed input too short to be recognised yet
   std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
 
   bool ended_ = false;      // the source has no more bytes

@@ -1,23 +1,15 @@
 #include "cli/stderr_reporter.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "cli/standard_streams.h"
 
 namespace kelpalog {
 namespace {
 
 constexpr std::uint64_t kLargeInput = 64ull << 20;  // smaller inputs are read before one would look
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
-
-void WriteStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written <= 0) return;  // nowhere else to report to
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 std::string MiB(std::uint64_t bytes) {
   char text[32];
@@ -34,7 +26,7 @@ void StderrReporter::Note(std::string_view message) {
   std::string line = "kelpalog: ";
   line += message;
   line += '\n';
-  WriteStderr(line);
+  WriteStandardError(line);
 }
 
 void StderrReporter::Progress(std::string_view input, std::uint64_t done, std::uint64_t total) {
@@ -57,7 +49,7 @@ void StderrReporter::Progress(std::string_view input, std::uint64_t done, std::u
       MiB(total).c_str(), 100.0 * static_cast<double>(done) / total,
       MiB(static_cast<std::uint64_t>(static_cast<double>(done - done_at_start_) / seconds))
           .c_str());
-  WriteStderr(line);
+  WriteStandardError(line);
   progress_shown_ = true;
 }
 
@@ -68,7 +60,7 @@ void StderrReporter::ProgressDone() {
 
 void StderrReporter::ClearProgress() {
   if (!progress_shown_) return;
-  WriteStderr("\r\x1b[K");
+  WriteStandardError("\r\x1b[K");
   progress_shown_ = false;
 }
 

@@ -4,7 +4,8 @@ must come of it: the exit status (0 read, 1 refused as not this log), the items 
 and standard error exactly. Whatever the damage, the program ends with a status it documents and
 never by a signal.
 
-  damaged_files_test.py --binary PATH
+  damaged_files_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64;
+                                                       its exit status 77 skips the test)
 """
 
 import argparse
@@ -114,14 +115,21 @@ FORCED_NOISE = [
 
 
 def run(binary, path, args):
-    return subprocess.run([binary] + PIN + args + [path], capture_output=True, stdin=subprocess.DEVNULL,
+    return subprocess.run(binary + PIN + args + [path], capture_output=True, stdin=subprocess.DEVNULL,
                           timeout=300)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
-    binary = os.path.abspath(parser.parse_args().binary)
+    parser.add_argument("--runner", default="")
+    options = parser.parse_args()
+    binary = ([options.runner] if options.runner else []) + [os.path.abspath(options.binary)]
+    if options.runner:
+        probe = subprocess.run(binary + ["--version"], capture_output=True, stdin=subprocess.DEVNULL)
+        if probe.returncode == 77:
+            print(probe.stderr.decode(errors="replace").strip())
+            return 77
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "damaged.log")

@@ -311,7 +311,8 @@ class FdOutputFile : public testing::Test {
   int Fd() const { return fileno(file_); }
   std::string Written() const {
     std::string text(static_cast<std::size_t>(lseek(Fd(), 0, SEEK_END)), '\0');
-    EXPECT_EQ(pread(Fd(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    lseek(Fd(), 0, SEEK_SET);
+    EXPECT_EQ(read(Fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
     return text;
   }
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
-  run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes
+  run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
+                                                    windows (the Windows build only)
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
+  run_cli_tests.py --runner CMD --binary PATH ...   run the binary through CMD (wine64 for
+                                                    kelpalog.exe); exits 77, skipped, when CMD
+                                                    says with 77 that it cannot run it
 
 The program runs in the repository's root, so paths in messages read as in the golden files.
 Every run that prints items pins --today and --tz, so the output is the same on every machine.
@@ -33,13 +37,16 @@ NOT_A_LOG = FIXTURES + "/not_a_log.txt"
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 
 BINARY = None
+RUNNER = []
 failures = []
+SKIPPED = 77
 
 
 def run(args, **kwargs):
     if "input" not in kwargs:
         kwargs.setdefault("stdin", subprocess.DEVNULL)
-    return subprocess.run([BINARY] + args, cwd=ROOT, capture_output=True, **kwargs)
+    kwargs.setdefault("cwd", ROOT)
+    return subprocess.run(RUNNER + [BINARY] + args, capture_output=True, **kwargs)
 
 
 def check(condition, what):
@@ -237,7 +244,7 @@ def pipes():
           "a damaged log on standard input: %r" % piped_damage.stderr)
 
     # `kelpalog ... | head -1`: far more output than a pipe holds, and the reader leaves early.
-    process = subprocess.Popen([BINARY] + PIN + [SAMPLE] * 300, cwd=ROOT, stdout=subprocess.PIPE,
+    process = subprocess.Popen(RUNNER + [BINARY] + PIN + [SAMPLE] * 300, cwd=ROOT, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
     first_line = process.stdout.readline()
     process.stdout.close()
@@ -247,14 +254,55 @@ def pipes():
     check((status, stderr) == (0, b""), "closed pipe: exit status %d, stderr %r" % (status, stderr))
 
 
+# --- windows: what the Windows build does itself: expanding wildcards, file names beyond ASCII ----
+
+
+def windows():
+    three = run(PIN + ["--format", "csv", DAMAGED, ODD, PAGE])  # in the order of their names
+    result = run(PIN + ["--format", "csv", FIXTURES + "/*.log"])
+    check((result.returncode, result.stdout, result.stderr) == (0, three.stdout, three.stderr),
+          "*.log: %r" % ((result.returncode, result.stderr),))
+    result = run(PIN + [FIXTURES.replace("/", "\\") + "\\o?d_*.LOG"])
+    check((result.returncode, result.stdout) == (0, run(PIN + [ODD]).stdout), "backslashes, '?' and case: %r" % result.stderr)
+    for pattern in (FIXTURES + "/*.none", "tests/cl*/fixtures/odd_names.log"):  # no match; a folder's wildcard
+        result = run([pattern])
+        check((result.returncode, result.stderr.decode()) == (2, "kelpalog: %s: No such file or directory\n" % pattern),
+              "%s: %r" % (pattern, (result.returncode, result.stderr)))
+    result = run(PIN + ["--format", "csv", "--", "*.l?g"], cwd=os.path.join(ROOT, FIXTURES))
+    check(result.stdout == three.stdout, "a pattern after --")
+
+    with tempfile.TemporaryDirectory() as folder:
+        sample = open(os.path.join(ROOT, SAMPLE), "rb").read()
+        for name, data in (("журнал сеансов.log", sample), ("журнал.txt", b"plain text\n"), ("sample.logs", sample)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        os.mkdir(os.path.join(folder, "folder.log"))
+        expected = run(PIN + [SAMPLE]).stdout
+        result = run(PIN + [os.path.join(folder, "журнал сеансов.log")])
+        check((result.returncode, result.stdout) == (0, expected), "a Cyrillic file name: %r" % result.stderr)
+        # Neither "sample.logs" (whose short name ends in .LOG) nor the folder match "*.log".
+        result = run(PIN + [folder + "/*.log"])
+        check((result.returncode, result.stdout) == (0, expected), "*.log among .logs and a folder: %r" % result.stderr)
+        result = run(PIN + [folder + "/*.txt"])
+        message = "kelpalog: %s/журнал.txt: not a Kelpa log (--force reads it anyway)\n" % folder
+        check((result.returncode, result.stderr.decode()) == (1, message), "a Cyrillic name in a message: %r" % result.stderr)
+
+
 def main():
-    global BINARY
+    global BINARY, RUNNER
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes"])
+    parser.add_argument("--runner", default="", help="a program to run the binary with")
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
+    RUNNER = [os.path.abspath(args.runner) if os.sep in args.runner else args.runner] if args.runner else []
+    if RUNNER:
+        probe = run(["--version"])
+        if probe.returncode == SKIPPED:
+            print(probe.stderr.decode(errors="replace").strip())
+            return SKIPPED
     for group in args.groups:
         if group == "golden":
             golden(args.update)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/output.h"
+#include "cli/utf8_to_utf16.h"
+
+namespace kelpalog {
+
+// The output sink for a Win32 handle. A console is given UTF-16 through WriteConsoleW, since it
+// would read bytes in its own code page; a pipe or a file gets the UTF-8 bytes unchanged. Flush
+// throws ClosedPipe when the reading end of a pipe has gone, OutputError on other failures; the
+// destructor does not flush.
+class HandleOutput final : public Output {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  explicit HandleOutput(void* handle);
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+
+  // Writes `bytes` at once to `handle`, a console or not, and throws as Flush does.
+  static void WriteAll(void* handle, std::string_view bytes);
+
+ private:
+  void Send(std::string_view bytes);
+
+  void* handle_;
+  bool console_;
+  Utf8ToUtf16 converter_;  // keeps a sequence cut between two flushes
+  std::u16string wide_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+// Whether `handle` is a console rather than a pipe, a file or a device.
+bool IsConsole(void* handle);
+
+}  // namespace kelpalog

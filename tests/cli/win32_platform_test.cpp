@@ -1,0 +1,166 @@
+// The Windows edges of kelpalog, run under wine64: wildcards expanded by the program, inputs
+// read through CreateFileW and ReadFile, and the handle output's buffering.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/console_output_win32.h"
+#include "cli/input_source.h"
+#include "cli/wildcards_win32.h"
+#include "cli/win32_text.h"
+
+namespace kelpalog {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the temporary one, named in UTF-8, removed with what it holds.
+class TempFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kelpalog-test-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Path(const std::string& utf8_name) const {
+    return Narrow(root_.wstring()) + "\\" + utf8_name;
+  }
+  void Make(const std::string& utf8_name, const std::string& bytes) const {
+    std::ofstream(fs::path(Widen(Path(utf8_name))), std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path root_;
+};
+
+using WildcardTest = TempFolder;
+
+TEST_F(WildcardTest, ExpandsTheLastComponentInNameOrder) {
+  for (const char* name : {"b.log", "a.log", "c.logs", "\xD0\x96.LOG", "notes.txt"})
+    Make(name, "x");
+  fs::create_directory(fs::path(Widen(Path("folder.log"))));
+  const std::string folder = Path("");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Only files, only the long names, sorted; a Cyrillic name matched without regard to case.
+      {{folder + "*.log"}, {folder + "a.log", folder + "b.log", folder + "\xD0\x96.LOG"}},
+      {{"-f", "csv", folder + "?.TXT", folder + "n?tes.*"},
+       {"-f", "csv", folder + "?.TXT", folder + "notes.txt"}},
+      // Matching nothing, an option and a folder's wildcard stay as written.
+      {{folder + "*.none", "--since=*", folder + "*\\b.log"},
+       {folder + "*.none", "--since=*", folder + "*\\b.log"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    EXPECT_EQ(ExpandWildcards(c.arguments), c.expected);
+  }
+}
+
+TEST(WildcardMatchTest, Patterns) {
+  EXPECT_TRUE(MatchesWildcard(L"*", L""));
+  EXPECT_TRUE(MatchesWildcard(L"*a*b", L"xxaxxab"));
+  EXPECT_TRUE(MatchesWildcard(L"m?il.LOG", L"mail.log"));
+  EXPECT_FALSE(MatchesWildcard(L"*.log", L"mail.logs"));
+  EXPECT_FALSE(MatchesWildcard(L"?", L""));
+  EXPECT_FALSE(MatchesWildcard(L"a*c", L"abcd"));
+}
+
+using InputSourceTest = TempFolder;
+
+std::string ReadAll(ByteSource& source, std::size_t chunk) {
+  std::string text;
+  std::vector<unsigned char> buffer(chunk);
+  while (const std::size_t got = source.Read(buffer))
+    text.append(buffer.begin(), buffer.begin() + got);
+  return text;
+}
+
+TEST_F(InputSourceTest, ReadsAFileByItsUtf8NameInChunks) {
+  const std::string bytes = "\xFE\r\n" + std::string(100000, 'x') + "\xFE";
+  Make("\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.log", bytes);
+  const auto source = OpenInputSource(Path("\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.log"));
+  EXPECT_EQ(ReadAll(*source, 4096), bytes);
+}
+
+TEST_F(InputSourceTest, ReadsUpToTheSizeAtOpening) {
+  Make("growing.log", "first");
+  const auto source = OpenInputSource(Path("growing.log"));
+  std::ofstream(fs::path(Widen(Path("growing.log"))), std::ios::binary | std::ios::app) << "more";
+  EXPECT_EQ(ReadAll(*source, 3), "first");
+}
+
+TEST_F(InputSourceTest, AFileThatShrinksIsAnErrorNamingTheOffset) {
+  Make("shrinking.log", std::string(10000, 'x'));
+  const std::string path = Path("shrinking.log");
+  const auto source = OpenInputSource(path);
+  std::vector<unsigned char> buffer(4000);
+  ASSERT_EQ(source->Read(buffer), 4000u);
+  fs::resize_file(fs::path(Widen(path)), 6000);  // the log is shared for writing
+  ASSERT_EQ(source->Read(buffer), 2000u);
+  try {
+    source->Read(buffer);
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              path + ": the file shrank while it was read, at offset 6000");
+  }
+}
+
+TEST_F(InputSourceTest, ErrorsWordedAsOnPosix) {
+  fs::create_directory(fs::path(Widen(Path("folder"))));
+  const std::pair<std::string, std::string> cases[] = {
+      {Path("missing.log"), "No such file or directory"},
+      {Path("missing\\folder\\a.log"), "No such file or directory"},
+      {Path("folder"), "Is a directory"},
+  };
+  for (const auto& [path, message] : cases) {
+    try {
+      OpenInputSource(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const InputError& error) {
+      EXPECT_EQ(std::string(error.what()), path + ": " + message);
+    }
+  }
+}
+
+// The handle output's buffering, written to a file and read back: the same pieces as FdOutput's.
+TEST(HandleOutputTest, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  constexpr std::size_t kSize = HandleOutput::kBufferSize;
+  const std::string pieces[] = {"first line\n",
+                                std::string(kSize - 11, 'a'),
+                                "b",
+                                std::string(kSize + 3, 'c'),
+                                std::string(kSize, 'd'),
+                                "last\n"};
+  HandleOutput out(reinterpret_cast<void*>(_get_osfhandle(_fileno(file))));
+  std::string expected;
+  for (const std::string& piece : pieces) {
+    out.Write(piece);
+    expected += piece;
+  }
+  out.Flush();
+  std::string written(expected.size() + 1, '\0');
+  std::rewind(file);
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written, expected);  // byte for byte: no line end is made CRLF
+}
+
+}  // namespace
+}  // namespace kelpalog
