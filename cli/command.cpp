@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/input_source.h"
+#include "cli/merge.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
@@ -26,6 +27,12 @@ void WriteAll(int fd, std::string_view text) {
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   LogReader reader(options, ChosenFormat(options, ::isatty(STDOUT_FILENO) == 1), out, reporter);
+  if (options.merge && options.files.size() > 1) {
+    const int status = MergeFiles(reader, options.files, out, reporter);
+    reader.Finish();
+    out.Flush();
+    return status;
+  }
   int status = 0;
   for (const std::string& path : options.files) {
     try {

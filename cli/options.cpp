@@ -92,6 +92,7 @@ enum Code : int {
   kJobsCode,
   kForceCode,
   kVersionCode,
+  kMergeCode,
 };
 
 constexpr option kLongOptions[] = {
@@ -108,6 +109,7 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
+    {"merge", no_argument, nullptr, kMergeCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -163,6 +165,9 @@ Options ParseOptions(int argc, char* const argv[]) {
         break;
       case kVersionCode:
         options.version = true;
+        break;
+      case kMergeCode:
+        options.merge = true;
         break;
       case ':':
         throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
@@ -224,6 +229,10 @@ Input:
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file (default: one per processor); the
                        output is the same for every N, and --stats walks on one
+      --merge          the items of all the files in time order (a log and its rotated
+                       predecessors, in any order): a stable merge by time, in which an
+                       item without a stamp stays right after the item before it in its
+                       file; without it the files are read one after another
   -h, --help           show this help
       --version        show the version
 
@@ -250,6 +259,7 @@ Examples:
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
+  kelpalog --merge mail.log mail.log.1 mail.log.2
   zcat mail.log.gz | kelpalog -
 )";
 }

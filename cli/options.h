@@ -32,6 +32,7 @@ struct Options {
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
+  bool merge = false;                   // the items of all the files in time order
   bool help = false;
   bool version = false;
   std::vector<std::string> files;  // "-" is standard input
