@@ -6,6 +6,7 @@
 
 #include "cli/follow_source.h"
 #include "cli/input_source.h"
+#include "cli/merge.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
@@ -28,6 +29,12 @@ void WriteAll(std::string_view text) {
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
+  if (options.merge && options.files.size() > 1) {
+    const int status = MergeFiles(reader, options.files, out, reporter);
+    reader.Finish();
+    out.Flush();
+    return status;
+  }
   int status = 0;
   for (const std::string& path : options.files) {
     try {

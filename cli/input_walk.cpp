@@ -19,9 +19,7 @@ constexpr std::size_t kRecognitionBlock = 64 * 1024;
 // Kept before the next call's position when the window moves on: GetItem looks back at most 256
 // bytes for a record's stamp line.
 constexpr std::size_t kKeptBehind = 4096;
-// One walk's reads are small enough to stay in the processor's cache; walks on threads take
-// several segments at a time.
-constexpr std::size_t kReadSize = 256 * 1024;
+// Walks on threads take several segments at a time.
 constexpr std::size_t kSegmentsPerRead = 4;
 constexpr std::uint64_t kItemsBetweenReports = 4096;
 
@@ -51,10 +49,11 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       source_(source),
       settings_(settings),
       reporter_(reporter),
-      read_size_(settings.options.jobs > 1 && !settings.options.stats
-                     ? std::max(kReadSize, settings.options.segment_bytes * kSegmentsPerRead *
-                                               settings.options.jobs)
-                     : kReadSize) {
+      read_size_(
+          settings.options.jobs > 1 && !settings.options.stats
+              ? std::max(settings.options.read_bytes,
+                         settings.options.segment_bytes * kSegmentsPerRead * settings.options.jobs)
+              : settings.options.read_bytes) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
 

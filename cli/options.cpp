@@ -116,6 +116,7 @@ enum Code : int {
   kJobsCode,
   kForceCode,
   kVersionCode,
+  kMergeCode,
   kFollowCode = 'F',
   kHoldCode = 512,
 };
@@ -134,6 +135,7 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
+    {"merge", no_argument, nullptr, kMergeCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
     {nullptr, 0, nullptr, 0},
@@ -192,6 +194,9 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kVersionCode:
         options.version = true;
         break;
+      case kMergeCode:
+        options.merge = true;
+        break;
       case kFollowCode:
         options.follow = true;
         break;
@@ -212,6 +217,9 @@ Options ParseOptions(int argc, char* const argv[]) {
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
+  }
+  if (options.follow && options.merge) {
+    throw UsageError("--merge cannot go with --follow, which takes one file");
   }
   if (options.follow && options.files.size() != 1) {
     throw UsageError("--follow takes one file (or - for standard input)");
@@ -270,6 +278,10 @@ Input:
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file (default: one per processor); the
                        output is the same for every N, and --stats walks on one
+      --merge          the items of all the files in time order (a log and its rotated
+                       predecessors, in any order): a stable merge by time, in which an
+                       item without a stamp stays right after the item before it in its
+                       file; without it the files are read one after another
   -h, --help           show this help
       --version        show the version
 
@@ -297,6 +309,7 @@ Examples:
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
   kelpalog --follow --direction in mail.log
+  kelpalog --merge mail.log mail.log.1 mail.log.2
   zcat mail.log.gz | kelpalog -
 )";
 }

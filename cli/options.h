@@ -30,9 +30,14 @@ struct Options {
   std::optional<UnixSeconds> since;         // inclusive
   std::optional<UnixSeconds> until;         // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
-  unsigned jobs = DefaultJobs();         // threads that walk a long text (not with --stats)
-  std::size_t segment_bytes = 1 << 20;   // a long text is walked in segments this long
-  std::size_t overlap_bytes = 8 << 10;   // how far each walk goes on into the next segment
+  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
+  std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
+  std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
+  // How much one read of an input asks for, on one thread: small enough to stay in the
+  // processor's cache. Tests and fuzzing make it small (at least 2), so that the window moves
+  // often.
+  std::size_t read_bytes = 256 << 10;
+  bool merge = false;                    // the items of all the files in time order
   bool follow = false;                   // read on as the one input grows
   std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
   bool help = false;

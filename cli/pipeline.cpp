@@ -38,6 +38,18 @@ InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   return InputResult::kRead;
 }
 
+WalkSettings LogReader::Settings() const {
+  return {options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
+}
+
+ItemSink& LogReader::BegunSink() {
+  if (!begun_) {
+    sink_->Begin();
+    begun_ = true;
+  }
+  return *sink_;
+}
+
 void LogReader::Finish() {
   if (begun_) sink_->Finish();  // no summary when no input could be read
 }

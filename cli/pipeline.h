@@ -15,6 +15,8 @@
 
 namespace kelpalog {
 
+struct WalkSettings;
+
 // Hears what the reader has to say besides the items: skipped NUL runs, refused inputs, progress.
 class Reporter {
  public:
@@ -50,6 +52,11 @@ class LogReader {
 
   // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
+
+  // For a reader that walks several inputs itself (--merge): what every walk of this run shares,
+  // valid while the reader lives, and the sink that the items go to, begun on the first call.
+  WalkSettings Settings() const;
+  ItemSink& BegunSink();
 
  private:
   const Options& options_;

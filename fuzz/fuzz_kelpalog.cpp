@@ -4,6 +4,10 @@
 // the status is 0 or 1 (0 when forced), notes are single lines, the output is UTF-8 unless
 // names are asked for as raw CP866 bytes, and a walk on two threads in small segments writes
 // what the walk on one thread writes.
+//
+// Each walk takes the file in one read into a window just large enough, and only the walk on two
+// threads starts threads: a window of the program's size and threads for every walk would cost
+// far more than the walk of a few kilobytes. fuzz_kelpalog_window cuts the reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpalog::Options options;
   options.today = kelpa::DateParts{2026, 5, 1};
   options.zone = kelpa::ZoneSettings{-10800, false};
+  options.jobs = 1;
+  options.read_bytes = size + 2;
   CheckingReporter reporter;
 
   // As a user would run it first: recognition decides.
@@ -88,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Forced, in a format and with filters that the input's length picks, so that the fuzzer
   // reaches every combination without spending bytes of the file on it.
   options.force = true;
-  options.jobs = 1;
   options.format = static_cast<kelpalog::Format>(size % 4);
   options.stats = (size / 4) % 2 != 0;
   options.raw_names = (size / 8) % 2 != 0;

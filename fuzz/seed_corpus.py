@@ -44,6 +44,28 @@ def from_fixtures():
                 put(target, "fixture-%s-%d" % (base, i), cut(text))
 
 
+# fuzz_kelpalog_window: a header (flags, read size, segments), a cut script, then the log.
+WINDOW_HEADERS = {
+    "bytewise": bytes([0x00, 0, 0]) + bytes(8),                      # one-byte reads, window of 2
+    "repeated-mixed-cuts": bytes([0x07, 30, 0]) + bytes([0, 5, 0x41, 63, 1, 0x7F, 2, 17]),
+    "restarts": bytes([0x0B, 10, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
+    "idle-pauses": bytes([0x1A, 10, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
+    "two-threads": bytes([0x23, 60, 0x48]) + bytes([0x4F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
+    "stats-forced": bytes([0xC3, 20, 0]) + bytes([1, 2, 3, 5, 8, 13, 21, 34]),
+}
+
+
+def window_seeds():
+    for path in FIXTURES:
+        full = os.path.join(ROOT, path)
+        if not os.path.exists(full):
+            continue
+        data = cut(open(full, "rb").read())
+        base = os.path.splitext(os.path.basename(path))[0]
+        for name, header in WINDOW_HEADERS.items():
+            put("fuzz_kelpalog_window", "%s-%s" % (base, name), header + data)
+
+
 def own_texts():
     worked = (b"\n05/03 10:20:30 \xfex\x82 Cabcdef 42\n"
               b"05/03 10:20:31 \xfeyNAME,ghijkl77/88 mnopqr1:02:03\n")
@@ -75,3 +97,4 @@ def own_texts():
 if __name__ == "__main__":
     own_texts()
     from_fixtures()
+    window_seeds()

@@ -1,0 +1,105 @@
+// kelpalog's reader over texts crafted to make a walk that searches afresh in every call take
+// time growing with the square of their length, beside an ordinary log of the same size: each
+// must be read at no less than a tenth of the ordinary log's speed.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "bench/sample_log.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/pipeline.h"
+
+namespace {
+
+constexpr std::size_t kSize = 64 << 20;
+const std::string kRecord =
+    "\xFE"
+    "1\x82 x\xFE"
+    "ab";
+
+std::string Repeated(const std::string& unit, std::size_t size) {
+  std::string text;
+  text.reserve(size + unit.size());
+  while (text.size() < size) text += unit;
+  return text;
+}
+
+// Records with no 'C', ',' or ' ' after them: every record's searches for them go to the end.
+std::string NoLaterBytes() {
+  return Repeated(kRecord + "/1/", kSize);
+}
+
+// One stamp line, records up to a 'C' at the very end and no line feed: every record finds that
+// 'C' and looks back over the same bytes for its stamp line.
+std::string FarC() {
+  std::string text = "01/02 03:04:05 " + Repeated(kRecord + ", msgs 1/2 time: 1:02:03 ", kSize);
+  return text + "C  12345678 x";
+}
+
+// Records that all read the same long runs of digits and blanks at the end.
+std::string DigitRuns() {
+  std::string text = Repeated(kRecord + "/", kSize / 2);
+  const std::size_t run = kSize / 8;
+  return text + ", msgs " + std::string(run, '7') + "/" + std::string(run, ' ') + "-" +
+         std::string(run, '9') + " 5:55:55 C" + std::string(run, '3');
+}
+
+void Read(benchmark::State& state, const std::string& text, unsigned jobs) {
+  kelpalog::Options options;
+  options.force = true;
+  options.jobs = jobs;
+  options.format = kelpalog::Format::kTsv;
+  options.today = kelpa::DateParts{2026, 1, 5};
+  options.zone = kelpa::ZoneSettings{-10800, false};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+  for (auto _ : state) {
+    kelpalog::NullOutput out;
+    kelpalog::SilentReporter reporter;
+    benchmark::DoNotOptimize(
+        kelpalog::RunPipeline(options, std::span(bytes, text.size() + 1), out, reporter));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReaderOrdinaryLog(benchmark::State& state) {
+  static const std::string text = kelpa::bench::MakeSampleLog(kSize);
+  Read(state, text, 1);
+}
+
+void BM_ReaderNoLaterBytes(benchmark::State& state) {
+  static const std::string text = NoLaterBytes();
+  Read(state, text, 1);
+  state.SetLabel("floor=ReaderOrdinaryLog");
+}
+
+void BM_ReaderFarC(benchmark::State& state) {
+  static const std::string text = FarC();
+  Read(state, text, 1);
+  state.SetLabel("floor=ReaderOrdinaryLog");
+}
+
+void BM_ReaderDigitRuns(benchmark::State& state) {
+  static const std::string text = DigitRuns();
+  Read(state, text, 1);
+  state.SetLabel("floor=ReaderOrdinaryLog");
+}
+
+void BM_ReaderFarCOnTwoThreads(benchmark::State& state) {
+  static const std::string text = FarC();
+  Read(state, text, 2);
+  state.SetLabel("floor=ReaderOrdinaryLog");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReaderOrdinaryLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderNoLaterBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderFarC)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderDigitRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderFarCOnTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

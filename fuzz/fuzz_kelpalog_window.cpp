@@ -1,0 +1,164 @@
+// kelpalog's walk over a window of its input that fills as the walk goes, and the memos of what
+// its searches found: the same text handed over in reads cut where the input says, with the
+// window kept small so that it moves and grows often, must give what one read of the whole text
+// gives (the output of RunPipeline with one read, on one thread): the same status, bytes and
+// notes. A followed input that starts anew (a rotated log) must give the items of the two texts
+// with a NUL between them; the notes then differ in their offsets, so only the status and the
+// bytes are compared. A pause for an idle input takes a held record as complete, so there the
+// sanitizers and the shape of the notes are all that is checked.
+//
+// Input: a header, then the log's bytes (NULs included).
+//   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
+//            window to move); bit 3 pauses in the reads; bit 4 the pauses are idle ones, not
+//            restarts; bit 5 two threads in small segments; bit 6 --force; bit 7 --stats
+//   byte 1   the window's read size, less 2
+//   byte 2   bits 0-5 the segment size, less 8; bits 6-7 the overlap in 16-byte steps
+//   3 to 10  the cut script, used in turn: bits 0-5 a read's length less one; bit 6 times 16;
+//            bit 7 with pauses on: a pause before the read
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/byte_source.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/pipeline.h"
+#include "fuzz_input.h"
+
+namespace {
+
+constexpr std::size_t kHeader = 3;
+constexpr std::size_t kScript = 8;
+
+class CheckingReporter final : public kelpalog::Reporter {
+ public:
+  void Note(std::string_view message) override {
+    FUZZ_CHECK(!message.empty() && message.find('\n') == std::string_view::npos);
+    notes.emplace_back(message);
+  }
+  std::vector<std::string> notes;
+};
+
+// Hands out `text` in reads whose lengths the script gives, and pauses where it says.
+class ScriptedSource final : public kelpalog::ByteSource {
+ public:
+  ScriptedSource(std::span<const unsigned char> text, std::span<const std::uint8_t> script,
+                 bool pauses, Pause pause)
+      : text_(text), script_(script), pauses_(pauses), pause_(pause) {}
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    FUZZ_CHECK(!into.empty());
+    const std::uint8_t step = script_[next_ % script_.size()];
+    if (pauses_ && (step & 0x80) != 0 && !paused_ && !text_.empty()) {
+      paused_ = true;
+      why_ = pause_;
+      if (pause_ == Pause::kRestart) restarts_.push_back(offset_);
+      return 0;
+    }
+    paused_ = false;
+    ++next_;
+    const std::size_t length = (std::size_t{step & 0x3Fu} + 1) << ((step & 0x40) != 0 ? 4 : 0);
+    const std::size_t count = std::min({into.size(), text_.size(), length});
+    std::copy_n(text_.begin(), count, into.begin());
+    text_ = text_.subspan(count);
+    offset_ += count;
+    why_ = Pause::kEnd;
+    return count;
+  }
+
+  Pause WhyNoBytes() const override { return why_; }
+
+  // The offsets in the text at which it started anew.
+  const std::vector<std::size_t>& restarts() const { return restarts_; }
+
+ private:
+  std::span<const unsigned char> text_;
+  std::span<const std::uint8_t> script_;
+  bool pauses_;
+  Pause pause_;
+  Pause why_ = Pause::kEnd;
+  bool paused_ = false;
+  std::size_t next_ = 0;
+  std::size_t offset_ = 0;
+  std::vector<std::size_t> restarts_;
+};
+
+struct Run {
+  int status;
+  std::string out;
+  std::vector<std::string> notes;
+};
+
+// As RunPipeline, on any source.
+Run ReadThrough(const kelpalog::Options& options, kelpalog::ByteSource& source) {
+  kelpalog::StringOutput out;
+  CheckingReporter reporter;
+  kelpalog::LogReader reader(options, kelpalog::ChosenFormat(options, false), out, reporter);
+  const auto result = reader.Read("input", source);
+  reader.Finish();
+  return {result == kelpalog::InputResult::kRefused ? 1 : 0, std::move(out.text),
+          std::move(reporter.notes)};
+}
+
+Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text) {
+  kelpalog::Options whole = options;
+  whole.jobs = 1;
+  whole.read_bytes = text.size() + 2;
+  text.push_back(0);
+  kelpalog::StringOutput out;
+  CheckingReporter reporter;
+  const int status = kelpalog::RunPipeline(whole, text, out, reporter);
+  return {status, std::move(out.text), std::move(reporter.notes)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kHeader + kScript) return 0;
+  const std::uint8_t flags = data[0];
+  const std::span<const std::uint8_t> script(data + kHeader, kScript);
+  const std::span<const std::uint8_t> log(data + kHeader + kScript, size - kHeader - kScript);
+
+  std::vector<unsigned char> text;
+  for (int copy = 0; copy <= (flags & 7); ++copy) text.insert(text.end(), log.begin(), log.end());
+
+  kelpalog::Options options;
+  options.today = kelpa::DateParts{2026, 5, 1};
+  options.zone = kelpa::ZoneSettings{-10800, false};
+  options.format = kelpalog::Format::kTsv;
+  options.force = (flags & 0x40) != 0;
+  options.stats = (flags & 0x80) != 0;
+  options.jobs = (flags & 0x20) != 0 ? 2 : 1;
+  options.read_bytes = 2 + std::size_t{data[1]};
+  options.segment_bytes = 8 + (data[2] & 0x3Fu);
+  options.overlap_bytes = std::size_t{data[2]} / 64 * 16;
+
+  const bool pauses = (flags & 0x08) != 0;
+  const auto pause = (flags & 0x10) != 0 ? kelpalog::ByteSource::Pause::kIdle
+                                         : kelpalog::ByteSource::Pause::kRestart;
+  ScriptedSource source(text, script, pauses, pause);
+  const Run cut = ReadThrough(options, source);
+  FUZZ_CHECK(cut.status == 0 || cut.status == 1);
+  if (pauses && pause == kelpalog::ByteSource::Pause::kIdle) return 0;
+
+  // What one read of the same text gives, with a NUL where the input started anew.
+  std::vector<unsigned char> whole;
+  std::size_t from = 0;
+  for (const std::size_t restart : source.restarts()) {
+    whole.insert(whole.end(), text.begin() + from, text.begin() + restart);
+    whole.push_back(0);
+    from = restart;
+  }
+  whole.insert(whole.end(), text.begin() + from, text.end());
+  const Run expected = ReadWhole(options, std::move(whole));
+
+  FUZZ_CHECK(cut.status == expected.status);
+  FUZZ_CHECK(cut.out == expected.out);
+  if (source.restarts().empty()) FUZZ_CHECK(cut.notes == expected.notes);
+  return 0;
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""kelpalog --merge on rotated logs, one row of a table each: the files (in the order named), the
+arguments, and what must come of it: the exit status, the items in order (by their Conn.ID) and
+standard error exactly.
+
+  merge_test.py --binary PATH
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+from damaged_files_test import OPENING, PIN, Record, refused
+
+HOUR = 3600
+
+
+def item(minute, conn):
+    """A record stamped 30/12 10:MM; its Conn.ID names it in the output."""
+    return Record(10 * HOUR + 60 * minute, conn % 2 == 1, conn, "Абонент %d" % conn, conn, 1, 5).bytes
+
+
+def unstamped(conn):
+    """A record whose Conn.ID line has no stamp: its item has no time."""
+    whole = item(0, conn)
+    return whole[whole.index(b" \xfe"):]
+
+
+def log(*records):
+    return OPENING + b"".join(records)
+
+
+# Rotated logs whose times interleave: each file's items in time order, the files named newest
+# first as a shell's glob of mail.log* would not put them.
+NEW = log(item(30, 7), item(40, 8), item(50, 9))
+MID = log(item(10, 3), item(35, 4), item(45, 5))
+OLD = log(item(1, 1), item(20, 2), item(50, 6))
+
+CASES = [
+    ("three rotated logs interleave", {"new": NEW, "mid": MID, "old": OLD}, [], 0,
+     [1, 3, 2, 7, 4, 8, 5, 9, 6], ""),
+    # 10:50 in both "new" and "old": the file named first goes first.
+    ("equal times keep the order of the files", {"old": OLD, "new": NEW}, [], 0,
+     [1, 2, 7, 8, 6, 9], ""),
+    # Before its file's first stamp an item comes first; after it, it stays right behind the item
+    # before it in its file, however the other file's items fall.
+    ("items without a stamp stay behind their predecessor",
+     {"a": log(unstamped(11), item(10, 12), unstamped(13), unstamped(14), item(30, 15)),
+      "b": log(item(5, 21), item(20, 22), item(40, 23))}, [], 0,
+     [11, 21, 12, 13, 14, 22, 15, 23], ""),
+    ("a file that is not a log is refused, the others merged",
+     {"new": NEW, "notes": b"shopping list\n", "old": OLD}, [], 1,
+     [1, 2, 7, 8, 9, 6], refused("{notes}")),
+    ("a missing file is an error, the others merged", {"new": NEW, "gone": None, "old": OLD}, [], 2,
+     [1, 2, 7, 8, 9, 6], "kelpalog: {gone}: No such file or directory\n"),
+    ("filters apply to every file", {"new": NEW, "mid": MID}, ["--direction", "in"], 0, [3, 7, 5, 9], ""),
+    ("one file is read as without --merge", {"mid": MID}, [], 0, [3, 4, 5], ""),
+]
+
+
+def run(binary, args):
+    return subprocess.run([binary] + PIN + args, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+
+
+def conns(stdout):
+    """The Conn.ID column of a TSV output, after its header."""
+    return [int(line.split("\t")[-1]) for line in stdout.decode("utf-8").splitlines()[1:]]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    binary = os.path.abspath(parser.parse_args().binary)
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for name, files, args, status, order, stderr in CASES:
+            paths = {}
+            for file_name, data in files.items():
+                paths[file_name] = os.path.join(folder, file_name + ".log")
+                if data is not None:
+                    with open(paths[file_name], "wb") as f:
+                        f.write(data)
+            result = run(binary, ["--merge", "--format", "tsv"] + args + list(paths.values()))
+            got = (result.returncode, conns(result.stdout), result.stderr.decode("utf-8", "replace"))
+            expected = (status, order, stderr.format(**paths))
+            if got != expected:
+                failures += 1
+                print("FAIL %s:\n  got      %r\n  expected %r" % (name, got, expected))
+            else:
+                print("ok   %s" % name)
+            for path in paths.values():
+                if os.path.exists(path):
+                    os.remove(path)
+
+        # The summary counts the same items whether they come merged or one file after another.
+        paths = []
+        for file_name, data in (("new", NEW), ("mid", MID), ("old", OLD)):
+            paths.append(os.path.join(folder, file_name + ".log"))
+            with open(paths[-1], "wb") as f:
+                f.write(data)
+        merged = run(binary, ["--stats", "--merge"] + paths)
+        plain = run(binary, ["--stats"] + paths)
+        if (merged.returncode, merged.stdout) != (0, plain.stdout) or b"9" not in merged.stdout:
+            failures += 1
+            print("FAIL --stats --merge:\n%s\nagainst\n%s" % (merged.stdout.decode(), plain.stdout.decode()))
+        else:
+            print("ok   --stats --merge summarises what --stats does")
+    print("%d failed" % failures if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
