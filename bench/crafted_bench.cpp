@@ -16,10 +16,11 @@
 namespace {
 
 constexpr std::size_t kSize = 64 << 20;
-const std::string kRecord =
-    "\xFE"
-    "1\x82 x\xFE"
-    "ab";
+// Records of about the ordinary log's length, so that both hold about as many records; the
+// shortest records are measured too, with twelve times as many records in the same bytes.
+const std::string kRecordHead = "\xFE" + std::string("1\x82 x\xFE");
+const std::string kRecord = kRecordHead + std::string(130, 'a');
+const std::string kShortRecord = kRecordHead + "ab";
 
 std::string Repeated(const std::string& unit, std::size_t size) {
   std::string text;
@@ -29,8 +30,8 @@ std::string Repeated(const std::string& unit, std::size_t size) {
 }
 
 // Records with no 'C', ',' or ' ' after them: every record's searches for them go to the end.
-std::string NoLaterBytes() {
-  return Repeated(kRecord + "/1/", kSize);
+std::string NoLaterBytes(const std::string& record) {
+  return Repeated(record + "/1/", kSize);
 }
 
 // One stamp line, records up to a 'C' at the very end and no line feed: every record finds that
@@ -71,7 +72,13 @@ void BM_ReaderOrdinaryLog(benchmark::State& state) {
 }
 
 void BM_ReaderNoLaterBytes(benchmark::State& state) {
-  static const std::string text = NoLaterBytes();
+  static const std::string text = NoLaterBytes(kRecord);
+  Read(state, text, 1);
+  state.SetLabel("floor=ReaderOrdinaryLog");
+}
+
+void BM_ReaderNoLaterBytesShortRecords(benchmark::State& state) {
+  static const std::string text = NoLaterBytes(kShortRecord);
   Read(state, text, 1);
   state.SetLabel("floor=ReaderOrdinaryLog");
 }
@@ -98,6 +105,7 @@ void BM_ReaderFarCOnTwoThreads(benchmark::State& state) {
 
 BENCHMARK(BM_ReaderOrdinaryLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaderNoLaterBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderNoLaterBytesShortRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaderFarC)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaderDigitRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaderFarCOnTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();

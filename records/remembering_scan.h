@@ -180,27 +180,42 @@ class RememberingScan {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
   }
 
+  // A number read once is remembered. One whose reading stopped on the terminator is read on
+  // from there once the text has grown.
   std::int32_t LongNumber(TextPos pos) const noexcept {
-    for (const SearchMemo::Number& number : memo_.numbers) {
-      if (number.pos == pos) {
-        Reached(number.stop, 0);
-        return number.value;
-      }
+    SearchMemo::Number* known = nullptr;
+    for (SearchMemo::Number& number : memo_.numbers) {
+      if (number.pos == pos) known = &number;
     }
-    TextPos p = pos;
-    while (IsBlank(*p)) ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    const TextPos digits = p;
-    while (IsDigit(*p)) ++p;
-    const std::int32_t value = ValueOf(digits, p, negative);
-    Reached(p, 0);
-    // One that stopped on the terminator may read on once the text grows: not kept.
-    if (*p != kTerminator) {
-      memo_.numbers[memo_.next_number] = {pos, p, value};
+    if (known != nullptr && (!known->at_terminator || *known->stop == kTerminator)) {
+      Reached(known->stop, 0);
+      return known->value;
+    }
+    SearchMemo::Number number{pos, nullptr, pos, false, false, 0};
+    if (known != nullptr) {
+      number = *known;
+    } else {
+      known = &memo_.numbers[memo_.next_number];
       memo_.next_number = (memo_.next_number + 1) % SearchMemo::kNumbers;
     }
-    return value;
+    TextPos p = number.stop;
+    if (number.digits == nullptr) {
+      while (IsBlank(*p)) ++p;
+      if (*p != kTerminator) {  // else the blanks may go on once the text grows
+        number.negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        number.digits = p;
+      }
+    }
+    if (number.digits != nullptr) {
+      while (IsDigit(*p)) ++p;
+    }
+    number.stop = p;
+    number.at_terminator = *p == kTerminator;
+    number.value = number.digits != nullptr ? ValueOf(number.digits, p, number.negative) : 0;
+    *known = number;
+    Reached(p, 0);
+    return number.value;
   }
 
   Inner inner_;

@@ -40,6 +40,7 @@ void SearchMemo::Moved(std::uintptr_t kept, std::ptrdiff_t delta) noexcept {
       continue;
     }
     number.pos = Shifted(number.pos, kept, delta);
+    if (number.digits != nullptr) number.digits = Shifted(number.digits, kept, delta);
     number.stop = Shifted(number.stop, kept, delta);
   }
   reach = 0;

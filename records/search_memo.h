@@ -32,10 +32,15 @@ struct SearchMemo {
     TextPos to = nullptr;
     TextPos last = nullptr;
   };
-  // A number that took long to read: its value, and where its reading stopped.
+  // A number that took long to read: where its digits start (null while only blanks were
+  // read), where its reading stopped and whether that was on the terminator, whether a minus
+  // came before the digits, and its value.
   struct Number {
     TextPos pos = nullptr;
+    TextPos digits = nullptr;
     TextPos stop = nullptr;
+    bool at_terminator = false;
+    bool negative = false;
     std::int32_t value = 0;
   };
   static constexpr std::size_t kNumbers = 8;
