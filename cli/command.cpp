@@ -34,6 +34,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
           InputResult::kRefused) {
         status = std::max(status, kRefused);
       }
+      input->ThrowLateError();
     } catch (const InputError& error) {
       out.Flush();  // what came before stays before the message
       reporter.Note(error.what());

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/decompress_source.h"
+
 namespace kelpalog {
 namespace {
 
@@ -45,6 +47,30 @@ int OpenTemporaryFile() {
   return fd;
 }
 
+// Reads a descriptor that the caller keeps open.
+class DescriptorSource final : public ByteSource {
+ public:
+  DescriptorSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  std::size_t Read(std::span<unsigned char> into) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, into.data(), into.size());
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) Fail(name_, errno);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+bool StartsCompressed(int fd) {
+  unsigned char first[kMagicBytes];
+  const ssize_t got = ::pread(fd, first, sizeof first, 0);
+  return got > 0 &&
+         RecognizeCompression({first, static_cast<std::size_t>(got)}) != Compression::kNone;
+}
+
 }  // namespace
 
 std::string InputName(const std::string& path) {
@@ -63,10 +89,14 @@ std::unique_ptr<InputBytes> InputBytes::Open(const std::string& path) {
   if (S_ISDIR(status.st_mode)) Fail(name, EISDIR);
 
   std::unique_ptr<InputBytes> input(new InputBytes());
-  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+  if (S_ISREG(status.st_mode) && status.st_size > 0 && !StartsCompressed(fd)) {
     input->Map(fd, static_cast<std::size_t>(status.st_size), name);
   } else {
-    input->ReadStream(fd, name);  // pipes, terminals, and files such as /proc's of size 0
+    // Pipes, terminals, files such as /proc's of size 0, and compressed files: their bytes,
+    // decompressed when they are compressed, are kept like a stream's.
+    const auto source = MaybeDecompress(std::make_unique<DescriptorSource>(fd, name), name);
+    input->ReadStream(*source, name);
+    if (input->size_ == 0) input->ThrowLateError();  // nothing to read before the failure
   }
   return input;
 }
@@ -94,14 +124,18 @@ void InputBytes::Map(int fd, std::size_t size, const std::string& name) {
 // A pipe's bytes up to kInMemoryLimit stay in memory. A longer stream is spooled into an unlinked
 // temporary file and mapped like any file, so that `zcat big.log.gz | kelpalog -` costs disk
 // space and not memory; when no temporary file can be made, it is read into memory after all.
-void InputBytes::ReadStream(int fd, const std::string& name) {
+// A source that fails part way (a damaged archive) leaves the bytes read before: they are read
+// as the input, and the failure is kept for ThrowLateError.
+void InputBytes::ReadStream(ByteSource& source, const std::string& name) {
   constexpr std::size_t kChunk = 1 << 16;
   constexpr std::size_t kInMemoryLimit = 1 << 20;
   const auto read_chunk = [&](unsigned char* into) -> std::size_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, into, kChunk);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) Fail(name, errno);
+    if (late_error_) return 0;
+    try {
+      return source.Read({into, kChunk});
+    } catch (const InputError& error) {
+      late_error_ = error.what();
+      return 0;
     }
   };
   const auto append_chunk = [&] {
@@ -142,6 +176,10 @@ void InputBytes::ReadStream(int fd, const std::string& name) {
   }
   owned_ = {};
   Map(spool, total, name);
+}
+
+void InputBytes::ThrowLateError() const {
+  if (late_error_) throw InputError(*late_error_);
 }
 
 void InputBytes::ReleaseBefore(const unsigned char* pos) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,11 +27,13 @@ class InputBytes final : public PageReleaser {
 
   std::span<const unsigned char> WithTrailingNul() const { return {data_, size_ + 1}; }
   void ReleaseBefore(const unsigned char* pos) override;
+  // The input failed part way (a damaged archive): throws its InputError once its bytes are read.
+  void ThrowLateError() const;
 
  private:
   InputBytes() = default;
   void Map(int fd, std::size_t size, const std::string& name);
-  void ReadStream(int fd, const std::string& name);
+  void ReadStream(ByteSource& source, const std::string& name);
 
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;     // without the NUL
@@ -38,6 +41,7 @@ class InputBytes final : public PageReleaser {
   std::size_t mapping_size_ = 0;
   std::size_t released_ = 0;  // bytes from the start already given back
   std::vector<unsigned char> owned_;
+  std::optional<std::string> late_error_;
 };
 
 // How an input is named in messages: its path, or "standard input" for "-".

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
-  run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes
+  run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
+                                                  compressed
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
 
 The program runs in the repository's root, so paths in messages read as in the golden files.
@@ -247,12 +248,56 @@ def pipes():
     check((status, stderr) == (0, b""), "closed pipe: exit status %d, stderr %r" % (status, stderr))
 
 
+# --- compressed: archives recognised by their first bytes, made here with the system's tools ------
+
+COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2")]
+
+
+def compressed():
+    plain = open(os.path.join(ROOT, SAMPLE), "rb").read()
+    expected = run(PIN + [SAMPLE]).stdout
+    twice = run(PIN + [SAMPLE, SAMPLE]).stdout
+    big = plain * 40
+    big_items = run(PIN + ["-"], input=big).stdout.splitlines()
+    with tempfile.TemporaryDirectory() as folder:
+        for tool, suffix in COMPRESSORS:
+            packed = subprocess.run([tool, "-c"], input=plain, capture_output=True, check=True).stdout
+            # A misleading name: the first bytes decide, not the name.
+            path = os.path.join(folder, "mail" + suffix + ".log")
+            with open(path, "wb") as f:
+                f.write(packed)
+            check(run(PIN + [path]).stdout == expected, "%s file: items differ" % tool)
+            check(run(PIN + ["-"], input=packed).stdout == expected, "%s on standard input: items differ" % tool)
+            # Members or streams back to back (`cat a.gz b.gz`) are read one after the other.
+            check(run(PIN + ["-"], input=packed + packed).stdout.splitlines()[1:]
+                  == twice.splitlines()[1:], "%s: concatenated streams" % tool)
+
+            # Cut short: the items decoded before the cut are written, then the file is named.
+            # bzip2's smallest blocks, so that whole blocks come before the cut.
+            packed_big = subprocess.run([tool, "-c", "-1"], input=big, capture_output=True, check=True).stdout
+            cut = os.path.join(folder, "cut" + suffix)
+            with open(cut, "wb") as f:
+                f.write(packed_big[:-40])
+            result = run(PIN + [cut])
+            lines = result.stdout.splitlines()
+            check(result.returncode == 2 and result.stderr.decode() == "kelpalog: %s: truncated %s data\n" % (cut, tool),
+                  "%s cut short: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
+            # The last item may be one whose record the cut went through.
+            check(1 < len(lines) < len(big_items) and lines[:-1] == big_items[: len(lines) - 1],
+                  "%s cut short: %d of %d items, or not the first ones" % (tool, len(lines), len(big_items)))
+            damaged = bytearray(packed_big)
+            damaged[len(damaged) // 2: len(damaged) // 2 + 64] = bytes(64)
+            result = run(PIN + ["-"], input=bytes(damaged))
+            check(result.returncode == 2 and result.stderr.startswith(b"kelpalog: standard input: damaged " + tool.encode()),
+                  "%s damaged on standard input: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
+
+
 def main():
     global BINARY
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes"])
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:
