@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <thread>
+#include <variant>
 
+#include "cli/name_match.h"
+#include "cli/relative_time.h"
 #include "timeconv/zone_settings.h"
 
 #ifndef KELPALOG_VERSION
@@ -53,13 +57,36 @@ kelpa::ZoneSettings ParseZone(const char* value) {
   return zone;
 }
 
-UnixSeconds ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
-  const auto instant = ParseIsoInstant(value, bare_date);
-  if (!instant) {
-    throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
-                     " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])");
+// A bound as given: an instant, or one relative to now that is settled once --today and --tz
+// are known, whatever their place on the command line.
+using Bound = std::variant<UnixSeconds, RelativeWhen>;
+
+Bound ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
+  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
+  if (const auto relative = ParseRelativeWhen(value)) return *relative;
+  throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
+                   " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, "
+                   "yesterday, -30m, -3h, -7d)");
+}
+
+std::optional<UnixSeconds> ResolveBound(const std::optional<Bound>& bound, BareDate bare_date,
+                                        const Options& options) {
+  if (!bound) return std::nullopt;
+  if (const auto* instant = std::get_if<UnixSeconds>(&*bound)) return *instant;
+  const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today,
+                     options.zone ? *options.zone : kelpa::LoadZoneSettings(), now);
+}
+
+std::shared_ptr<const NameMatcher> MakeNameMatcher(const Options& options) {
+  if (options.names.empty() && options.name_regexes.empty()) return nullptr;
+  try {
+    return std::make_shared<const NameMatcher>(options.names, options.name_regexes);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
   }
-  return *instant;
 }
 
 DirectionFilter ParseDirection(std::string_view value) {
@@ -92,6 +119,11 @@ enum Code : int {
   kJobsCode,
   kForceCode,
   kVersionCode,
+  kNameCode,
+  kNameRegexCode,
+  kLocalCode,
+  kUtcCode,
+  kNoPagerCode,
 };
 
 constexpr option kLongOptions[] = {
@@ -108,6 +140,11 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
+    {"name", required_argument, nullptr, kNameCode},
+    {"name-regex", required_argument, nullptr, kNameRegexCode},
+    {"local", no_argument, nullptr, kLocalCode},
+    {"utc", no_argument, nullptr, kUtcCode},
+    {"no-pager", no_argument, nullptr, kNoPagerCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -119,6 +156,8 @@ unsigned DefaultJobs() {
 
 Options ParseOptions(int argc, char* const argv[]) {
   Options options;
+  std::optional<Bound> since;
+  std::optional<Bound> until;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
@@ -138,10 +177,10 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.zone = ParseZone(optarg);
         break;
       case kSinceCode:
-        options.since = ParseBound("--since", value, BareDate::kStartOfDay);
+        since = ParseBound("--since", value, BareDate::kStartOfDay);
         break;
       case kUntilCode:
-        options.until = ParseBound("--until", value, BareDate::kEndOfDay);
+        until = ParseBound("--until", value, BareDate::kEndOfDay);
         break;
       case kDirectionCode:
         options.direction = ParseDirection(value);
@@ -164,6 +203,21 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kVersionCode:
         options.version = true;
         break;
+      case kNameCode:
+        options.names.emplace_back(value);
+        break;
+      case kNameRegexCode:
+        options.name_regexes.emplace_back(value);
+        break;
+      case kLocalCode:
+        options.time_display = TimeDisplay::kLocal;
+        break;
+      case kUtcCode:
+        options.time_display = TimeDisplay::kUtc;
+        break;
+      case kNoPagerCode:
+        options.pager = false;
+        break;
       case ':':
         throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
       default: {
@@ -176,6 +230,9 @@ Options ParseOptions(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  options.since = ResolveBound(since, BareDate::kStartOfDay, options);
+  options.until = ResolveBound(until, BareDate::kEndOfDay, options);
+  options.name_matcher = MakeNameMatcher(options);
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }
@@ -185,6 +242,11 @@ Options ParseOptions(int argc, char* const argv[]) {
 Format ChosenFormat(const Options& options, bool stdout_is_terminal) {
   if (options.format) return *options.format;
   return stdout_is_terminal ? Format::kTable : Format::kTsv;
+}
+
+bool ShowsLocalTime(const Options& options, Format format) {
+  if (options.time_display) return *options.time_display == TimeDisplay::kLocal;
+  return format == Format::kTable;
 }
 
 std::string_view HelpText() {

@@ -79,7 +79,7 @@ class SegmentWalkers {
         segment_count_(segment_count),
         slots_(2 * ThreadCount(walk, segment_count)) {
     for (Segment& slot : slots_) {
-      slot.writer = MakeItemWriter(walk.format, walk.options.raw_names, slot.out);
+      slot.writer = MakeItemWriter(walk.options, walk.format, walk.zone, slot.out);
     }
     for (std::size_t i = slots_.size() / 2; i != 0; --i) threads_.emplace_back([this] { Work(); });
   }

@@ -82,7 +82,7 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
       sink_(options.stats ? MakeStatsWriter(format, options.raw_names, options.top_names, out)
-                          : MakeItemWriter(format, options.raw_names, out)) {}
+                          : MakeItemWriter(options, format, zone_, out)) {}
 
 InputResult LogReader::Read(std::string_view input_name,
                             std::span<const unsigned char> bytes_with_trailing_nul,

@@ -2,7 +2,7 @@
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
   run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
-                                                  compressed
+                                                  compressed, filters
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
 
 The program runs in the repository's root, so paths in messages read as in the golden files.
@@ -53,7 +53,9 @@ def check(condition, what):
 
 GOLDEN_CASES = [
     # name, arguments; stdout goes to golden/NAME.out, stderr (when any) to golden/NAME.err
-    ("sample_table", PIN + ["--format", "table", SAMPLE]),
+    ("sample_table", PIN + ["--format", "table", SAMPLE]),  # local time with its offset
+    ("sample_table_utc", PIN + ["--format", "table", "--utc", SAMPLE]),
+    ("sample_local_csv", PIN + ["--format", "csv", "--local", "--direction", "out", SAMPLE]),
     ("sample_default_tsv", PIN + [SAMPLE]),  # standard output is no terminal: TSV
     ("sample_csv", PIN + ["--format", "csv", SAMPLE]),
     ("sample_jsonl", PIN + ["--format", "jsonl", SAMPLE]),
@@ -175,9 +177,13 @@ ERROR_CASES = [
     (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
      "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
     (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
-     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
-     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
+    (["--since", "-3w", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '-3w' "
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
+    (["--since", "today", "--until", "yesterday", SAMPLE], 2, "--since lies after --until"),
+    (["--name-regex", "(a", SAMPLE], 2, "--name-regex: '(a' at offset 2: missing closing parenthesis"),
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
@@ -248,6 +254,53 @@ def pipes():
     check((status, stderr) == (0, b""), "closed pipe: exit status %d, stderr %r" % (status, stderr))
 
 
+# --- filters: names, local time and relative bounds, each against an independent reading ----------
+
+
+def filters():
+    items = jsonl(PIN + [SAMPLE])
+    # --name: any of the texts, case folded as Python folds (Ё/ё too); --name-regex as Python's re.
+    name_cases = [
+        (["--name", "ёлкина"], lambda n: "ёлкина" in n.casefold()),
+        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "ёлкина мария" in n.casefold()),
+        (["--name", "EXAMPLE", "--name", "ромашка"], lambda n: "example" in n.casefold() or "ромашка" in n.casefold()),
+        (["--name", "fëdorov"], lambda n: False),  # ë is not in the code page: no name holds it
+        (["--name-regex", r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$"], lambda n: re.search(r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$", n)),
+        (["--name-regex", "(?i)ЁЛ", "--name", "мария"], lambda n: "ёл" in n.casefold() and "мария" in n.casefold()),
+    ]
+    for args, wanted in name_cases:
+        got = jsonl(PIN + args + [SAMPLE])
+        expected = [i for i in items if wanted(i["name"])]
+        check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
+    check(len(jsonl(PIN + ["--name", "ёлкина"] + [SAMPLE])) > 0, "--name: the sample's cases select nothing")
+
+    # --local: the stamps' own clock and offset, the same instant and time_seconds as UTC.
+    import datetime
+    for zone, offset in (("MSK-3", "+03:00"), ("EST5EDT", "-05:00")):
+        local = jsonl(["--today", "2026-01-05", "--tz", zone, "--local", SAMPLE])
+        utc = jsonl(["--today", "2026-01-05", "--tz", zone, SAMPLE])
+        check(all(i["time"].endswith(offset) and
+                  datetime.datetime.fromisoformat(i["time"]).timestamp() == i["time_seconds"] for i in local),
+              "--local --tz %s: times do not read as their offset and seconds" % zone)
+        check([dict(i, time=None) for i in local] == [dict(i, time=None) for i in utc], "--local changed more than time")
+
+    # Relative bounds against the absolute ones they stand for, with --today pinning now.
+    day = ["--today", "2026-01-02", "--tz", "MSK-3", "--format", "jsonl", SAMPLE]
+    relative_cases = [
+        (["--since", "today"], ["--since", "2026-01-02T00:00:00+03:00"]),
+        (["--since", "yesterday", "--until", "yesterday"], ["--since", "2026-01-01T00:00+03:00", "--until", "2026-01-01T23:59:59+03:00"]),
+        (["--until", "today"], ["--until", "2026-01-02T23:59:59+03:00"]),
+        (["--since", "-36h"], ["--since", "2026-01-01T11:59:59+03:00"]),
+        (["--since", "-90m"], ["--since", "2026-01-02T22:29:59+03:00"]),
+        (["--since", "-3d", "--until", "-2d"], ["--since", "2025-12-30T23:59:59+03:00", "--until", "2025-12-31T23:59:59+03:00"]),
+    ]
+    for relative, absolute in relative_cases:
+        got = run(relative + day)
+        expected = run(absolute + day)
+        check(got.returncode == 0 and got.stdout == expected.stdout and got.stdout.count(b"\n") > 0,
+              "%s: not the items of %s" % (" ".join(relative), " ".join(absolute)))
+
+
 # --- compressed: archives recognised by their first bytes, made here with the system's tools ------
 
 COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2")]
@@ -297,7 +350,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed"])
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed", "filters"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:
