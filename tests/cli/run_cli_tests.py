@@ -62,6 +62,7 @@ GOLDEN_CASES = [
     ("sample_since_until", PIN + ["-f", "tsv", "--since", "2025-12-31T12:00:00+03:00", "--until", "2026-01-01", SAMPLE]),
     ("sample_direction_in_csv", PIN + ["--format=csv", "--direction", "in", SAMPLE]),
     ("sample_stats", PIN + ["--stats", SAMPLE]),
+    ("sample_stats_local_jsonl", PIN + ["--stats", "--local", "--format", "jsonl", "--top", "2", SAMPLE]),  # days in MSK
     ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
     # Today in late December: the January stamps belong to the January of the same year.
     ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
