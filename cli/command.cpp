@@ -9,6 +9,7 @@
 #include "cli/input_file.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/pager_output.h"
 #include "cli/pipeline.h"
 #include "cli/stderr_reporter.h"
 
@@ -61,8 +62,10 @@ int RunCommand(int argc, char* argv[]) {
       WriteAll(STDOUT_FILENO, VersionText());
       return 0;
     }
-    FdOutput out(STDOUT_FILENO);
-    return ReadInputs(options, out, reporter);
+    const auto out = MakeStandardOutput(options.pager);
+    const int status = ReadInputs(options, *out, reporter);
+    FinishStandardOutput(*out);
+    return status;
   } catch (const UsageError& error) {
     reporter.Note(error.what());
     return kFailed;

@@ -2,7 +2,7 @@
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
   run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
-                                                  compressed, filters
+                                                  compressed, filters, pager
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
 
 The program runs in the repository's root, so paths in messages read as in the golden files.
@@ -302,6 +302,55 @@ def filters():
               "%s: not the items of %s" % (" ".join(relative), " ".join(absolute)))
 
 
+# --- pager: standard output on a pseudo-terminal of 24 rows, with a PAGER that marks its lines ----
+
+
+def on_terminal(args, env_changes, rows=24):
+    """Runs kelpalog with standard output on a pseudo-terminal; returns (exit status, output)."""
+    import fcntl
+    import pty
+    import struct
+    import termios
+    controller, terminal = pty.openpty()
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 100, 0, 0))
+    env = dict(os.environ, **env_changes)
+    process = subprocess.Popen([BINARY] + args, cwd=ROOT, stdout=terminal, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, env=env)
+    os.close(terminal)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # the terminal's other side is closed: all has been read
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.close(controller)
+    return process.wait(timeout=60), output.replace(b"\r\n", b"\n")
+
+
+def pager():
+    marking = {"PAGER": "sed 's/^/PAGED /'"}
+    status, long = on_terminal(PIN + [SAMPLE], marking)
+    lines = long.splitlines()
+    check(status == 0 and len(lines) == 82 and all(line.startswith(b"PAGED ") for line in lines)
+          and lines[0].startswith(b"PAGED TIME "), "a long table on a terminal is not paged: %r" % lines[:2])
+    short_args = PIN + ["--name", "support@", SAMPLE]  # seven lines
+    status, short = on_terminal(short_args, marking)
+    check(status == 0 and b"PAGED" not in short and short.count(b"\n") == 7, "a short output was paged: %r" % short)
+    for args, env in ((["--no-pager"] + PIN + [SAMPLE], marking), (PIN + [SAMPLE], {"PAGER": ""})):
+        status, output = on_terminal(args, env)
+        check(status == 0 and b"PAGED" not in output and output.count(b"\n") == 82,
+              "%s with PAGER=%r: paged or incomplete" % (" ".join(args[:1]), env["PAGER"]))
+    # A pager that quits at once: the run ends quietly, as with a closed pipe.
+    status, _ = on_terminal(PIN + [SAMPLE] * 200, {"PAGER": "head -c 1 >/dev/null"})
+    check(status == 0, "a pager that quits early: exit status %d" % status)
+    # In a pipe nothing changes, whatever PAGER says.
+    piped = run(PIN + [SAMPLE], env=dict(os.environ, **marking))
+    check(piped.stdout == run(PIN + [SAMPLE]).stdout, "a pipe's output went through the pager")
+
+
 # --- compressed: archives recognised by their first bytes, made here with the system's tools ------
 
 COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2")]
@@ -351,7 +400,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed", "filters"])
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed", "filters", "pager"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:
