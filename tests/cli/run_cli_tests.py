@@ -2,7 +2,7 @@
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
   run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
-                                                  compressed, filters, pager
+                                                  compressed, filters, pager, lnav
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
 
 The program runs in the repository's root, so paths in messages read as in the golden files.
@@ -351,6 +351,35 @@ def pager():
     check(piped.stdout == run(PIN + [SAMPLE]).stdout, "a pipe's output went through the pager")
 
 
+# --- lnav: the shipped format, installed in a private home, reads the JSON lines -----------------
+
+
+def lnav():
+    import shutil
+    if shutil.which("lnav") is None:
+        print("note: lnav is not installed (scripts/setup installs it), its test is skipped")
+        return
+    items = jsonl(PIN + [SAMPLE])
+    expected = {d: (sum(1 for i in items if i["direction"] == d), sum(i["c_number"] for i in items if i["direction"] == d))
+                for d in ("in", "out")}
+    check(expected["in"][0] == 56 and expected["out"][0] == 25, "the sample's directions: %r" % expected)
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        installed = subprocess.run(["lnav", "-i", os.path.join(ROOT, "cli", "kelpalog_lnav.json")], env=env,
+                                   capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        check(installed.returncode == 0, "lnav -i: %r" % installed.stderr)
+        for extra in ([], ["--local"]):
+            path = os.path.join(home, "items.jsonl")
+            with open(path, "wb") as f:
+                f.write(run(PIN + extra + ["--format", "jsonl", SAMPLE]).stdout)
+            query = ";SELECT direction, count(*), typeof(c_number), sum(c_number) FROM kelpalog GROUP BY direction"
+            result = subprocess.run(["lnav", "-n", "-c", query, path], env=env, capture_output=True,
+                                    stdin=subprocess.DEVNULL, timeout=60)
+            rows = [line.split() for line in result.stdout.decode().splitlines()[1:]]
+            got = {row[0]: (int(row[1]), int(row[3])) for row in rows if row[2] == "integer"}
+            check(got == expected, "lnav %s: %r, expected %r" % (" ".join(extra), result.stdout, expected))
+
+
 # --- compressed: archives recognised by their first bytes, made here with the system's tools ------
 
 COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2")]
@@ -400,7 +429,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed", "filters", "pager"])
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "compressed", "filters", "pager", "lnav"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:
