@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/read_ahead_source.h"
 #include "cli/stream_decoder.h"
 
 namespace kelpalog {
@@ -143,8 +144,10 @@ std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
   if (compression == Compression::kNone) {
     return std::make_unique<ReplaySource>(std::move(peeked), std::move(raw));
   }
-  return std::make_unique<DecompressSource>(std::move(peeked), std::move(raw),
-                                            MakeDecoder(compression), input_name);
+  // Decompression is most of the work of reading such an input: done on a thread of its own,
+  // it runs beside the walk, as `zcat FILE | kelpalog -` would.
+  return ReadAhead(std::make_unique<DecompressSource>(std::move(peeked), std::move(raw),
+                                                      MakeDecoder(compression), input_name));
 }
 
 }  // namespace kelpalog
