@@ -15,7 +15,7 @@ namespace kelpalog {
 // days are UTC, or with --local (or the table's default) those of `zone`.
 //
 // Memory: under 2 MiB fixed, 100 bytes plus the name's length per distinct name (NameCounter),
-// and 40 bytes per day that has items.
+// and 64 bytes per day that has items.
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                                           const kelpa::ZoneSettings& zone, Output& out);
 
