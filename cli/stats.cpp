@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/iso_time.h"
+#include "cli/name_count_thread.h"
 #include "cli/name_counter.h"
 #include "cli/text_escape.h"
 #include "cli/time_writer.h"
@@ -32,12 +33,14 @@ std::int64_t DayOf(UnixSeconds seconds) {
 class StatsWriter final : public ItemSink {
  public:
   StatsWriter(bool json, bool raw_names, std::size_t top_names, const LocalZone& local_zone,
-              Output& out)
+              bool count_names_beside, Output& out)
       : json_(json),
         raw_names_(raw_names),
         top_names_(top_names),
         local_zone_(local_zone),
-        out_(out) {}
+        out_(out) {
+    if (count_names_beside) names_beside_.emplace();
+  }
 
   void Add(const LogItem& item) override {
     const bool incoming = item.direction == 'I';
@@ -51,11 +54,17 @@ class StatsWriter final : public ItemSink {
       DayCounts& day = CountsOfDay(time);
       ++(incoming ? day.in : day.out);
     }
-    names_.Add(NameBytes(item));
+    if (names_beside_) {
+      names_beside_->Add(NameBytes(item));
+    } else {
+      names_.Add(NameBytes(item));
+    }
   }
 
   void Finish() override {
     names_.Flush();
+    const NameCounter& names = names_beside_ ? names_beside_->Finish() : names_;
+    top_ = names.Top(top_names_);
     std::string text;
     if (json_) {
       AppendJson(text);
@@ -134,11 +143,10 @@ class StatsWriter final : public ItemSink {
         text += '\n';
       }
     }
-    const auto names = names_.Top(top_names_);
-    if (names.empty()) return;
+    if (top_.empty()) return;
     text += "top names\n";
     std::string name;
-    for (const auto& [bytes, times] : names) {
+    for (const auto& [bytes, times] : top_) {
       right_aligned(times, 8);
       text += "  ";
       name.clear();
@@ -186,7 +194,7 @@ class StatsWriter final : public ItemSink {
     }
     text += "],\"top_names\":[";
     std::string name;
-    for (const auto& [bytes, times] : names_.Top(top_names_)) {
+    for (const auto& [bytes, times] : top_) {
       text += text.back() == '[' ? "{\"name\":" : ",{\"name\":";
       name.clear();
       AppendName(name, bytes, raw_names_);
@@ -207,7 +215,9 @@ class StatsWriter final : public ItemSink {
   std::uint64_t without_time_ = 0;
   std::optional<UnixSeconds> first_;
   std::optional<UnixSeconds> last_;
-  NameCounter names_;
+  NameCounter names_;                            // counted on the walk's thread, or
+  std::optional<NameCountThread> names_beside_;  // on one of their own
+  std::vector<std::pair<std::string, std::uint64_t>> top_;
   std::map<std::int64_t, DayCounts> days_;  // by days since 1970-01-01 in the shown zone
   DayCounts* last_day_ = nullptr;
   std::int64_t last_day_number_ = 0;
@@ -221,7 +231,9 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                                           const kelpa::ZoneSettings& zone, Output& out) {
   return std::make_unique<StatsWriter>(
       format == Format::kJsonl, options.raw_names, options.top_names,
-      ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt, out);
+      ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt,
+      // The walk keeps one processor busy; counting names beside it is worth a second.
+      options.jobs > 1, out);
 }
 
 }  // namespace kelpalog

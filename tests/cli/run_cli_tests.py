@@ -275,6 +275,11 @@ def filters():
         check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
     check(len(jsonl(PIN + ["--name", "ёлкина"] + [SAMPLE])) > 0, "--name: the sample's cases select nothing")
 
+    # --stats counts names beside the walk unless --jobs 1: the same summary either way.
+    for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):
+        check(run(PIN + args + [SAMPLE] * 3).stdout == run(PIN + args + ["--jobs", "1"] + [SAMPLE] * 3).stdout,
+              "%s: --jobs 1 differs" % " ".join(args))
+
     # --local: the stamps' own clock and offset, the same instant and time_seconds as UTC.
     import datetime
     for zone, offset in (("MSK-3", "+03:00"), ("EST5EDT", "-05:00")):
