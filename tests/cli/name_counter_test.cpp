@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/name_count_thread.h"
+
 namespace kelpalog {
 namespace {
 
@@ -49,6 +51,22 @@ TEST(NameCounter, CountsAsAMapDoes) {
   }
   // Every count, not only the top ones: the whole table through Top.
   EXPECT_EQ(counter.Top(reference.size() + 1), ReferenceTop(reference, reference.size()));
+}
+
+TEST(NameCountThread, CountsAsTheCounterDoesOverManyBatches) {
+  std::mt19937 random(11);
+  NameCounter direct;
+  NameCountThread beside;
+  for (int i = 0; i < 200000; ++i) {  // some 30 batches
+    const std::string name =
+        "name " + std::to_string(random() % 5000) + std::string(random() % 40, 'x');
+    direct.Add(name);
+    beside.Add(name);
+  }
+  direct.Flush();
+  const NameCounter& counted = beside.Finish();
+  EXPECT_EQ(counted.Distinct(), direct.Distinct());
+  EXPECT_EQ(counted.Top(100), direct.Top(100));
 }
 
 TEST(NameCounter, CountsNamesStillWaitingOnlyAfterFlush) {
