@@ -29,17 +29,22 @@ LocalParts Split(UnixSeconds local) {
           static_cast<std::uint32_t>((instant - day).count() / 3600)};
 }
 
+bool InDaylightSpan(UnixSeconds local) {
+  const LocalParts parts = Split(local);
+  return kelpa::IsDaylightTime(parts.hour, parts.day_of_year,
+                               static_cast<std::uint32_t>(int(parts.date.year()) - 1970));
+}
+
 }  // namespace
 
 ZonedTime InZone(UnixSeconds utc, const kelpa::ZoneSettings& zone) {
   const UnixSeconds standard = utc - zone.seconds_west;
   if (zone.daylight) {
-    // The rule is stated in local daylight time: the instant is in summer when its daylight
-    // reading falls inside the rule's span.
+    // The rule's start is read on the standard clock (at 2:00 it jumps to 3:00) and its end on
+    // the daylight clock (at 2:00 it goes back to 1:00): an instant is in summer time when both
+    // its readings fall inside the rule's span.
     const UnixSeconds summer = standard + kDaylightShift;
-    const LocalParts parts = Split(summer);
-    if (kelpa::IsDaylightTime(parts.hour, parts.day_of_year,
-                              static_cast<std::uint32_t>(int(parts.date.year()) - 1970))) {
+    if (InDaylightSpan(standard) && InDaylightSpan(summer)) {
       return {summer, -zone.seconds_west + kDaylightShift};
     }
   }

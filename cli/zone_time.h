@@ -15,9 +15,9 @@ struct ZonedTime {
 
 // The local time of a UTC instant in a zone of the plug-in's shape: the standard offset, and one
 // hour more in summer under the fixed daylight-saving rule when the zone has it. Each instant
-// reads as a clock of the zone showed it; the core's LocalToCalendarSeconds turns every reading
-// back into its instant but those of the second pass through the hour that repeats in autumn,
-// which it reads as daylight time.
+// reads as a clock of the zone showed it (no instant reads as the hour skipped in spring); the
+// core's LocalToCalendarSeconds turns every reading back into its instant but those of the
+// second pass through the hour that repeats in autumn, which it reads as daylight time.
 ZonedTime InZone(UnixSeconds utc, const kelpa::ZoneSettings& zone);
 
 // The local date of a UTC instant in the zone.

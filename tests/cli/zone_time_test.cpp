@@ -28,6 +28,10 @@ TEST(InZone, UndoesTheCoreConversionForEveryHourOfAYear) {
       const UnixSeconds utc = LocalToCalendarSeconds(new_year, clock, zone) + hour * 3600;
       const ZonedTime local = InZone(utc, zone);
       ASSERT_EQ(local.local - local.east, utc) << hour;
+      // No reading in the hour the clocks skip: 2:xx on 5 April 2026.
+      if (zone.daylight) {
+        EXPECT_FALSE(local.local / 3600 == 1775354400 / 3600) << hour;
+      }
       const std::chrono::sys_seconds reading{std::chrono::seconds{local.local}};
       const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(reading);
       const std::chrono::year_month_day date{day};
@@ -44,8 +48,9 @@ TEST(InZone, UndoesTheCoreConversionForEveryHourOfAYear) {
       repeated_hours += back != utc;
       summer_hours += local.east != -zone.seconds_west;
     }
-    // 2026: from 5 April 2:00 to 25 October 2:00, 203 days.
-    EXPECT_EQ(summer_hours, zone.daylight ? 203 * 24 : 0);
+    // 2026: from 5 April 2:00 standard time to 25 October 2:00 daylight time, 203 days less
+    // the hour skipped in spring.
+    EXPECT_EQ(summer_hours, zone.daylight ? 203 * 24 - 1 : 0);
     EXPECT_EQ(repeated_hours, zone.daylight ? 1 : 0);
   }
 }
