@@ -14,7 +14,6 @@ constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
 // Places are 32 bits: 2048 blocks of 2 MiB.
 constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kBlockBits);
 constexpr std::size_t kFirstSlots = 4096;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // An arena entry: the count (8 bytes, unaligned), the length (1 byte), the name.
 constexpr std::size_t kEntryHead = 9;
 
@@ -63,13 +62,11 @@ void NameCounter::Unmap::operator()(void* memory) const {
   ::munmap(memory, bytes);
 }
 
-// Mapped fresh, so that the system's zero pages need no second clearing; on huge pages where the
-// system allows them, since the table is reached at random and most of the time of counting many
-// distinct names goes into first touching pages.
+// Mapped fresh, so that the system's zero pages need no second clearing. (Huge pages, aligned
+// and advised, measured no faster on the 1 GiB benchmark log: they were left out.)
 NameCounter::Mapping NameCounter::Map(std::size_t bytes) {
   void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  if (bytes >= kHugePage) ::madvise(memory, bytes, MADV_HUGEPAGE);
   return Mapping(memory, Unmap{bytes});
 }
 

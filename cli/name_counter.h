@@ -44,7 +44,7 @@ class NameCounter {
   };
   static constexpr std::size_t kDepth = 16;
 
-  // Zero-filled memory straight from the system, on huge pages where it allows them.
+  // Zero-filled memory straight from the system.
   struct Unmap {
     std::size_t bytes;
     void operator()(void* memory) const;
