@@ -4,11 +4,13 @@
 #include <exception>
 #include <string>
 
+#include "cli/decompress_source.h"
 #include "cli/follow_source.h"
 #include "cli/input_source.h"
 #include "cli/merge.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/pager_output.h"
 #include "cli/pipeline.h"
 #include "cli/standard_streams.h"
 #include "cli/stderr_reporter.h"
@@ -38,9 +40,10 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   int status = 0;
   for (const std::string& path : options.files) {
     try {
+      // A compressed input is recognised by its first bytes; a followed one is read as it is.
       const auto source = options.follow
                               ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
-                              : OpenInputSource(path);
+                              : MaybeDecompress(OpenInputSource(path), InputName(path));
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kRefused);
       }
@@ -72,8 +75,10 @@ int RunCommand(int argc, char* argv[]) {
     }
     // Before any thread starts, so that the followed source alone hears these signals.
     if (options.follow) BlockStopSignals();
-    const auto out = OpenStandardOutput();
-    return ReadInputs(options, *out, reporter);
+    const auto out = MakeStandardOutput(options.pager);
+    const int status = ReadInputs(options, *out, reporter);
+    FinishStandardOutput(*out);
+    return status;
   } catch (const UsageError& error) {
     reporter.Note(error.what());
     return kFailed;

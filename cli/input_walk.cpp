@@ -70,10 +70,18 @@ bool InputWalk::LooksLikeLog() {
     }
     // A start that passes is enough: more text after it cannot make it fail.
     if (whole_block || (pos_ < end_ && kelpa::TestBlock(At(pos_)))) {
-      if (text_bytes <= kRecognitionBlock) return kelpa::TestBlock(At(pos_));
-      std::vector<unsigned char> block(At(pos_), At(pos_) + kRecognitionBlock);
-      block.push_back(0);
-      return kelpa::TestBlock(block.data());
+      bool looks_like_log;
+      if (text_bytes <= kRecognitionBlock) {
+        looks_like_log = kelpa::TestBlock(At(pos_));
+      } else {
+        std::vector<unsigned char> block(At(pos_), At(pos_) + kRecognitionBlock);
+        block.push_back(0);
+        looks_like_log = kelpa::TestBlock(block.data());
+      }
+      // An input that failed before its start could be told is reported as failed (a damaged
+      // archive), not as some other kind of file.
+      if (!looks_like_log && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+      return looks_like_log;
     }
     Fill();
   }
@@ -287,7 +295,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       const TextWalk walk{options,     settings_.format, settings_.zone,  settings_.today,
                           TextStart(), At(pos_),         At(stretch_end), may_grow};
       if (stretch_end - pos_ > options.segment_bytes && LongerThanOneSegment(walk)) {
-        if (!parallel_) parallel_ = std::make_unique<ParallelWalk>(options, settings_.format);
+        if (!parallel_)
+          parallel_ = std::make_unique<ParallelWalk>(options, settings_.format, settings_.zone);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the

@@ -101,14 +101,14 @@ DayAndTime SplitDay(UnixSeconds seconds) {
 
 // "YYYY-MM-DD" and the separator. The year is chrono's, [-32767, 32767], so the text is at most
 // 14 bytes: the month and day are always [1, 12] and [1, 31].
-char* PutDate(char* at, sys_days day, bool compact_zulu) {
+char* PutDate(char* at, sys_days day, char separator) {
   const year_month_day date{day};
   at = PutPadded(at, int(date.year()), 4);
   *at++ = '-';
   at = PutPadded(at, unsigned(date.month()), 2);
   *at++ = '-';
   at = PutPadded(at, unsigned(date.day()), 2);
-  *at++ = compact_zulu ? 'T' : ' ';
+  *at++ = separator;
   return at;
 }
 
@@ -146,7 +146,7 @@ std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_
 
 char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu) {
   const DayAndTime split = SplitDay(seconds);
-  at = PutDate(at, split.day, compact_zulu);
+  at = PutDate(at, split.day, compact_zulu ? 'T' : ' ');
   at = PutTimeOfDay(at, split.of_day);
   if (compact_zulu) *at++ = 'Z';
   return at;
@@ -158,15 +158,14 @@ char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
       static_cast<std::uint64_t>(seconds) - static_cast<std::uint64_t>(day_start_);
   if (!have_day_ || of_day >= 86400) {
     const DayAndTime split = SplitDay(seconds);
-    day_length_ =
-        static_cast<std::size_t>(PutDate(day_text_, split.day, compact_zulu_) - day_text_);
+    day_length_ = static_cast<std::size_t>(PutDate(day_text_, split.day, separator_) - day_text_);
     day_start_ = static_cast<UnixSeconds>(static_cast<std::uint64_t>(seconds) - split.of_day);
     have_day_ = true;
     of_day = split.of_day;
   }
   std::memcpy(at, day_text_, sizeof day_text_);
   at = PutTimeOfDay(at + day_length_, static_cast<unsigned>(of_day));
-  if (compact_zulu_) *at++ = 'Z';
+  if (zulu_) *at++ = 'Z';
   return at;
 }
 

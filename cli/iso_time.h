@@ -44,11 +44,15 @@ char* PutInteger(char* at, std::int64_t value);
 // the date part of the last day is kept as text and only the time of day is formatted.
 class IsoUtcWriter {
  public:
-  explicit IsoUtcWriter(bool compact_zulu = true) : compact_zulu_(compact_zulu) {}
+  explicit IsoUtcWriter(bool compact_zulu = true)
+      : separator_(compact_zulu ? 'T' : ' '), zulu_(compact_zulu) {}
+  // The date and the time joined by `separator`, and a 'Z' after them when `zulu`.
+  IsoUtcWriter(char separator, bool zulu) : separator_(separator), zulu_(zulu) {}
   char* Put(char* at, UnixSeconds seconds);
 
  private:
-  bool compact_zulu_;
+  char separator_;
+  bool zulu_;
   bool have_day_ = false;
   UnixSeconds day_start_ = 0;
   char day_text_[16] = {};  // "YYYY-MM-DDT", the year possibly longer or signed

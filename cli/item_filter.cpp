@@ -1,5 +1,8 @@
 #include "cli/item_filter.h"
 
+#include "cli/item_writers.h"
+#include "cli/name_match.h"
+
 namespace kelpalog {
 
 bool Accepts(const Options& options, const kelpa::LogItem& item) {
@@ -13,6 +16,7 @@ bool Accepts(const Options& options, const kelpa::LogItem& item) {
       if (item.direction != 'O') return false;
       break;
   }
+  if (options.name_matcher && !options.name_matcher->Matches(NameBytes(item))) return false;
   if (!options.since && !options.until) return true;
   if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
   if (options.since && item.time < *options.since) return false;

@@ -5,7 +5,7 @@
 
 namespace kelpalog {
 
-// Whether an item passes --direction, --since and --until.
+// Whether an item passes --direction, --name, --name-regex, --since and --until.
 bool Accepts(const Options& options, const kelpa::LogItem& item);
 
 }  // namespace kelpalog

@@ -1,11 +1,13 @@
 #include "cli/item_writers.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "cli/decimal.h"
 #include "cli/iso_time.h"
 #include "cli/text_escape.h"
+#include "cli/time_writer.h"
 
 namespace kelpalog {
 namespace {
@@ -55,20 +57,25 @@ class LineWriter : public ItemSink {
 
 class TableWriter final : public LineWriter {
  public:
-  TableWriter(bool raw_names, Output& out) : LineWriter(raw_names, out), iso_(false) {}
+  TableWriter(bool raw_names, const LocalZone& local_zone, Output& out)
+      : LineWriter(raw_names, out),
+        time_(local_zone, true),
+        time_column_{local_zone ? "TIME" : "TIME (UTC)", local_zone ? 25u : 19u, false} {}
 
   void Begin() override {
-    char* at = line_;
-    for (const Column& column : kColumns) at = PutCell(at, column, column.title);
+    char* at = PutCell(line_, time_column_, time_column_.title);
+    for (const Column& column : std::span(kColumns).subspan(1)) {
+      at = PutCell(at, column, column.title);
+    }
     WriteLine(PutLiteral(at, "NAME\n"));
   }
 
   void Add(const LogItem& item) override {
     char* at = line_;
     if (HasTime(item)) {
-      at = PadCell(at, kColumns[kTime], iso_.Put(at, item.time));
+      at = PadCell(at, time_column_, time_.Put(at, item.time));
     } else {
-      at = PutCell(at, kColumns[kTime], "-");
+      at = PutCell(at, time_column_, "-");
     }
     at = item.direction == 'I' ? PutLiteral(at, "in   ") : PutLiteral(at, "out  ");
     char text[kPutRoom];
@@ -88,9 +95,10 @@ class TableWriter final : public LineWriter {
     std::size_t width;
     bool right_aligned;
   };
+  // The time's column is time_column_: its title and width depend on the zone shown.
   static constexpr Column kColumns[] = {
-      {"TIME (UTC)", 19, false}, {"DIR", 3, false},  {"LEFT", 6, true},
-      {"RIGHT", 7, true},        {"CLOCK", 9, true}, {"C", 8, true},
+      {"TIME", 19, false}, {"DIR", 3, false},  {"LEFT", 6, true},
+      {"RIGHT", 7, true},  {"CLOCK", 9, true}, {"C", 8, true},
   };
   enum { kTime, kDirection, kLeft, kRight, kClock, kC };
 
@@ -131,14 +139,18 @@ class TableWriter final : public LineWriter {
     return PutLiteral(end, "  ");
   }
 
-  IsoUtcWriter iso_;
+  TimeWriter time_;
+  Column time_column_;
 };
 
 // TSV and CSV share the layout; only the field quoting differs.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(bool csv, bool raw_names, Output& out)
-      : LineWriter(raw_names, out), csv_(csv), separator_(csv ? ',' : '\t') {}
+  DelimitedWriter(bool csv, bool raw_names, const LocalZone& local_zone, Output& out)
+      : LineWriter(raw_names, out),
+        csv_(csv),
+        separator_(csv ? ',' : '\t'),
+        time_(local_zone, false) {}
 
   void Begin() override {
     char* at = line_;
@@ -154,7 +166,7 @@ class DelimitedWriter final : public LineWriter {
     const char separator = separator_;
     char* at = line_;
     if (HasTime(item)) {
-      at = iso_.Put(at, item.time);
+      at = time_.Put(at, item.time);
       *at++ = separator;
       at = time_seconds_.Put(at, item.time);
     } else {
@@ -181,19 +193,20 @@ class DelimitedWriter final : public LineWriter {
  private:
   bool csv_;
   char separator_;
-  IsoUtcWriter iso_;
+  TimeWriter time_;
   RunningDecimal time_seconds_;
 };
 
 class JsonLinesWriter final : public LineWriter {
  public:
-  using LineWriter::LineWriter;
+  JsonLinesWriter(bool raw_names, const LocalZone& local_zone, Output& out)
+      : LineWriter(raw_names, out), time_(local_zone, false) {}
 
   void Add(const LogItem& item) override {
     char* at = line_;
     if (HasTime(item)) {
       at = PutLiteral(at, "{\"time\":\"");
-      at = iso_.Put(at, item.time);
+      at = time_.Put(at, item.time);
       at = PutLiteral(at, "\",\"time_seconds\":");
       at = time_seconds_.Put(at, item.time);
     } else {
@@ -217,7 +230,7 @@ class JsonLinesWriter final : public LineWriter {
   }
 
  private:
-  IsoUtcWriter iso_;
+  TimeWriter time_;
   RunningDecimal time_seconds_;
 };
 
@@ -232,17 +245,28 @@ std::string_view DirectionWord(const LogItem& item) {
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out) {
+  return MakeItemWriter(format, raw_names, std::nullopt, out);
+}
+
+std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
+                                         Output& out) {
   switch (format) {
     case Format::kTable:
-      return std::make_unique<TableWriter>(raw_names, out);
+      return std::make_unique<TableWriter>(raw_names, local_zone, out);
     case Format::kTsv:
-      return std::make_unique<DelimitedWriter>(false, raw_names, out);
+      return std::make_unique<DelimitedWriter>(false, raw_names, local_zone, out);
     case Format::kCsv:
-      return std::make_unique<DelimitedWriter>(true, raw_names, out);
+      return std::make_unique<DelimitedWriter>(true, raw_names, local_zone, out);
     case Format::kJsonl:
-      return std::make_unique<JsonLinesWriter>(raw_names, out);
+      return std::make_unique<JsonLinesWriter>(raw_names, local_zone, out);
   }
   return nullptr;
+}
+
+std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
+                                         const kelpa::ZoneSettings& zone, Output& out) {
+  return MakeItemWriter(format, options.raw_names,
+                        ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt, out);
 }
 
 }  // namespace kelpalog

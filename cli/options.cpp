@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <thread>
+#include <variant>
 
+#include "cli/name_match.h"
+#include "cli/relative_time.h"
 #include "timeconv/zone_settings.h"
 
 #ifndef KELPALOG_VERSION
@@ -53,13 +57,36 @@ kelpa::ZoneSettings ParseZone(const char* value) {
   return zone;
 }
 
-UnixSeconds ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
-  const auto instant = ParseIsoInstant(value, bare_date);
-  if (!instant) {
-    throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
-                     " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])");
+// A bound as given: an instant, or one relative to now that is settled once --today and --tz
+// are known, whatever their place on the command line.
+using Bound = std::variant<UnixSeconds, RelativeWhen>;
+
+Bound ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
+  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
+  if (const auto relative = ParseRelativeWhen(value)) return *relative;
+  throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
+                   " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, "
+                   "yesterday, -30m, -3h, -7d)");
+}
+
+std::optional<UnixSeconds> ResolveBound(const std::optional<Bound>& bound, BareDate bare_date,
+                                        const Options& options) {
+  if (!bound) return std::nullopt;
+  if (const auto* instant = std::get_if<UnixSeconds>(&*bound)) return *instant;
+  const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today,
+                     options.zone ? *options.zone : kelpa::LoadZoneSettings(), now);
+}
+
+std::shared_ptr<const NameMatcher> MakeNameMatcher(const Options& options) {
+  if (options.names.empty() && options.name_regexes.empty()) return nullptr;
+  try {
+    return std::make_shared<const NameMatcher>(options.names, options.name_regexes);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
   }
-  return *instant;
 }
 
 DirectionFilter ParseDirection(std::string_view value) {
@@ -116,6 +143,11 @@ enum Code : int {
   kJobsCode,
   kForceCode,
   kVersionCode,
+  kNameCode,
+  kNameRegexCode,
+  kLocalCode,
+  kUtcCode,
+  kNoPagerCode,
   kMergeCode,
   kFollowCode = 'F',
   kHoldCode = 512,
@@ -135,6 +167,11 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForceCode},
     {"help", no_argument, nullptr, kHelpCode},
     {"version", no_argument, nullptr, kVersionCode},
+    {"name", required_argument, nullptr, kNameCode},
+    {"name-regex", required_argument, nullptr, kNameRegexCode},
+    {"local", no_argument, nullptr, kLocalCode},
+    {"utc", no_argument, nullptr, kUtcCode},
+    {"no-pager", no_argument, nullptr, kNoPagerCode},
     {"merge", no_argument, nullptr, kMergeCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
@@ -149,6 +186,8 @@ unsigned DefaultJobs() {
 
 Options ParseOptions(int argc, char* const argv[]) {
   Options options;
+  std::optional<Bound> since;
+  std::optional<Bound> until;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
@@ -168,10 +207,10 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.zone = ParseZone(optarg);
         break;
       case kSinceCode:
-        options.since = ParseBound("--since", value, BareDate::kStartOfDay);
+        since = ParseBound("--since", value, BareDate::kStartOfDay);
         break;
       case kUntilCode:
-        options.until = ParseBound("--until", value, BareDate::kEndOfDay);
+        until = ParseBound("--until", value, BareDate::kEndOfDay);
         break;
       case kDirectionCode:
         options.direction = ParseDirection(value);
@@ -194,6 +233,21 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kVersionCode:
         options.version = true;
         break;
+      case kNameCode:
+        options.names.emplace_back(value);
+        break;
+      case kNameRegexCode:
+        options.name_regexes.emplace_back(value);
+        break;
+      case kLocalCode:
+        options.time_display = TimeDisplay::kLocal;
+        break;
+      case kUtcCode:
+        options.time_display = TimeDisplay::kUtc;
+        break;
+      case kNoPagerCode:
+        options.pager = false;
+        break;
       case kMergeCode:
         options.merge = true;
         break;
@@ -215,6 +269,9 @@ Options ParseOptions(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  options.since = ResolveBound(since, BareDate::kStartOfDay, options);
+  options.until = ResolveBound(until, BareDate::kEndOfDay, options);
+  options.name_matcher = MakeNameMatcher(options);
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }
@@ -235,9 +292,16 @@ Format ChosenFormat(const Options& options, bool stdout_is_terminal) {
   return stdout_is_terminal ? Format::kTable : Format::kTsv;
 }
 
+bool ShowsLocalTime(const Options& options, Format format) {
+  if (options.time_display) return *options.time_display == TimeDisplay::kLocal;
+  return format == Format::kTable;
+}
+
 std::string_view HelpText() {
   return R"(Usage: kelpalog [OPTIONS] FILE...
 Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
+Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
+recognised by their first bytes, not by their names.
 
 Output:
   -f, --format FORMAT  table  aligned columns (the default when standard output is a terminal)
@@ -245,14 +309,23 @@ Output:
                               tab, line feed, carriage return and backslash in names
                               are written as \t \n \r \\
                        csv    RFC 4180 quoting, a header row
-                       jsonl  one JSON object per item
+                       jsonl  one JSON object per item (for lnav: see the README)
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print a summary instead of the items: items per direction, the
-                       first and last time, the most frequent names (JSON with jsonl)
+                       first and last time, items per day in and out, the most frequent
+                       names (JSON with jsonl). Memory: under 3 MiB, plus 42 bytes and
+                       the name's length per distinct name, plus 64 bytes per day
       --top N          how many names --stats lists (default 10)
+      --no-pager       on a terminal, do not page the output. Otherwise an output longer
+                       than the screen goes through $PAGER, or less -FRSX when PAGER is
+                       unset (PAGER set empty: no pager); pipes and files are never paged
 
 Time:
+      --local          show times in the zone the stamps were written in (--tz), with
+                       the offset: 2026-01-02T16:43:42+03:00 (the table's default)
+      --utc            show times in UTC: 2026-01-02T13:43:42Z (the default of csv, tsv,
+                       jsonl); time_seconds is the same either way
       --today YYYY-MM-DD  the date the stamps' missing year is inferred from (default:
                           the system's date, read once): a stamp of a later month than
                           today's month belongs to the year before
@@ -261,12 +334,18 @@ Time:
                           daylight-saving rule: UTC0, MSK-3, EST5EDT (default: TZ when it
                           has this shape, else the system's zone)
 
-Filters (items without a stamp are dropped by --since and --until):
+Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
-      --until WHEN     items at or before WHEN (a bare date: up to the day's end)
+      --until WHEN     items at or before WHEN (a bare date or day: up to its end)
                        WHEN is YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss], UTC unless it ends
-                       with Z or an offset such as +03:00
+                       with Z or an offset such as +03:00; or today, yesterday (days of
+                       the --tz zone), -30m, -3h, -7d (before now; with --today, before
+                       the end of that day). Items without a stamp are dropped
       --direction in|out
+      --name TEXT      names holding TEXT, in any case (Cyrillic too, Ё/ё included);
+                       given several times, names holding any of them
+      --name-regex RE  names matching the PCRE2 regular expression RE, in UTF-8
+                       ((?i) for any case); given several times, any of them
 
 Input:
   -F, --follow         after the file's text, go on reading as it grows, as tail -F
@@ -286,7 +365,7 @@ Input:
       --version        show the version
 
 Fields (CSV and TSV columns, JSON keys):
-  time           ISO 8601 UTC, e.g. 2025-12-31T20:58:10Z (empty or null without a stamp)
+  time           ISO 8601, e.g. 2025-12-31T20:58:10Z (empty or null without a stamp)
   time_seconds   the same instant in seconds since 1970-01-01 UTC
   direction      in or out
   name           the correspondent
@@ -295,21 +374,26 @@ Fields (CSV and TSV columns, JSON keys):
   clock          the record's H:MM:SS clock
   clock_seconds  the same clock in seconds
   c_number       the number after the record's C
-The table shows time in UTC as YYYY-MM-DD hh:mm:ss.
+The table shows time as YYYY-MM-DD hh:mm:ss, with the offset unless --utc is given.
 
 A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
 a text of its own and says on standard error which runs of NUL bytes it skipped.
 
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
-2 for a bad option or a file that cannot be read.
+2 for a bad option, or a file that cannot be read or is a damaged archive (the items
+decoded before the damage are written).
 
 Examples:
   kelpalog mail.log
+  kelpalog mail.log.1.gz mail.log
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
   kelpalog --follow --direction in mail.log
   kelpalog --merge mail.log mail.log.1 mail.log.2
+  kelpalog --name ёлкина --name petrova --since yesterday mail.log
+  kelpalog --name-regex '^ООО ' --since -7d --local mail.log
+  kelpalog --stats --top 5 mail.log old/*.log.xz
   zcat mail.log.gz | kelpalog -
 )";
 }

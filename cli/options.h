@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,9 @@ namespace kelpalog {
 
 enum class Format { kTable, kTsv, kCsv, kJsonl };
 enum class DirectionFilter { kAny, kIn, kOut };
+enum class TimeDisplay { kUtc, kLocal };
+
+class NameMatcher;
 
 // One per online processor, at least 1.
 unsigned DefaultJobs();
@@ -30,6 +34,11 @@ struct Options {
   std::optional<UnixSeconds> since;         // inclusive
   std::optional<UnixSeconds> until;         // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
+  std::vector<std::string> names;         // --name: substrings, any of which a name may hold
+  std::vector<std::string> name_regexes;  // --name-regex: patterns, any of which it may match
+  std::shared_ptr<const NameMatcher> name_matcher;  // both of the above; unset without them
+  std::optional<TimeDisplay> time_display;          // unset: local for the table, else UTC
+  bool pager = true;                                // --no-pager turns it off
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
@@ -56,6 +65,9 @@ Options ParseOptions(int argc, char* const argv[]);
 
 // The format to write in, given whether standard output is a terminal.
 Format ChosenFormat(const Options& options, bool stdout_is_terminal);
+
+// Whether times are shown in the stamps' zone rather than in UTC.
+bool ShowsLocalTime(const Options& options, Format format);
 
 std::string_view HelpText();
 std::string_view VersionText();

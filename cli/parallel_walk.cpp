@@ -85,9 +85,9 @@ std::string_view Between(const std::string& text, std::size_t from, std::size_t 
 // destructor calls the walk off and joins every thread.
 class SegmentWalkers {
  public:
-  SegmentWalkers(const Options& options, Format format)
+  SegmentWalkers(const Options& options, Format format, const kelpa::ZoneSettings& zone)
       : threads_wanted_(std::max(options.jobs, 1u)), slots_(2 * threads_wanted_) {
-    for (Segment& slot : slots_) slot.writer = MakeItemWriter(format, options.raw_names, slot.out);
+    for (Segment& slot : slots_) slot.writer = MakeItemWriter(options, format, zone, slot.out);
   }
 
   ~SegmentWalkers() {
@@ -300,8 +300,8 @@ bool LongerThanOneSegment(const TextWalk& walk) {
          std::memchr(walk.text, 0, segment_bytes) == nullptr;
 }
 
-ParallelWalk::ParallelWalk(const Options& options, Format format)
-    : walkers_(std::make_unique<SegmentWalkers>(options, format)) {}
+ParallelWalk::ParallelWalk(const Options& options, Format format, const kelpa::ZoneSettings& zone)
+    : walkers_(std::make_unique<SegmentWalkers>(options, format, zone)) {}
 
 ParallelWalk::~ParallelWalk() = default;
 

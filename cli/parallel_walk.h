@@ -48,7 +48,7 @@ class SegmentWalkers;
 // Threads that walk texts in segments, kept for a whole input.
 class ParallelWalk {
  public:
-  ParallelWalk(const Options& options, Format format);
+  ParallelWalk(const Options& options, Format format, const kelpa::ZoneSettings& zone);
   ~ParallelWalk();
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;

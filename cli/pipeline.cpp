@@ -18,8 +18,8 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       reporter_(reporter),
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
-      sink_(options.stats ? MakeStatsWriter(format, options.raw_names, options.top_names, out)
-                          : MakeItemWriter(format, options.raw_names, out)) {}
+      sink_(options.stats ? MakeStatsWriter(options, format, zone_, out)
+                          : MakeItemWriter(options, format, zone_, out)) {}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   const WalkSettings settings{options_, format_, zone_, kelpa::DateSource::Fixed(today_)};

@@ -4,14 +4,19 @@
 #include <memory>
 
 #include "cli/item_writers.h"
+#include "cli/options.h"
+#include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
 // Counts the items and, at the end, writes a summary: items per direction, the earliest and the
-// latest time, and the `top_names` most frequent names with their counts. One JSON object for
-// the jsonl format, a few aligned lines of text for the others. The memory it holds grows with
-// the number of distinct names, not with the number of items.
-std::unique_ptr<ItemSink> MakeStatsWriter(Format format, bool raw_names, std::size_t top_names,
-                                          Output& out);
+// latest time, items per day in and out, and the --top most frequent names with their counts.
+// One JSON object for the jsonl format, a few aligned lines of text for the others. Times and
+// days are UTC, or with --local (or the table's default) those of `zone`.
+//
+// Memory: under 2 MiB fixed, 100 bytes plus the name's length per distinct name (NameCounter),
+// and 64 bytes per day that has items.
+std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
+                                          const kelpa::ZoneSettings& zone, Output& out);
 
 }  // namespace kelpalog

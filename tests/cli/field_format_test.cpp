@@ -19,6 +19,7 @@
 #include "cli/item_writers.h"
 #include "cli/output.h"
 #include "cli/text_escape.h"
+#include "cli/time_writer.h"
 
 namespace kelpalog {
 namespace {
@@ -241,6 +242,41 @@ TEST(IsoTimes, RememberedDayAgreesWithAFreshFormatOverASweep) {
       ASSERT_EQ(std::string(remembered, writer.Put(remembered, seconds)),
                 std::string(fresh, PutIsoUtc(fresh, seconds)))
           << seconds;
+    }
+  }
+}
+
+// --local: the remembered day and hour's offset against a writer made afresh for each time, over
+// both daylight-saving changes of a zone that has them, going forwards and back.
+TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
+  const kelpa::ZoneSettings eastern{5 * 3600, true};
+  const struct {
+    UnixSeconds at;
+    const char* expected;
+  } known[] = {
+      {1767225600, "2025-12-31T19:00:00-05:00"},  // winter
+      {1775372399, "2026-04-05T01:59:59-05:00"},  // the last second before summer time
+      {1775372400, "2026-04-05T03:00:00-04:00"},
+      {1792904400, "2026-10-25T01:00:00-04:00"},  // the repeated hour, first in summer time
+      {1792908000, "2026-10-25T01:00:00-05:00"},
+  };
+  TimeWriter remembering(eastern, false);
+  for (const auto& c : known) {
+    char buffer[kPutRoom];
+    EXPECT_EQ(std::string(buffer, remembering.Put(buffer, c.at)), c.expected);
+  }
+  for (const bool table : {false, true}) {
+    TimeWriter writer(eastern, table);
+    for (UnixSeconds seconds = 1775372400 - 200000; seconds < 1792908000 + 200000;
+         seconds += seconds % 3 == 0 ? 1337 : 4000000) {
+      for (const UnixSeconds at : {seconds, seconds - 86400 * 40}) {
+        char remembered[kPutRoom];
+        char fresh[kPutRoom];
+        TimeWriter once(eastern, table);
+        ASSERT_EQ(std::string(remembered, writer.Put(remembered, at)),
+                  std::string(fresh, once.Put(fresh, at)))
+            << at;
+      }
     }
   }
 }

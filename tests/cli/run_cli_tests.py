@@ -2,7 +2,8 @@
 """End-to-end tests of the kelpalog program: runs the built binary and checks what it prints.
 
   run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
-                                                    windows (the Windows build only)
+                                                    windows (the Windows build only),
+                                                    compressed, filters, pager, lnav
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
   run_cli_tests.py --runner CMD --binary PATH ...   run the binary through CMD (wine64 for
                                                     kelpalog.exe); exits 77, skipped, when CMD
@@ -59,13 +60,16 @@ def check(condition, what):
 
 GOLDEN_CASES = [
     # name, arguments; stdout goes to golden/NAME.out, stderr (when any) to golden/NAME.err
-    ("sample_table", PIN + ["--format", "table", SAMPLE]),
+    ("sample_table", PIN + ["--format", "table", SAMPLE]),  # local time with its offset
+    ("sample_table_utc", PIN + ["--format", "table", "--utc", SAMPLE]),
+    ("sample_local_csv", PIN + ["--format", "csv", "--local", "--direction", "out", SAMPLE]),
     ("sample_default_tsv", PIN + [SAMPLE]),  # standard output is no terminal: TSV
     ("sample_csv", PIN + ["--format", "csv", SAMPLE]),
     ("sample_jsonl", PIN + ["--format", "jsonl", SAMPLE]),
     ("sample_since_until", PIN + ["-f", "tsv", "--since", "2025-12-31T12:00:00+03:00", "--until", "2026-01-01", SAMPLE]),
     ("sample_direction_in_csv", PIN + ["--format=csv", "--direction", "in", SAMPLE]),
     ("sample_stats", PIN + ["--stats", SAMPLE]),
+    ("sample_stats_local_jsonl", PIN + ["--stats", "--local", "--format", "jsonl", "--top", "2", SAMPLE]),  # days in MSK
     ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
     # Today in late December: the January stamps belong to the January of the same year.
     ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
@@ -181,9 +185,13 @@ ERROR_CASES = [
     (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
      "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
     (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
-     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
-     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm])"),
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
+    (["--since", "-3w", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '-3w' "
+     "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
+    (["--since", "today", "--until", "yesterday", SAMPLE], 2, "--since lies after --until"),
+    (["--name-regex", "(a", SAMPLE], 2, "--name-regex: '(a' at offset 2: missing closing parenthesis"),
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
@@ -288,13 +296,188 @@ def windows():
         check((result.returncode, result.stderr.decode()) == (1, message), "a Cyrillic name in a message: %r" % result.stderr)
 
 
+# --- filters: names, local time and relative bounds, each against an independent reading ----------
+
+
+def filters():
+    items = jsonl(PIN + [SAMPLE])
+    # --name: any of the texts, case folded as Python folds (Ё/ё too); --name-regex as Python's re.
+    name_cases = [
+        (["--name", "ёлкина"], lambda n: "ёлкина" in n.casefold()),
+        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "ёлкина мария" in n.casefold()),
+        (["--name", "EXAMPLE", "--name", "ромашка"], lambda n: "example" in n.casefold() or "ромашка" in n.casefold()),
+        (["--name", "fëdorov"], lambda n: False),  # ë is not in the code page: no name holds it
+        (["--name-regex", r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$"], lambda n: re.search(r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$", n)),
+        (["--name-regex", "(?i)ЁЛ", "--name", "мария"], lambda n: "ёл" in n.casefold() and "мария" in n.casefold()),
+    ]
+    for args, wanted in name_cases:
+        got = jsonl(PIN + args + [SAMPLE])
+        expected = [i for i in items if wanted(i["name"])]
+        check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
+    check(len(jsonl(PIN + ["--name", "ёлкина"] + [SAMPLE])) > 0, "--name: the sample's cases select nothing")
+
+    # --stats counts names beside the walk unless --jobs 1: the same summary either way.
+    for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):
+        check(run(PIN + args + [SAMPLE] * 3).stdout == run(PIN + args + ["--jobs", "1"] + [SAMPLE] * 3).stdout,
+              "%s: --jobs 1 differs" % " ".join(args))
+
+    # --local: the stamps' own clock and offset, the same instant and time_seconds as UTC.
+    import datetime
+    for zone, offset in (("MSK-3", "+03:00"), ("EST5EDT", "-05:00")):
+        local = jsonl(["--today", "2026-01-05", "--tz", zone, "--local", SAMPLE])
+        utc = jsonl(["--today", "2026-01-05", "--tz", zone, SAMPLE])
+        check(all(i["time"].endswith(offset) and
+                  datetime.datetime.fromisoformat(i["time"]).timestamp() == i["time_seconds"] for i in local),
+              "--local --tz %s: times do not read as their offset and seconds" % zone)
+        check([dict(i, time=None) for i in local] == [dict(i, time=None) for i in utc], "--local changed more than time")
+
+    # Relative bounds against the absolute ones they stand for, with --today pinning now.
+    day = ["--today", "2026-01-02", "--tz", "MSK-3", "--format", "jsonl", SAMPLE]
+    relative_cases = [
+        (["--since", "today"], ["--since", "2026-01-02T00:00:00+03:00"]),
+        (["--since", "yesterday", "--until", "yesterday"], ["--since", "2026-01-01T00:00+03:00", "--until", "2026-01-01T23:59:59+03:00"]),
+        (["--until", "today"], ["--until", "2026-01-02T23:59:59+03:00"]),
+        (["--since", "-36h"], ["--since", "2026-01-01T11:59:59+03:00"]),
+        (["--since", "-90m"], ["--since", "2026-01-02T22:29:59+03:00"]),
+        (["--since", "-3d", "--until", "-2d"], ["--since", "2025-12-30T23:59:59+03:00", "--until", "2025-12-31T23:59:59+03:00"]),
+    ]
+    for relative, absolute in relative_cases:
+        got = run(relative + day)
+        expected = run(absolute + day)
+        check(got.returncode == 0 and got.stdout == expected.stdout and got.stdout.count(b"\n") > 0,
+              "%s: not the items of %s" % (" ".join(relative), " ".join(absolute)))
+
+
+# --- pager: standard output on a pseudo-terminal of 24 rows, with a PAGER that marks its lines ----
+
+
+def on_terminal(args, env_changes, rows=24):
+    """Runs kelpalog with standard output on a pseudo-terminal; returns (exit status, output)."""
+    import fcntl
+    import pty
+    import struct
+    import termios
+    controller, terminal = pty.openpty()
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 100, 0, 0))
+    env = dict(os.environ, **env_changes)
+    process = subprocess.Popen([BINARY] + args, cwd=ROOT, stdout=terminal, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, env=env)
+    os.close(terminal)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # the terminal's other side is closed: all has been read
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.close(controller)
+    return process.wait(timeout=60), output.replace(b"\r\n", b"\n")
+
+
+def pager():
+    marking = {"PAGER": "sed 's/^/PAGED /'"}
+    status, long = on_terminal(PIN + [SAMPLE], marking)
+    lines = long.splitlines()
+    check(status == 0 and len(lines) == 82 and all(line.startswith(b"PAGED ") for line in lines)
+          and lines[0].startswith(b"PAGED TIME "), "a long table on a terminal is not paged: %r" % lines[:2])
+    short_args = PIN + ["--name", "support@", SAMPLE]  # seven lines
+    status, short = on_terminal(short_args, marking)
+    check(status == 0 and b"PAGED" not in short and short.count(b"\n") == 7, "a short output was paged: %r" % short)
+    for args, env in ((["--no-pager"] + PIN + [SAMPLE], marking), (PIN + [SAMPLE], {"PAGER": ""})):
+        status, output = on_terminal(args, env)
+        check(status == 0 and b"PAGED" not in output and output.count(b"\n") == 82,
+              "%s with PAGER=%r: paged or incomplete" % (" ".join(args[:1]), env["PAGER"]))
+    # A pager that quits at once: the run ends quietly, as with a closed pipe.
+    status, _ = on_terminal(PIN + [SAMPLE] * 200, {"PAGER": "head -c 1 >/dev/null"})
+    check(status == 0, "a pager that quits early: exit status %d" % status)
+    # In a pipe nothing changes, whatever PAGER says.
+    piped = run(PIN + [SAMPLE], env=dict(os.environ, **marking))
+    check(piped.stdout == run(PIN + [SAMPLE]).stdout, "a pipe's output went through the pager")
+
+
+# --- lnav: the shipped format, installed in a private home, reads the JSON lines -----------------
+
+
+def lnav():
+    import shutil
+    if shutil.which("lnav") is None:
+        print("note: lnav is not installed (scripts/setup installs it), its test is skipped")
+        return
+    items = jsonl(PIN + [SAMPLE])
+    expected = {d: (sum(1 for i in items if i["direction"] == d), sum(i["c_number"] for i in items if i["direction"] == d))
+                for d in ("in", "out")}
+    check(expected["in"][0] == 56 and expected["out"][0] == 25, "the sample's directions: %r" % expected)
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        installed = subprocess.run(["lnav", "-i", os.path.join(ROOT, "cli", "kelpalog_lnav.json")], env=env,
+                                   capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        check(installed.returncode == 0, "lnav -i: %r" % installed.stderr)
+        for extra in ([], ["--local"]):
+            path = os.path.join(home, "items.jsonl")
+            with open(path, "wb") as f:
+                f.write(run(PIN + extra + ["--format", "jsonl", SAMPLE]).stdout)
+            query = ";SELECT direction, count(*), typeof(c_number), sum(c_number) FROM kelpalog GROUP BY direction"
+            result = subprocess.run(["lnav", "-n", "-c", query, path], env=env, capture_output=True,
+                                    stdin=subprocess.DEVNULL, timeout=60)
+            rows = [line.split() for line in result.stdout.decode().splitlines()[1:]]
+            got = {row[0]: (int(row[1]), int(row[3])) for row in rows if row[2] == "integer"}
+            check(got == expected, "lnav %s: %r, expected %r" % (" ".join(extra), result.stdout, expected))
+
+
+# --- compressed: archives recognised by their first bytes, made here with the system's tools ------
+
+COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2")]
+
+
+def compressed():
+    plain = open(os.path.join(ROOT, SAMPLE), "rb").read()
+    expected = run(PIN + [SAMPLE]).stdout
+    twice = run(PIN + [SAMPLE, SAMPLE]).stdout
+    big = plain * 40
+    big_items = run(PIN + ["-"], input=big).stdout.splitlines()
+    with tempfile.TemporaryDirectory() as folder:
+        for tool, suffix in COMPRESSORS:
+            packed = subprocess.run([tool, "-c"], input=plain, capture_output=True, check=True).stdout
+            # A misleading name: the first bytes decide, not the name.
+            path = os.path.join(folder, "mail" + suffix + ".log")
+            with open(path, "wb") as f:
+                f.write(packed)
+            check(run(PIN + [path]).stdout == expected, "%s file: items differ" % tool)
+            check(run(PIN + ["-"], input=packed).stdout == expected, "%s on standard input: items differ" % tool)
+            # Members or streams back to back (`cat a.gz b.gz`) are read one after the other.
+            check(run(PIN + ["-"], input=packed + packed).stdout.splitlines()[1:]
+                  == twice.splitlines()[1:], "%s: concatenated streams" % tool)
+
+            # Cut short: the items decoded before the cut are written, then the file is named.
+            # bzip2's smallest blocks, so that whole blocks come before the cut.
+            packed_big = subprocess.run([tool, "-c", "-1"], input=big, capture_output=True, check=True).stdout
+            cut = os.path.join(folder, "cut" + suffix)
+            with open(cut, "wb") as f:
+                f.write(packed_big[:-40])
+            result = run(PIN + [cut])
+            lines = result.stdout.splitlines()
+            check(result.returncode == 2 and result.stderr.decode() == "kelpalog: %s: truncated %s data\n" % (cut, tool),
+                  "%s cut short: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
+            # The last item may be one whose record the cut went through.
+            check(1 < len(lines) < len(big_items) and lines[:-1] == big_items[: len(lines) - 1],
+                  "%s cut short: %d of %d items, or not the first ones" % (tool, len(lines), len(big_items)))
+            damaged = bytearray(packed_big)
+            damaged[len(damaged) // 2: len(damaged) // 2 + 64] = bytes(64)
+            result = run(PIN + ["-"], input=bytes(damaged))
+            check(result.returncode == 2 and result.stderr.startswith(b"kelpalog: standard input: damaged " + tool.encode()),
+                  "%s damaged on standard input: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
+
+
 def main():
     global BINARY, RUNNER
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
     parser.add_argument("--runner", default="", help="a program to run the binary with")
-    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows"])
+    parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows",
+                                                      "compressed", "filters", "pager", "lnav"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     RUNNER = [os.path.abspath(args.runner) if os.sep in args.runner else args.runner] if args.runner else []
