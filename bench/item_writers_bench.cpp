@@ -5,14 +5,17 @@
 // Run it with --benchmark_out=FILE --benchmark_out_format=json; bench/report.py prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/sample_log.h"
+#include "cli/cp866.h"
 #include "cli/item_writers.h"
 #include "cli/output.h"
+#include "cli/text_escape.h"
 #include "records/get_item.h"
 #include "timeconv/zone_settings.h"
 
@@ -104,6 +107,34 @@ void BM_FloorCopyLines(benchmark::State& state, LogShape shape) {
   Report(state, shape, bytes, false);
 }
 
+// The names of the realistic log's items alone, Latin or Cyrillic, as the JSON lines writer puts
+// them: each kind's names per second, with each way of converting CP866 built here.
+void BM_PutJsonNames(benchmark::State& state, bool cyrillic,
+                     kelpalog::Cp866BlockConverter convert) {
+  std::vector<const LogItem*> items;
+  std::uint64_t name_bytes = 0;
+  for (const LogItem& item : SampleItems(LogShape::kRealistic)) {
+    const std::string_view name = kelpalog::NameBytes(item);
+    const bool has_cyrillic =
+        std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
+    if (has_cyrillic != cyrillic) continue;
+    items.push_back(&item);
+    name_bytes += name.size();
+  }
+  const kelpalog::Cp866BlockConverter chosen = kelpalog::ChosenCp866Converter();
+  kelpalog::ChooseCp866Converter(convert);
+  std::vector<char> buffer(kelpalog::NameFieldRoom(kNameCapacity));
+  for (auto _ : state) {
+    for (const LogItem* item : items) {
+      benchmark::DoNotOptimize(kelpalog::PutJsonName(buffer.data(), item->name, false));
+    }
+    benchmark::ClobberMemory();
+  }
+  kelpalog::ChooseCp866Converter(chosen);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * name_bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * items.size()));
+}
+
 }  // namespace
 }  // namespace kelpa::bench
 
@@ -131,6 +162,26 @@ int main(int argc, char** argv) {
           [shape, writer](benchmark::State& state) {
             Writer(state, shape, writer.format, writer.raw_names);
           });
+    }
+  }
+  // The JSON lines writer with each way of converting CP866 names built here.
+  for (const kelpalog::Cp866Variant& variant : kelpalog::Cp866Variants()) {
+    if (!variant.usable) continue;
+    for (const LogShape shape : kLogShapes) {
+      benchmark::RegisterBenchmark(
+          (std::string("BM_WriteJsonLinesCp866/") + variant.name + "/" + ShapeName(shape)).c_str(),
+          [shape, variant](benchmark::State& state) {
+            const kelpalog::Cp866BlockConverter chosen = kelpalog::ChosenCp866Converter();
+            kelpalog::ChooseCp866Converter(variant.convert);
+            Writer(state, shape, Format::kJsonl, false);
+            kelpalog::ChooseCp866Converter(chosen);
+          });
+    }
+    for (const bool cyrillic : {false, true}) {
+      benchmark::RegisterBenchmark(
+          (std::string("BM_PutJsonNames/") + variant.name + (cyrillic ? "/cyrillic" : "/latin"))
+              .c_str(),
+          &BM_PutJsonNames, cyrillic, variant.convert);
     }
   }
   benchmark::Initialize(&argc, argv);

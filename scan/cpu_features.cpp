@@ -11,4 +11,13 @@ bool CpuHasAvx2() noexcept {
 #endif
 }
 
+bool CpuHasSsse3() noexcept {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+#else
+  return false;
+#endif
+}
+
 }  // namespace kelpa
