@@ -274,7 +274,7 @@ char* PutConvertedRest(char* at, const char* from, const char* array_end, const 
 
 // Bytes that every format and mode writes as they are: printable ASCII other than a quote and a
 // backslash.
-constexpr bool IsPlain(unsigned char byte) {
+[[maybe_unused]] constexpr bool IsPlain(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
 }
 

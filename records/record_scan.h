@@ -19,11 +19,11 @@ namespace kelpa {
 //
 // CheckedScan makes no assumption: every search and skip watches for the terminator.
 //
-// TextAheadScan first makes sure that the 192 bytes from the record's start hold no terminator;
-// a record and what follows it up to the next one nearly always fit in them. Inside them the
-// searches compare for their byte alone, a fixed skip is an addition and a number is read with
-// plain 8-byte loads: about a third of the work of a record. Whatever reaches past them goes
-// through CheckedScan.
+// TextAheadScan first makes sure that the 192 bytes from the call's position hold no terminator;
+// a record and what follows it up to the next one nearly always fit in them, and when a record
+// starts farther on, the window moves to it. Inside the window the searches compare for their byte
+// alone, a fixed skip is an addition and a number is read with plain 8-byte loads: about a third
+// of the work of a record. Whatever reaches past it goes through CheckedScan.
 
 struct CheckedScan {
   template <unsigned reach>
@@ -100,7 +100,7 @@ class TextAheadScan {
   // start and the bytes up to `to` are known to be text, so that no terminator can stand there.
   TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
     if (to > limit_) return FindLastLineBreakNear(from, to);
-    const auto length = static_cast<std::size_t>(to - from);  // at most kAhead
+    const auto length = static_cast<std::size_t>(to - from);  // the window may have moved on
     // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text.
     const TextPos window = length <= 128 ? from : to - 128;
     const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed);
@@ -123,8 +123,16 @@ class TextAheadScan {
   }
 
  private:
+  // Whether the `count` bytes from pos (count at most kAhead) are known text: inside the window,
+  // or inside a new one from pos. A record that starts far from the call's position (past lines
+  // with no record) moves the window to where its searches are, once, so that its reads stay on
+  // the fast path. Every position given here lies at or before the terminator, so when pos is
+  // text the bytes from the call's position to it are text too, and the window only grows.
   bool Fits(TextPos pos, unsigned count) const noexcept {
-    return limit_ - pos >= std::ptrdiff_t(count);
+    if (limit_ - pos >= std::ptrdiff_t(count)) return true;
+    if (!Covers(pos)) return false;
+    limit_ = pos + kAhead;
+    return true;
   }
 
   static std::uint64_t LoadEight(TextPos pos) noexcept {
@@ -185,7 +193,7 @@ class TextAheadScan {
     return false;
   }
 
-  TextPos limit_;  // the bytes before it, from the record's start, are text
+  mutable TextPos limit_;  // the bytes before it, from the call's position, are text
 };
 
 #endif
