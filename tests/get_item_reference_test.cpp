@@ -150,16 +150,23 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
 // Records that run from one page into the next are read with wide loads once the text is known
 // to go on into that page; up to a text that ends on the last readable byte, nothing past it is
 // read.
+// The sample log has the program's own shape: records after connection and closing lines, so
+// that the known-text window moves on to most records.
 TEST(GetItemAgainstReference, WalksAcrossPagesUpToAnInaccessiblePage) {
-  const std::string log = GeneratedLog(4, 60);
-  ASSERT_GT(log.size(), 2 * 4096u);
-  testing::InBothLayouts(log, [](const testing::GuardedText& text) {
-    EXPECT_GT(CompareWalk(text.begin(), 0), 1);
-    for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
-      SCOPED_TRACE("walk from " + std::to_string(start));
-      CompareWalk(text.begin(), start);
-    }
-  });
+  const std::string logs[] = {
+      GeneratedLog(4, 60),
+      ReadFile(std::string(KELPA_TEST_FIXTURES) + "/../../examples/sample.log"),
+  };
+  for (const std::string& log : logs) {
+    ASSERT_GT(log.size(), 2 * 4096u);
+    testing::InBothLayouts(log, [](const testing::GuardedText& text) {
+      EXPECT_GT(CompareWalk(text.begin(), 0), 1);
+      for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
+        SCOPED_TRACE("walk from " + std::to_string(start));
+        CompareWalk(text.begin(), start);
+      }
+    });
+  }
 }
 
 // A stamp line more than 128 bytes long before the number after its 'C', whose line feed is
