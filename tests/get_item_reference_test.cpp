@@ -169,6 +169,23 @@ TEST(GetItemAgainstReference, WalksAcrossPagesUpToAnInaccessiblePage) {
   }
 }
 
+// A record that starts far past the walk's position and ends the text: the searches there are
+// beyond the first window, and the text ends too soon for a window from them.
+TEST(GetItemAgainstReference, ReadsARecordFarOnAtTheTextsEndWithinTheText) {
+  const std::string stamp = "02/03 04:05:06";
+  for (const std::size_t gap : {150, 200, 260, 400}) {
+    for (const std::size_t tail : {0, 10, 60, 120, 200}) {
+      SCOPED_TRACE("gap " + std::to_string(gap) + ", tail " + std::to_string(tail));
+      const std::string log = stamp + " " + std::string(gap, '\xA0') + "\r\n" + stamp + " \xFE" +
+                              "1\x82 Connect 7\r\n" + stamp + " \xFE" +
+                              "name, msgs 1/2 time: 0:00:01" + std::string(tail, ' ');
+      testing::InBothLayouts(log, [](const testing::GuardedText& text) {
+        EXPECT_EQ(CompareWalk(text.begin(), 0), 1);
+      });
+    }
+  }
+}
+
 // A stamp line more than 128 bytes long before the number after its 'C', whose line feed is
 // found only by the look farther back; the walk starts at the text's first byte, so no look
 // behind the given position can make up for a line feed missed.
