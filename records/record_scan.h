@@ -101,18 +101,19 @@ class TextAheadScan {
   TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
     if (to > limit_) return FindLastLineBreakNear(from, to);
     const auto length = static_cast<std::size_t>(to - from);  // the window may have moved on
-    // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text.
+    // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text. The
+    // distance from a record's line start varies from record to record, so the bytes that count
+    // and the block that holds the hit are chosen without branches.
     const TextPos window = length <= 128 ? from : to - 128;
-    const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed);
-    std::uint64_t high = Matches64(near_scan::AddressOf(window) + 64, kLineFeed);
-    std::uint64_t low_in_range = low;
-    if (length < 128) {
-      // Only the bits of bytes before `to` count.
-      high &= length <= 64 ? 0 : ~std::uint64_t{0} >> (128 - length);
-      if (length < 64) low_in_range &= (std::uint64_t{1} << length) - 1;
-    }
-    if (high != 0) return window + 64 + (63 - __builtin_clzll(high));
-    if (low_in_range != 0) return window + (63 - __builtin_clzll(low_in_range));
+    const std::size_t counted = length <= 128 ? length : 128;  // the bytes before `to`
+    const std::size_t counted_high = (counted - 64) & -std::size_t{counted > 64};  // [0, 64]
+    const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed) & LowBits(counted);
+    const std::uint64_t high =
+        Matches64(near_scan::AddressOf(window) + 64, kLineFeed) & LowBits(counted_high);
+    const std::size_t in_high = std::size_t{0} - (high != 0);  // all ones or none
+    const std::size_t offset = ((64 + 63 - std::size_t(__builtin_clzll(high | 1))) & in_high) |
+                               ((63 - std::size_t(__builtin_clzll(low | 1))) & ~in_high);
+    if ((high | low) != 0) return window + offset;
     return length <= 128 ? nullptr : FindLastLineBreakNear(from, window);
   }
 
@@ -133,6 +134,11 @@ class TextAheadScan {
     if (!Covers(pos)) return false;
     limit_ = pos + kAhead;
     return true;
+  }
+
+  // The lowest `count` bits set, all of them from 64 on, with no branch.
+  static std::uint64_t LowBits(std::size_t count) noexcept {
+    return ((std::uint64_t{1} << (count & 63)) - 1) | (std::uint64_t{0} - (count >= 64));
   }
 
   static std::uint64_t LoadEight(TextPos pos) noexcept {
