@@ -41,12 +41,13 @@ def main(path):
     context = run["context"]
     print(f"{cpu_model()}, {context['num_cpus']} CPUs; {context['date']};"
           f" medians of {len(rates[order[0]])} repetitions")
-    print(f"{'benchmark':36} {'GiB/s':>8} {'M items/s':>10} {'ratio':>6}  floor")
+    width = max(len(name) for name in order)
+    print(f"{'benchmark':{width}} {'GiB/s':>8} {'M items/s':>10} {'ratio':>6}  floor")
     for name in order:
         rate = statistics.median(rates[name])
         floor = floors.get(name)
         ratio = f"{rate / statistics.median(rates[floor]):6.2f}" if floor in rates else "     -"
-        print(f"{name:36} {rate / 2**30:8.2f} {statistics.median(items[name]) / 1e6:10.2f} {ratio}"
+        print(f"{name:{width}} {rate / 2**30:8.2f} {statistics.median(items[name]) / 1e6:10.2f} {ratio}"
               f"  {floor or '(floor)'}")
 
 

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "tests/cp866.h"
 
 namespace kelpa::bench {
 namespace {
@@ -90,15 +95,152 @@ void AppendRecord(std::string& out, Random& random, Clock& clock) {
   out += "\r\n";
 }
 
+// --- The realistic shape ------------------------------------------------------------------------
+//
+// As the program writes its session log: a connection line, one to three messages of two lines
+// each, the direction spelled out after the separator, and a closing line; stamps in time order.
+
+// Surnames and first names that start with neither of the direction letters' bytes (В, И): such a
+// name would hide its record, as it does in the program's own logs.
+constexpr std::string_view kSurnames[] = {
+    "Петров",  "Кузнецов", "Смирнов",  "Фёдоров", "Лебедев", "Соколов",  "Новиков",
+    "Попов",   "Морозов",  "Егоров",   "Павлов",  "Семёнов", "Голубев",  "Белоусов",
+    "Тарасов", "Орлов",    "Киселёв",  "Макаров", "Андреев", "Ковалёв",  "Гусев",
+    "Титов",   "Медведев", "Антонов",  "Жуков",   "Никитин", "Соловьёв", "Богданов",
+    "Зайцев",  "Рябов",    "Щербаков", "Ёлкин",   "Хохлов",  "Чернышёв", "Шубин",
+};
+constexpr std::string_view kFirstNames[] = {
+    "Анна",  "Мария",   "Ольга",   "Елена", "Татьяна", "Юрий",     "Дмитрий", "Сергей",
+    "Павел", "Алексей", "Наталья", "Пётр",  "Любовь",  "Григорий", "Ксения",  "Роман",
+};
+constexpr std::string_view kInitials = "АБГДЕЖКЛМНОПРСТФЮЯ";  // two bytes each in UTF-8
+constexpr std::string_view kDepartments[] = {
+    "Бухгалтерия",  "Отдел кадров", "Склад 2",        "ООО \"Ромашка\"",
+    "Техподдержка", "Секретариат",  "Филиал в Твери", "АО \"Север-Транзит\"",
+};
+constexpr std::string_view kLogins[] = {"support",   "info",   "petrov.a", "orders",    "mail",
+                                        "kuznetsov", "office", "sales",    "e.smirnova"};
+constexpr std::string_view kDomains[] = {"example.ru", "mail.example.ru", "corp.example.com",
+                                         "example.org"};
+constexpr std::string_view kServers[] = {"mail.example.ru:110", "pop.example.org:110",
+                                         "relay.corp.example.com:25"};
+
+class RealisticWriter {
+ public:
+  template <class List>
+  const auto& Pick(const List& list) {
+    return list[random_.Below(static_cast<unsigned>(std::size(list)))];
+  }
+
+  RealisticWriter() : random_(20251228) {
+    for (const std::string_view name : kSurnames) surnames_.push_back(kelpa::testing::Cp866(name));
+    for (const std::string_view name : kFirstNames) {
+      first_names_.push_back(kelpa::testing::Cp866(name));
+    }
+    const std::string initials = kelpa::testing::Cp866(kInitials);
+    for (const char initial : initials) initials_.push_back(initial);
+    for (const std::string_view name : kDepartments) {
+      departments_.push_back(kelpa::testing::Cp866(name));
+    }
+    connect_ = kelpa::testing::Cp866(" Соединение с ");
+    closed_ = kelpa::testing::Cp866(" Сеанс завершён\r\n");
+    failed_ = kelpa::testing::Cp866(" Ошибка: сервер не ответил, повтор через 60 с\r\n");
+    incoming_ = kelpa::testing::Cp866(" \u25a0 Входящее сообщение Conn.ID ");
+    outgoing_ = kelpa::testing::Cp866(" \u25a0 Исходящее сообщение Conn.ID ");
+    separator_ = kelpa::testing::Cp866(" \u25a0 ");
+  }
+
+  void AppendSession(std::string& out) {
+    Stamp(out);
+    out += connect_;
+    out += Pick(kServers);
+    out += "\r\n";
+    clock_.Advance(2 + random_.Below(3));
+    if (random_.Below(9) == 0) {
+      Stamp(out);
+      out += failed_;
+      clock_.Advance(60);
+    }
+    for (unsigned message = 1 + random_.Below(3); message != 0; --message) {
+      Stamp(out);
+      out += random_.Below(5) < 3 ? incoming_ : outgoing_;
+      out += std::to_string(connection_++);
+      out += "\r\n";
+      clock_.Advance(1 + random_.Below(3));
+      Stamp(out);
+      out += separator_;
+      AppendName(out);
+      const unsigned count = random_.Below(12);
+      const unsigned kbytes = count * (3 + random_.Below(90)) + random_.Below(4);
+      const unsigned seconds = 3 + random_.Below(400);
+      char fields[64];
+      std::snprintf(fields, sizeof fields, ", msgs %u/%u time: %u:%02u:%02u\r\n", count, kbytes,
+                    seconds / 3600, seconds / 60 % 60, seconds % 60);
+      out += fields;
+      clock_.Advance(seconds);
+    }
+    Stamp(out);
+    out += closed_;
+    clock_.Advance(600 + random_.Below(3600));
+  }
+
+ private:
+  void Stamp(std::string& out) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02u/%02u %02u:%02u:%02u", clock_.day, clock_.month,
+                  clock_.hour, clock_.minute, clock_.second);
+    out += stamp;
+  }
+
+  // About half Cyrillic: "Surname First", "Surname F.P.", a department; the rest addresses.
+  void AppendName(std::string& out) {
+    const unsigned kind = random_.Below(20);
+    if (kind < 4) {
+      out += Pick(surnames_);
+      out += ' ';
+      out += Pick(first_names_);
+    } else if (kind < 8) {
+      out += Pick(surnames_);
+      out += ' ';
+      out += Pick(initials_);
+      out += '.';
+      out += Pick(initials_);
+      out += '.';
+    } else if (kind < 10) {
+      out += Pick(departments_);
+    } else {
+      out += Pick(kLogins);
+      out += '@';
+      out += Pick(kDomains);
+    }
+  }
+
+  Random random_;
+  Clock clock_;
+  unsigned connection_ = 1041;
+  std::vector<std::string> surnames_, first_names_, departments_;
+  std::vector<char> initials_;
+  std::string connect_, closed_, failed_, incoming_, outgoing_, separator_;
+};
+
 }  // namespace
 
-std::string MakeSampleLog(std::size_t size) {
+std::string MakeSampleLog(std::size_t size, LogShape shape) {
+  std::string out;
+  out.reserve(size + 512);
+  if (shape == LogShape::kRealistic) {
+    RealisticWriter writer;
+    while (out.size() < size) writer.AppendSession(out);
+    return out;
+  }
   Random random(20240503);
   Clock clock;
-  std::string out;
-  out.reserve(size + 256);
   while (out.size() < size) AppendRecord(out, random, clock);
   return out;
+}
+
+const char* ShapeName(LogShape shape) {
+  return shape == LogShape::kRealistic ? "realistic" : "synthetic";
 }
 
 std::string MakeStamplessBlock(std::size_t size) {

@@ -1,12 +1,14 @@
 // Throughput of the walks the host and the command-line reader make, beside the floor of one
-// memchr pass over the same bytes. Each walk names its floor in its label; scripts/bench turns
-// the figures of one run into ratios, the only figures that hold still on a shared machine.
+// memchr pass over the same bytes, on both shapes of generated log. Each walk names its floor in
+// its label; scripts/bench turns the figures of one run into ratios, the only figures that hold
+// still on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/sample_log.h"
@@ -22,9 +24,10 @@ namespace {
 constexpr std::size_t kLogSize = std::size_t{256} << 20;
 constexpr std::size_t kBlockSize = std::size_t{64} << 20;
 
-const std::string& SampleLog() {
-  static const std::string log = MakeSampleLog(kLogSize);
-  return log;
+const std::string& SampleLog(LogShape shape) {
+  static const std::string synthetic = MakeSampleLog(kLogSize, LogShape::kSynthetic);
+  static const std::string realistic = MakeSampleLog(kLogSize, LogShape::kRealistic);
+  return shape == LogShape::kRealistic ? realistic : synthetic;
 }
 
 const std::string& StamplessBlock() {
@@ -47,11 +50,16 @@ std::size_t MemchrCount(const std::string& text, unsigned char wanted) {
   return count;
 }
 
+// `floor` names the floor benchmark; over a log, that of the same shape.
 void ReportBytes(benchmark::State& state, const std::string& text, std::size_t items,
-                 const char* floor) {
+                 const std::string& floor) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * items));
-  if (floor != nullptr) state.SetLabel(std::string("floor=") + floor);
+  if (!floor.empty()) state.SetLabel("floor=" + floor);
+}
+
+std::string OfShape(const char* name, LogShape shape) {
+  return std::string(name) + "/" + ShapeName(shape);
 }
 
 // --- The floors -------------------------------------------------------------------------------
@@ -62,14 +70,14 @@ void FloorMemchr(benchmark::State& state, const std::string& text, unsigned char
     count = MemchrCount(text, wanted);
     benchmark::DoNotOptimize(count);
   }
-  ReportBytes(state, text, count, nullptr);
+  ReportBytes(state, text, count, "");
 }
 
-void BM_FloorSeparatorsLog(benchmark::State& state) {
-  FloorMemchr(state, SampleLog(), 0xFE);
+void BM_FloorSeparatorsLog(benchmark::State& state, LogShape shape) {
+  FloorMemchr(state, SampleLog(shape), 0xFE);
 }
-void BM_FloorLineFeedsLog(benchmark::State& state) {
-  FloorMemchr(state, SampleLog(), '\n');
+void BM_FloorLineFeedsLog(benchmark::State& state, LogShape shape) {
+  FloorMemchr(state, SampleLog(shape), '\n');
 }
 void BM_FloorLineFeedsBlock(benchmark::State& state) {
   FloorMemchr(state, StamplessBlock(), '\n');
@@ -78,8 +86,8 @@ void BM_FloorLineFeedsBlock(benchmark::State& state) {
 // --- The walks --------------------------------------------------------------------------------
 
 // One walk of the host over the whole log, as kelpalog makes it; every record must be found.
-void GetItemWalk(benchmark::State& state, DateSource today) {
-  const std::string& log = SampleLog();
+void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
+  const std::string& log = SampleLog(shape);
   const std::size_t records = MemchrCount(log, 0xFE) / 2;
   const ZoneSettings zone{-3 * 3600, true};
   std::size_t items = 0;
@@ -97,22 +105,22 @@ void GetItemWalk(benchmark::State& state, DateSource today) {
     benchmark::DoNotOptimize(checksum);
   }
   if (items != records) state.SkipWithError("the walk missed records");
-  ReportBytes(state, log, items, "FloorSeparatorsLog");
+  ReportBytes(state, log, items, OfShape("FloorSeparatorsLog", shape));
 }
 
-void BM_GetItemWalkFixedDate(benchmark::State& state) {
+void BM_GetItemWalkFixedDate(benchmark::State& state, LogShape shape) {
   static const DateParts today{2024, 15, 6};
-  GetItemWalk(state, DateSource::Fixed(today));
+  GetItemWalk(state, shape, DateSource::Fixed(today));
 }
 
 // The plug-in's export asks the system for today's date on every call that finds a stamp.
-void BM_GetItemWalkSystemDate(benchmark::State& state) {
-  GetItemWalk(state, SystemDateSource());
+void BM_GetItemWalkSystemDate(benchmark::State& state, LogShape shape) {
+  GetItemWalk(state, shape, SystemDateSource());
 }
 
 // The primitive alone: every separator of the log found with FindByteOrEnd.
-void BM_FindByteOrEndSeparators(benchmark::State& state) {
-  const std::string& log = SampleLog();
+void BM_FindByteOrEndSeparators(benchmark::State& state, LogShape shape) {
+  const std::string& log = SampleLog(shape);
   std::size_t count = 0;
   for (auto _ : state) {
     count = 0;
@@ -121,12 +129,13 @@ void BM_FindByteOrEndSeparators(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(count);
   }
-  ReportBytes(state, log, count, "FloorSeparatorsLog");
+  ReportBytes(state, log, count, OfShape("FloorSeparatorsLog", shape));
 }
 
 // The same walk with each way of scanning built here, the byte loop first.
-void BM_FindByteVariantSeparators(benchmark::State& state, FindByteVariant variant) {
-  const std::string& log = SampleLog();
+void BM_FindByteVariantSeparators(benchmark::State& state, LogShape shape,
+                                  FindByteVariant variant) {
+  const std::string& log = SampleLog(shape);
   std::size_t count = 0;
   for (auto _ : state) {
     count = 0;
@@ -135,7 +144,7 @@ void BM_FindByteVariantSeparators(benchmark::State& state, FindByteVariant varia
     }
     benchmark::DoNotOptimize(count);
   }
-  ReportBytes(state, log, count, "FloorSeparatorsLog");
+  ReportBytes(state, log, count, OfShape("FloorSeparatorsLog", shape));
 }
 
 // The block that costs most: the marker up front and no stamp line, so every line is walked.
@@ -151,8 +160,8 @@ void BM_TestBlockStampless(benchmark::State& state) {
 }
 
 // GetDateTime at every line start of the log, with a fixed date; the starts are found beforehand.
-void BM_GetDateTimeLineStarts(benchmark::State& state) {
-  const std::string& log = SampleLog();
+void BM_GetDateTimeLineStarts(benchmark::State& state, LogShape shape) {
+  const std::string& log = SampleLog(shape);
   std::vector<TextPos> starts;
   for (const char* p = log.data(); p != nullptr && *p != '\0';) {
     starts.push_back(reinterpret_cast<TextPos>(p));
@@ -167,32 +176,47 @@ void BM_GetDateTimeLineStarts(benchmark::State& state) {
       sum += GetDateTime(Begin(log), start, zone, DateSource::Fixed(today));
     benchmark::DoNotOptimize(sum);
   }
-  ReportBytes(state, log, starts.size(), "FloorLineFeedsLog");
+  ReportBytes(state, log, starts.size(), OfShape("FloorLineFeedsLog", shape));
 }
-
-// Floors first, so that the walks beside them run under the same conditions.
-BENCHMARK(BM_FloorSeparatorsLog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorLineFeedsLog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorLineFeedsBlock)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindByteOrEndSeparators)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetItemWalkFixedDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetItemWalkSystemDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TestBlockStampless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetDateTimeLineStarts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelpa::bench
 
-// The texts are made before any measurement, so that no benchmark pays for them.
+// The texts are made before any measurement, so that no benchmark pays for them. Floors are
+// registered first, so that the walks beside them run under the same conditions.
 int main(int argc, char** argv) {
-  kelpa::bench::SampleLog();
-  kelpa::bench::StamplessBlock();
+  using namespace kelpa::bench;
+  using ShapeBenchmark = void (*)(benchmark::State&, LogShape);
+  for (const LogShape shape : kLogShapes) SampleLog(shape);
+  StamplessBlock();
+  const auto add = [](const std::string& name, auto function, auto... arguments) {
+    benchmark::RegisterBenchmark(("BM_" + name).c_str(), function, arguments...)
+        ->Unit(benchmark::kMillisecond);
+  };
+  const std::pair<const char*, ShapeBenchmark> floors[] = {
+      {"FloorSeparatorsLog", &BM_FloorSeparatorsLog},
+      {"FloorLineFeedsLog", &BM_FloorLineFeedsLog},
+  };
+  const std::pair<const char*, ShapeBenchmark> walks[] = {
+      {"FindByteOrEndSeparators", &BM_FindByteOrEndSeparators},
+      {"GetItemWalkFixedDate", &BM_GetItemWalkFixedDate},
+      {"GetItemWalkSystemDate", &BM_GetItemWalkSystemDate},
+      {"GetDateTimeLineStarts", &BM_GetDateTimeLineStarts},
+  };
+  for (const auto& [name, function] : floors) {
+    for (const LogShape shape : kLogShapes) add(OfShape(name, shape), function, shape);
+  }
+  add("FloorLineFeedsBlock", &BM_FloorLineFeedsBlock);
+  for (const auto& [name, function] : walks) {
+    for (const LogShape shape : kLogShapes) add(OfShape(name, shape), function, shape);
+  }
+  add("TestBlockStampless", &BM_TestBlockStampless);
   for (const kelpa::FindByteVariant& variant : kelpa::FindByteVariants()) {
     if (!variant.usable) continue;
-    benchmark::RegisterBenchmark(
-        (std::string("BM_FindByteVariantSeparators/") + variant.name).c_str(),
-        kelpa::bench::BM_FindByteVariantSeparators, variant)
-        ->Unit(benchmark::kMillisecond);
+    for (const LogShape shape : kLogShapes) {
+      const std::string name = std::string("FindByteVariantSeparators/") + variant.name;
+      add(OfShape(name.c_str(), shape), &BM_FindByteVariantSeparators, shape, variant);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

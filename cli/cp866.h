@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,5 +53,43 @@ constexpr char* PutCp866AsUtf8(char* at, unsigned char byte) {
 
 // Appends the UTF-8 form of CP866 bytes. Every byte has a character, so nothing fails.
 void AppendCp866AsUtf8(std::string& out, std::string_view cp866);
+
+// --- Sixteen bytes at a time -------------------------------------------------------------------
+//
+// Most name bytes are ASCII or letters whose UTF-8 form has two bytes (Cyrillic, Ё, ё and a few
+// signs). Vector code converts sixteen such bytes at once, by table lookups on each byte's high
+// and low half; the box-drawing signs (three UTF-8 bytes) and, where the caller escapes them,
+// ASCII bytes that need escaping are left to the caller's byte table.
+
+// Which ASCII bytes the blocks pass on unchanged: all, or the printable ones other than the quote
+// and the backslash (the bytes that every output format writes as they are).
+enum class Cp866Ascii { kAll, kPlain };
+
+struct Cp866Blocks {
+  std::size_t read;  // source bytes converted
+  char* end;         // the end of their UTF-8 form
+};
+
+// Converts bytes from `from` while they are of the kinds above, in blocks of sixteen, stopping
+// at the first other byte, after `count` bytes, or where fewer than sixteen of the `readable`
+// bytes from `from` (readable >= count) are left. Bytes past what it reports may be read (up to
+// `readable`), and written output may run past what it reports, to at most 64 bytes past where
+// the output of its last two blocks starts: the caller's buffer must hold that much.
+using Cp866BlockConverter = Cp866Blocks (*)(char* at, const char* from, std::size_t count,
+                                            std::size_t readable, Cp866Ascii ascii) noexcept;
+
+// The ways of doing it built here, each with whether the running processor has what it needs.
+// The first, "table", has no converter (null): every byte goes through the byte table.
+struct Cp866Variant {
+  const char* name;
+  Cp866BlockConverter convert;
+  bool usable;
+};
+std::span<const Cp866Variant> Cp866Variants() noexcept;
+
+// The converter for this processor (null for the table), chosen on the first call; tests and
+// benchmarks may choose another usable one.
+Cp866BlockConverter ChosenCp866Converter() noexcept;
+void ChooseCp866Converter(Cp866BlockConverter convert) noexcept;
 
 }  // namespace kelpalog

@@ -181,7 +181,39 @@ bool NeedsCsvQuotes(std::string_view bytes) {
   return has_trigger(end - 8);  // the last word, overlapping bytes already tested
 }
 
-char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
+char* PutByteForm(char* at, char byte, const ByteForms& forms) {
+  const ByteForm& form = forms[static_cast<unsigned char>(byte)];
+  std::memcpy(at, &form, sizeof form);
+  return at + form.length;
+}
+
+// The bytes [from, end) through the table; or, when `convert` (the CP866 bytes become UTF-8, not
+// --raw-names), sixteen at a time by the block converter wherever it can, which reads no further
+// than `readable_end`. The caller's buffer holds the 64 bytes that blocks may write past their
+// output: NameFieldRoom, six bytes for each name byte, leaves room for that wherever 32 bytes
+// are left to read.
+char* PutRest(char* at, const char* from, const char* end, const char* readable_end,
+              const ByteForms& forms, bool convert) {
+  const Cp866BlockConverter convert_blocks = convert ? ChosenCp866Converter() : nullptr;
+  if (convert_blocks == nullptr) {
+    for (; from != end; ++from) at = PutByteForm(at, *from, forms);
+    return at;
+  }
+  while (from != end) {
+    if (readable_end - from >= 16) {
+      const Cp866Blocks blocks =
+          convert_blocks(at, from, static_cast<std::size_t>(end - from),
+                         static_cast<std::size_t>(readable_end - from), Cp866Ascii::kPlain);
+      at = blocks.end;
+      from += blocks.read;
+      if (from == end) break;
+    }
+    at = PutByteForm(at, *from++, forms);  // a byte that the blocks leave to the table
+  }
+  return at;
+}
+
+char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool convert) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   // A plain name of 8 to 40 bytes, the most common, in five words that slide back so as never to
@@ -222,17 +254,27 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms) {
       return at + left;
     }
   }
-  for (; from != end; ++from) {
-    const ByteForm& form = forms[static_cast<unsigned char>(*from)];
-    std::memcpy(at, &form, sizeof form);
-    at += form.length;
+  return PutRest(at, from, end, end, forms, convert);
+}
+
+// An item name's bytes from `from` converted to UTF-8 up to its NUL or the array's end.
+char* PutConvertedRest(char* at, const char* from, const char* array_end, const ByteForms& forms,
+                       Cp866BlockConverter convert_blocks) {
+  for (;;) {
+    if (array_end - from >= 16) {
+      const auto left = static_cast<std::size_t>(array_end - from);
+      const Cp866Blocks blocks = convert_blocks(at, from, left, left, Cp866Ascii::kPlain);
+      at = blocks.end;
+      from += blocks.read;
+    }
+    if (from == array_end || *from == '\0') return at;
+    at = PutByteForm(at, *from++, forms);
   }
-  return at;
 }
 
 // Bytes that every format and mode writes as they are: printable ASCII other than a quote and a
 // backslash.
-constexpr bool IsPlain(unsigned char byte) {
+[[maybe_unused]] constexpr bool IsPlain(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
 }
 
@@ -271,11 +313,19 @@ PlainStart CopyPlainStart(char* at, const ItemName& name) {
   return {length, length < kPlainWindow && name[length] == '\0'};
 }
 
-char* PutItemName(char* at, const ItemName& name, const ByteForms& forms) {
+char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
   const PlainStart start = CopyPlainStart(at, name);
   if (start.whole) return at + start.length;
   const char* const rest = name + start.length;
-  return PutForms(at + start.length, {rest, strnlen(rest, sizeof name - start.length)}, forms);
+  if (convert) {
+    // Converted by blocks that may read the array past the name's NUL and stop at the NUL as at
+    // any control byte; a name needs no measuring first.
+    if (const Cp866BlockConverter convert_blocks = ChosenCp866Converter()) {
+      return PutConvertedRest(at + start.length, rest, name + sizeof name, forms, convert_blocks);
+    }
+  }
+  const std::size_t length = strnlen(rest, sizeof name - start.length);
+  return PutForms(at + start.length, {rest, length}, forms, false);
 }
 
 }  // namespace
@@ -352,7 +402,7 @@ void AppendTsvField(std::string& out, std::string_view text) {
 
 char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes) {
   *at++ = '"';
-  at = PutForms(at, cp866, kJsonForms[raw_bytes]);
+  at = PutForms(at, cp866, kJsonForms[raw_bytes], !raw_bytes);
   *at++ = '"';
   return at;
 }
@@ -360,18 +410,18 @@ char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes) {
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
   const bool quoted = NeedsCsvQuotes(cp866);
   if (quoted) *at++ = '"';
-  at = PutForms(at, cp866, kCsvForms[raw_bytes]);
+  at = PutForms(at, cp866, kCsvForms[raw_bytes], !raw_bytes);
   if (quoted) *at++ = '"';
   return at;
 }
 
 char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes) {
-  return PutForms(at, cp866, kTsvForms[raw_bytes]);
+  return PutForms(at, cp866, kTsvForms[raw_bytes], !raw_bytes);
 }
 
 char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {
   *at++ = '"';
-  at = PutItemName(at, name, kJsonForms[raw_bytes]);
+  at = PutItemName(at, name, kJsonForms[raw_bytes], !raw_bytes);
   *at++ = '"';
   return at;
 }
@@ -381,7 +431,7 @@ char* PutCsvName(char* at, const ItemName& name, bool raw_bytes) {
 }
 
 char* PutTsvName(char* at, const ItemName& name, bool raw_bytes) {
-  return PutItemName(at, name, kTsvForms[raw_bytes]);
+  return PutItemName(at, name, kTsvForms[raw_bytes], !raw_bytes);
 }
 
 }  // namespace kelpalog

@@ -19,11 +19,11 @@ namespace kelpa {
 //
 // CheckedScan makes no assumption: every search and skip watches for the terminator.
 //
-// TextAheadScan first makes sure that the 192 bytes from the record's start hold no terminator;
-// a record and what follows it up to the next one nearly always fit in them. Inside them the
-// searches compare for their byte alone, a fixed skip is an addition and a number is read with
-// plain 8-byte loads: about a third of the work of a record. Whatever reaches past them goes
-// through CheckedScan.
+// TextAheadScan first makes sure that the 192 bytes from the call's position hold no terminator;
+// a record and what follows it up to the next one nearly always fit in them, and when a record
+// starts farther on, the window moves to it. Inside the window the searches compare for their byte
+// alone, a fixed skip is an addition and a number is read with plain 8-byte loads: about a third
+// of the work of a record. Whatever reaches past it goes through CheckedScan.
 
 struct CheckedScan {
   template <unsigned reach>
@@ -100,19 +100,20 @@ class TextAheadScan {
   // start and the bytes up to `to` are known to be text, so that no terminator can stand there.
   TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
     if (to > limit_) return FindLastLineBreakNear(from, to);
-    const auto length = static_cast<std::size_t>(to - from);  // at most kAhead
-    // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text.
+    const auto length = static_cast<std::size_t>(to - from);  // the window may have moved on
+    // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text. The
+    // distance from a record's line start varies from record to record, so the bytes that count
+    // and the block that holds the hit are chosen without branches.
     const TextPos window = length <= 128 ? from : to - 128;
-    const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed);
-    std::uint64_t high = Matches64(near_scan::AddressOf(window) + 64, kLineFeed);
-    std::uint64_t low_in_range = low;
-    if (length < 128) {
-      // Only the bits of bytes before `to` count.
-      high &= length <= 64 ? 0 : ~std::uint64_t{0} >> (128 - length);
-      if (length < 64) low_in_range &= (std::uint64_t{1} << length) - 1;
-    }
-    if (high != 0) return window + 64 + (63 - __builtin_clzll(high));
-    if (low_in_range != 0) return window + (63 - __builtin_clzll(low_in_range));
+    const std::size_t counted = length <= 128 ? length : 128;  // the bytes before `to`
+    const std::size_t counted_high = (counted - 64) & -std::size_t{counted > 64};  // [0, 64]
+    const std::uint64_t low = Matches64(near_scan::AddressOf(window), kLineFeed) & LowBits(counted);
+    const std::uint64_t high =
+        Matches64(near_scan::AddressOf(window) + 64, kLineFeed) & LowBits(counted_high);
+    const std::size_t in_high = std::size_t{0} - (high != 0);  // all ones or none
+    const std::size_t offset = ((64 + 63 - std::size_t(__builtin_clzll(high | 1))) & in_high) |
+                               ((63 - std::size_t(__builtin_clzll(low | 1))) & ~in_high);
+    if ((high | low) != 0) return window + offset;
     return length <= 128 ? nullptr : FindLastLineBreakNear(from, window);
   }
 
@@ -123,8 +124,21 @@ class TextAheadScan {
   }
 
  private:
+  // Whether the `count` bytes from pos (count at most kAhead) are known text: inside the window,
+  // or inside a new one from pos. A record that starts far from the call's position (past lines
+  // with no record) moves the window to where its searches are, once, so that its reads stay on
+  // the fast path. Every position given here lies at or before the terminator, so when pos is
+  // text the bytes from the call's position to it are text too, and the window only grows.
   bool Fits(TextPos pos, unsigned count) const noexcept {
-    return limit_ - pos >= std::ptrdiff_t(count);
+    if (limit_ - pos >= std::ptrdiff_t(count)) return true;
+    if (!Covers(pos)) return false;
+    limit_ = pos + kAhead;
+    return true;
+  }
+
+  // The lowest `count` bits set, all of them from 64 on, with no branch.
+  static std::uint64_t LowBits(std::size_t count) noexcept {
+    return ((std::uint64_t{1} << (count & 63)) - 1) | (std::uint64_t{0} - (count >= 64));
   }
 
   static std::uint64_t LoadEight(TextPos pos) noexcept {
@@ -185,7 +199,7 @@ class TextAheadScan {
     return false;
   }
 
-  TextPos limit_;  // the bytes before it, from the record's start, are text
+  mutable TextPos limit_;  // the bytes before it, from the call's position, are text
 };
 
 #endif

@@ -30,4 +30,15 @@ bool CpuHasAvx2() noexcept {
 #endif
 }
 
+bool CpuHasSsse3() noexcept {
+#if KELPA_X86
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned kSsse3 = 1u << 9;
+  return (ecx & kSsse3) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace kelpa

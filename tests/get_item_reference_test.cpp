@@ -161,18 +161,43 @@ TEST(GetItemAgainstReference, WalksFromEveryOffset) {
 // Records that run from one page into the next are read with wide loads once the text is known
 // to go on into that page; up to a text that ends on the last readable byte, nothing past it is
 // read.
+// The sample log has the program's own shape: records after connection and closing lines, so
+// that the known-text window moves on to most records.
 TEST(GetItemAgainstReference, WalksAcrossPagesUpToAnInaccessiblePage) {
-  const std::string log = GeneratedLog(4, 60);
-  ASSERT_GT(log.size(), 2 * 4096u);
-  testing::InBothLayouts(log, [](const testing::GuardedText& text) {
-    for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
-      EXPECT_GT(CompareWalk(text.begin(), 0, {{kToday, kZone}}, walk), 1);
-      for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
-        SCOPED_TRACE("walk from " + std::to_string(start));
-        CompareWalk(text.begin(), start, {{kToday, kZone}}, walk);
+  const std::string logs[] = {
+      GeneratedLog(4, 60),
+      ReadFile(std::string(KELPA_TEST_FIXTURES) + "/../../examples/sample.log"),
+  };
+  for (const std::string& log : logs) {
+    ASSERT_GT(log.size(), 2 * 4096u);
+    testing::InBothLayouts(log, [](const testing::GuardedText& text) {
+      for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
+        EXPECT_GT(CompareWalk(text.begin(), 0, {{kToday, kZone}}, walk), 1);
+        for (std::size_t start = text.size() - 400; start < text.size(); ++start) {
+          SCOPED_TRACE("walk from " + std::to_string(start));
+          CompareWalk(text.begin(), start, {{kToday, kZone}}, walk);
+        }
       }
+    });
+  }
+}
+
+// A record that starts far past the walk's position and ends the text: the searches there are
+// beyond the first window, and the text ends too soon for a window from them.
+TEST(GetItemAgainstReference, ReadsARecordFarOnAtTheTextsEndWithinTheText) {
+  const std::string stamp = "02/03 04:05:06";
+  for (const std::size_t gap : {150, 200, 260, 400}) {
+    for (const std::size_t tail : {0, 10, 60, 120, 200}) {
+      SCOPED_TRACE("gap " + std::to_string(gap) + ", tail " + std::to_string(tail));
+      const std::string log = stamp + " " + std::string(gap, '\xA0') + "\r\n" + stamp + " \xFE" +
+                              "1\x82 Connect 7\r\n" + stamp + " \xFE" +
+                              "name, msgs 1/2 time: 0:00:01" + std::string(tail, ' ');
+      testing::InBothLayouts(log, [](const testing::GuardedText& text) {
+        EXPECT_EQ(CompareWalk(text.begin(), 0), 1);
+        EXPECT_EQ(CompareWalk(text.begin(), 0, {{kToday, kZone}}, Walk::kRemembering), 1);
+      });
     }
-  });
+  }
 }
 
 // A stamp line more than 128 bytes long before the number after its 'C', whose line feed is

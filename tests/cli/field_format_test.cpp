@@ -1,6 +1,7 @@
 // The writers format fields straight into a buffer: names are converted and escaped in one pass
-// from a table and eight plain bytes at a time, integers and times without std::string. Each
-// fast path must give the bytes of the straightforward std::string functions it stands in for.
+// from a table, eight plain bytes and sixteen CP866 bytes at a time, integers and times without
+// std::string. Each fast path must give the bytes of the straightforward std::string functions it
+// stands in for, and CP866 text the UTF-8 of the byte table, with every block converter.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cp866.h"
 #include "cli/decimal.h"
 #include "cli/iso_time.h"
 #include "cli/item_writers.h"
@@ -26,6 +28,37 @@ namespace {
 
 // --- Names -------------------------------------------------------------------------------------
 
+// The UTF-8 of CP866 bytes from the byte table alone: what the blocks must agree with.
+std::string TableUtf8(std::string_view cp866) {
+  std::string out;
+  for (const char byte : cp866) {
+    char utf8[3];
+    out.append(utf8, PutCp866AsUtf8(utf8, static_cast<unsigned char>(byte)));
+  }
+  return out;
+}
+
+// Runs `check` once with each block converter that this processor can run, then restores the
+// chosen one.
+template <class Check>
+void WithEachConverter(Check check) {
+  const Cp866BlockConverter chosen = ChosenCp866Converter();
+  for (const Cp866Variant& variant : Cp866Variants()) {
+    if (!variant.usable) continue;
+    SCOPED_TRACE(variant.name);
+    ChooseCp866Converter(variant.convert);
+    check();
+  }
+  ChooseCp866Converter(chosen);
+}
+
+// Letters with two-byte forms (А-п, р-я, Ё ё), ASCII, and the signs of 0xF8 to 0xFF, so that a
+// block holds every kind the converter handles.
+const std::string kCyrillicMix =
+    "\x8F\xA0\x92\xE0\xAE\xA2 \x80.\x8F. \xF0\xAB\xAA\xA8\xAD\xA0 \xF1\xE1\xEF\xF8\xFA\xFD\xFF"
+    "\xEF\xE0-\x9F\x9E\xB0"
+    "abc\xE5\xA4\x8A";
+
 struct NameFormat {
   const char* label;
   char* (*put)(char*, std::string_view, bool);
@@ -36,21 +69,15 @@ struct NameFormat {
 const NameFormat kNameFormats[] = {
     {"json", PutJsonName, PutJsonName,
      [](std::string& out, std::string_view cp866, bool raw) {
-       std::string name;
-       AppendName(name, cp866, raw);
-       AppendJsonString(out, name, raw);
+       AppendJsonString(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
      }},
     {"csv", PutCsvName, PutCsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
-       std::string name;
-       AppendName(name, cp866, raw);
-       AppendCsvField(out, name, raw);
+       AppendCsvField(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
      }},
     {"tsv", PutTsvName, PutTsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
-       std::string name;
-       AppendName(name, cp866, raw);
-       AppendTsvField(out, name);
+       AppendTsvField(out, raw ? std::string(cp866) : TableUtf8(cp866));
      }},
 };
 
@@ -73,7 +100,7 @@ std::string PutFromItem(const NameFormat& format, std::string_view cp866, bool r
   return {buffer.data(), end};
 }
 
-void ExpectSameAsReference(std::string_view cp866) {
+void ExpectSameAsReferenceNow(std::string_view cp866) {
   const bool fits_an_item =
       cp866.size() <= kelpa::kNameCapacity && cp866.find('\0') == std::string_view::npos;
   for (const NameFormat& format : kNameFormats) {
@@ -87,6 +114,13 @@ void ExpectSameAsReference(std::string_view cp866) {
       }
     }
   }
+  std::string appended = "kept";
+  AppendName(appended, cp866, false);
+  EXPECT_EQ(appended, "kept" + TableUtf8(cp866));
+}
+
+void ExpectSameAsReference(std::string_view cp866) {
+  WithEachConverter([&] { ExpectSameAsReferenceNow(cp866); });
 }
 
 TEST(NameFields, EveryByteAloneAndAllTogether) {
@@ -121,6 +155,44 @@ TEST(NameFields, ByteNeedingWorkAtEveryPositionOfPlainRuns) {
       ExpectSameAsReference(name.substr(0, at + 1));
     }
   }
+}
+
+// The blocks take sixteen bytes at a time and stop at a byte they leave to the table: every byte
+// at the edges of the blocks of a Cyrillic name, and the bytes at the edges of what they handle
+// at every position, must come out as the table has them, for names of every length around the
+// block size.
+TEST(NameFields, EveryByteAmongCyrillicLettersAroundTheBlockEdges) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u}) {
+      SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+      std::string name = kCyrillicMix;
+      name[at] = static_cast<char>(byte);
+      ExpectSameAsReference(name);
+    }
+  }
+  const unsigned char kEdges[] = {0x00, 0x1F, 0x20, '"',  '\\', 0x7E, 0x7F, 0x80, 0xAF, 0xB0,
+                                  0xDF, 0xE0, 0xEF, 0xF0, 0xF7, 0xF8, 0xF9, 0xFE, 0xFF};
+  for (const unsigned char edge : kEdges) {
+    for (std::size_t at = 0; at < kCyrillicMix.size(); ++at) {
+      SCOPED_TRACE("byte " + std::to_string(edge) + " at " + std::to_string(at));
+      std::string name = kCyrillicMix;
+      name[at] = static_cast<char>(edge);
+      ExpectSameAsReference(name.substr(0, at + 1));
+      ExpectSameAsReference(name);
+    }
+  }
+  // Every length up to a full item: the blocks' reads past the name stay in the item's array.
+  std::string long_name;
+  while (long_name.size() < kelpa::kNameCapacity) long_name += kCyrillicMix;
+  for (std::size_t length = 0; length <= kelpa::kNameCapacity; ++length) {
+    SCOPED_TRACE(length);
+    ExpectSameAsReference(long_name.substr(0, length));
+    ExpectSameAsReference("user@example.ru " + long_name.substr(0, length));
+  }
+  // Longer than AppendName's chunks, with no byte to stop the blocks at a chunk's edge.
+  std::string letters = "\xB0";  // left to the table: the blocks then start one byte on
+  for (int word = 0; word < 40; ++word) letters += "\x8F\xA0\x92\xE0\xAE\xA2 ";
+  ExpectSameAsReference(letters);
 }
 
 // --- Integers, clocks and times ----------------------------------------------------------------

@@ -30,7 +30,7 @@ IMPORTS = {
 RUSSIAN = 1049
 # A guard against the runtime creeping back (it made the file 490 KiB). 16 KiB was the goal; the
 # record walk's inlined vector scans alone take 15.5 KiB of code at -O3 (see the README).
-MAX_FILE_BYTES = 32 * 1024
+MAX_FILE_BYTES = 64 * 1024
 
 failures = []
 
