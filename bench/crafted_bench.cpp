@@ -74,31 +74,31 @@ void BM_ReaderOrdinaryLog(benchmark::State& state) {
 void BM_ReaderNoLaterBytes(benchmark::State& state) {
   static const std::string text = NoLaterBytes(kRecord);
   Read(state, text, 1);
-  state.SetLabel("floor=ReaderOrdinaryLog");
+  state.SetLabel("floor=ReaderOrdinaryLog/real_time");
 }
 
 void BM_ReaderNoLaterBytesShortRecords(benchmark::State& state) {
   static const std::string text = NoLaterBytes(kShortRecord);
   Read(state, text, 1);
-  state.SetLabel("floor=ReaderOrdinaryLog");
+  state.SetLabel("floor=ReaderOrdinaryLog/real_time");
 }
 
 void BM_ReaderFarC(benchmark::State& state) {
   static const std::string text = FarC();
   Read(state, text, 1);
-  state.SetLabel("floor=ReaderOrdinaryLog");
+  state.SetLabel("floor=ReaderOrdinaryLog/real_time");
 }
 
 void BM_ReaderDigitRuns(benchmark::State& state) {
   static const std::string text = DigitRuns();
   Read(state, text, 1);
-  state.SetLabel("floor=ReaderOrdinaryLog");
+  state.SetLabel("floor=ReaderOrdinaryLog/real_time");
 }
 
 void BM_ReaderFarCOnTwoThreads(benchmark::State& state) {
   static const std::string text = FarC();
   Read(state, text, 2);
-  state.SetLabel("floor=ReaderOrdinaryLog");
+  state.SetLabel("floor=ReaderOrdinaryLog/real_time");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "cli/decompress_source.h"
 #include "cli/follow_source.h"
 #include "cli/input_source.h"
 #include "cli/merge.h"
+#include "cli/open_input.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pager_output.h"
@@ -43,7 +43,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
       // A compressed input is recognised by its first bytes; a followed one is read as it is.
       const auto source = options.follow
                               ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
-                              : MaybeDecompress(OpenInputSource(path), InputName(path));
+                              : OpenInput(path);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kRefused);
       }

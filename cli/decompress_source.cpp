@@ -31,6 +31,8 @@ class ReplaySource final : public ByteSource {
     return count;
   }
 
+  std::uint64_t SizeHint() const override { return raw_->SizeHint(); }
+
  private:
   std::vector<unsigned char> peeked_;
   std::size_t replayed_ = 0;

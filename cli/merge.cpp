@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "cli/decompress_source.h"
 #include "cli/input_source.h"
 #include "cli/input_walk.h"
+#include "cli/open_input.h"
 
 namespace kelpalog {
 namespace {
@@ -95,7 +95,7 @@ int MergeFiles(LogReader& reader, const std::vector<std::string>& paths, Output&
   std::vector<MergeInput> inputs;
   for (const std::string& path : paths) {
     try {
-      inputs.push_back({InputName(path), MaybeDecompress(OpenInputSource(path), InputName(path))});
+      inputs.push_back({InputName(path), OpenInput(path)});
     } catch (const InputError& error) {
       reporter.Note(error.what());
       status = kFailed;

@@ -17,7 +17,9 @@ constexpr std::size_t kChunksAhead = 4;  // the memory it holds: about 5 MiB
 class ReadAheadSource final : public ByteSource {
  public:
   explicit ReadAheadSource(std::unique_ptr<ByteSource> source)
-      : source_(std::move(source)), reader_([this] { ReadAll(); }) {}
+      : source_(std::move(source)),
+        size_hint_(source_->SizeHint()),
+        reader_([this] { ReadAll(); }) {}
 
   ~ReadAheadSource() override {
     {
@@ -27,6 +29,9 @@ class ReadAheadSource final : public ByteSource {
     changed_.notify_all();
     reader_.join();
   }
+
+  // The source's size is settled when it is made, so asking it beside its reads is safe.
+  std::uint64_t SizeHint() const override { return size_hint_; }
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (current_used_ == current_.size()) {
@@ -90,6 +95,7 @@ class ReadAheadSource final : public ByteSource {
   }
 
   std::unique_ptr<ByteSource> source_;
+  std::uint64_t size_hint_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<unsigned char>> filled_;  // read, in order, not yet handed out
