@@ -49,31 +49,7 @@ bool IsConsole(void* handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-HandleOutput::HandleOutput(void* handle)
-    : handle_(handle),
-      console_(IsConsole(handle)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
-
-void HandleOutput::Write(std::string_view bytes) {
-  if (bytes.size() <= kBufferSize - used_) {
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-    return;
-  }
-  Flush();
-  if (bytes.size() < kBufferSize) {
-    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-    used_ = bytes.size();
-  } else {
-    Send(bytes);
-  }
-}
-
-void HandleOutput::Flush() {
-  const std::size_t size = used_;
-  used_ = 0;  // emptied whether or not the write succeeds: an error ends the run
-  Send({buffer_.get(), size});
-}
+HandleOutput::HandleOutput(void* handle) : handle_(handle), console_(IsConsole(handle)) {}
 
 void HandleOutput::Send(std::string_view bytes) {
   if (!console_) {

@@ -14,26 +14,20 @@ namespace kelpalog {
 // would read bytes in its own code page; a pipe or a file gets the UTF-8 bytes unchanged. Flush
 // throws ClosedPipe when the reading end of a pipe has gone, OutputError on other failures; the
 // destructor does not flush.
-class HandleOutput final : public Output {
+class HandleOutput final : public BufferedOutput {
  public:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
-
   explicit HandleOutput(void* handle);
-  void Write(std::string_view bytes) override;
-  void Flush() override;
 
   // Writes `bytes` at once to `handle`, a console or not, and throws as Flush does.
   static void WriteAll(void* handle, std::string_view bytes);
 
  private:
-  void Send(std::string_view bytes);
+  void Send(std::string_view bytes) override;
 
   void* handle_;
   bool console_;
   Utf8ToUtf16 converter_;  // keeps a sequence cut between two flushes
   std::u16string wide_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
 };
 
 // Whether `handle` is a console rather than a pipe, a file or a device.

@@ -294,7 +294,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       const bool may_grow = !TextEndsInWindow();
       const TextWalk walk{options,     settings_.format, settings_.zone,  settings_.today,
                           TextStart(), At(pos_),         At(stretch_end), may_grow};
-      if (stretch_end - pos_ > options.segment_bytes && LongerThanOneSegment(walk)) {
+      // The stretch ends before the text's first NUL: it holds none.
+      if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
           parallel_ = std::make_unique<ParallelWalk>(options, settings_.format, settings_.zone);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);

@@ -92,9 +92,8 @@ class InputWalk {
   bool waiting_told_ = false;           // a followed input too short to be recognised yet
   std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
 
-  bool ended_ = false;      // the source has no more bytes
-  bool idle_ = false;       // a followed input has not grown for a while
-  bool restarted_ = false;  // a followed input starts anew after the window's bytes
+  bool ended_ = false;  // the source has no more bytes
+  bool idle_ = false;   // a followed input has not grown for a while
   std::exception_ptr failure_;
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch

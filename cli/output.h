@@ -28,23 +28,35 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Buffered writes to a file descriptor. Flush throws ClosedPipe on EPIPE (SIGPIPE must be
-// ignored) and OutputError on other errors; the destructor does not flush. Writes go into a
-// fixed buffer; one larger than the buffer goes straight out after what is buffered.
-class FdOutput final : public Output {
+// Writes gathered in a fixed buffer and sent on in large pieces: a write larger than the buffer
+// goes straight on after what is buffered. The destructor does not flush.
+class BufferedOutput : public Output {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
-  explicit FdOutput(int fd);
-  void Write(std::string_view bytes) override;
-  void Flush() override;
+  BufferedOutput();
+  void Write(std::string_view bytes) final;
+  void Flush() final;
+
+ protected:
+  // Sends the bytes on whole, or throws.
+  virtual void Send(std::string_view bytes) = 0;
 
  private:
-  void WriteAll(const char* bytes, std::size_t size);
-
-  int fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+};
+
+// Buffered writes to a file descriptor. Flush throws ClosedPipe on EPIPE (SIGPIPE must be
+// ignored) and OutputError on other errors.
+class FdOutput final : public BufferedOutput {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+
+ private:
+  void Send(std::string_view bytes) override;
+
+  int fd_;
 };
 
 class StringOutput final : public Output {

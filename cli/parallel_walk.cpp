@@ -294,12 +294,6 @@ Match FirstCommonCall(const std::vector<Call>& held, std::size_t from,
 
 }  // namespace
 
-bool LongerThanOneSegment(const TextWalk& walk) {
-  const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
-  return OffsetOf(walk.input_end, walk.text) > segment_bytes &&
-         std::memchr(walk.text, 0, segment_bytes) == nullptr;
-}
-
 ParallelWalk::ParallelWalk(const Options& options, Format format, const kelpa::ZoneSettings& zone)
     : walkers_(std::make_unique<SegmentWalkers>(options, format, zone)) {}
 

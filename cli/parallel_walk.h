@@ -40,9 +40,6 @@ class WalkProgress {
   virtual void Passed(kelpa::TextPos pos, kelpa::TextPos oldest_needed) = 0;
 };
 
-// Whether the text goes on past its first segment, so that walking it in segments pays.
-bool LongerThanOneSegment(const TextWalk& walk);
-
 class SegmentWalkers;
 
 // Threads that walk texts in segments, kept for a whole input.
