@@ -13,6 +13,7 @@
 
 #include "bench/sample_log.h"
 #include "records/get_item.h"
+#include "records/search_memo.h"
 #include "scan/find_byte.h"
 #include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
@@ -86,7 +87,8 @@ void BM_FloorLineFeedsBlock(benchmark::State& state) {
 // --- The walks --------------------------------------------------------------------------------
 
 // One walk of the host over the whole log, as kelpalog makes it; every record must be found.
-void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
+template <bool kRemembering>
+void Walk(benchmark::State& state, LogShape shape, DateSource today) {
   const std::string& log = SampleLog(shape);
   const std::size_t records = MemchrCount(log, 0xFE) / 2;
   const ZoneSettings zone{-3 * 3600, true};
@@ -98,7 +100,15 @@ void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
     items = 0;
     // As the command-line reader walks: with the text's start for the stamp lookup.
     const TextPos text = Begin(log);
-    for (TextPos pos = text; (pos = GetItem(search, zone, today, text, pos, item)) != nullptr;) {
+    SearchMemo memo;
+    const auto get_item = [&](TextPos pos) {
+      if constexpr (kRemembering) {
+        return GetItemRemembering(search, memo, zone, today, text, pos, item);
+      } else {
+        return GetItem(search, zone, today, text, pos, item);
+      }
+    };
+    for (TextPos pos = text; (pos = get_item(pos)) != nullptr;) {
       checksum += item.time + item.c_number + item.clock_seconds + item.name[0];
       ++items;
     }
@@ -108,9 +118,19 @@ void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
   ReportBytes(state, log, items, OfShape("FloorSeparatorsLog", shape));
 }
 
+void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
+  Walk<false>(state, shape, today);
+}
+
 void BM_GetItemWalkFixedDate(benchmark::State& state, LogShape shape) {
   static const DateParts today{2024, 15, 6};
   GetItemWalk(state, shape, DateSource::Fixed(today));
+}
+
+// kelpalog's walk, which remembers its searches and how far each call read.
+void BM_GetItemRememberingWalk(benchmark::State& state, LogShape shape) {
+  static const DateParts today{2024, 15, 6};
+  Walk<true>(state, shape, DateSource::Fixed(today));
 }
 
 // The plug-in's export asks the system for today's date on every call that finds a stamp.
@@ -201,6 +221,7 @@ int main(int argc, char** argv) {
       {"FindByteOrEndSeparators", &BM_FindByteOrEndSeparators},
       {"GetItemWalkFixedDate", &BM_GetItemWalkFixedDate},
       {"GetItemWalkSystemDate", &BM_GetItemWalkSystemDate},
+      {"GetItemRememberingWalk", &BM_GetItemRememberingWalk},
       {"GetDateTimeLineStarts", &BM_GetDateTimeLineStarts},
   };
   for (const auto& [name, function] : floors) {

@@ -37,6 +37,10 @@ class ByteSource {
   // text).
   enum class Pause { kEnd, kIdle, kRestart };
   virtual Pause WhyNoBytes() const { return Pause::kEnd; }
+
+  // Whether Read comes back at once, as from a regular file, and never waits on a writer: then
+  // the reader may read on while its threads walk what it has, and hold nothing up.
+  virtual bool ReadsWithoutWaiting() const { return false; }
 };
 
 }  // namespace kelpalog

@@ -32,6 +32,8 @@ class ReplaySource final : public ByteSource {
   }
 
   std::uint64_t SizeHint() const override { return raw_->SizeHint(); }
+  Pause WhyNoBytes() const override { return raw_->WhyNoBytes(); }
+  bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
 
  private:
   std::vector<unsigned char> peeked_;

@@ -48,6 +48,7 @@ class FdSource final : public ByteSource {
   }
 
   std::uint64_t SizeHint() const override { return regular_ ? size_ : 0; }
+  bool ReadsWithoutWaiting() const override { return regular_; }
 
  private:
   [[noreturn]] void Shrank() const {

@@ -49,6 +49,8 @@ class HandleSource final : public ByteSource {
     return got;
   }
 
+  bool ReadsWithoutWaiting() const override { return size_ >= 0; }
+
  private:
   HANDLE handle_;
   bool owned_;

@@ -19,6 +19,10 @@ constexpr std::size_t kRecognitionBlock = 64 * 1024;
 // Kept before the next call's position when the window moves on: GetItem looks back at most 256
 // bytes for a record's stamp line.
 constexpr std::size_t kKeptBehind = 4096;
+// Where bytes read ahead go in the spare buffer, at most: room before them for the window's last
+// bytes, which the walk still needs.
+constexpr std::size_t kMostAheadAt = 16 * 1024;
+constexpr std::size_t kNotSearched = SIZE_MAX;
 // Walks on threads take several segments at a time.
 constexpr std::size_t kSegmentsPerRead = 4;
 constexpr std::uint64_t kItemsBetweenReports = 4096;
@@ -53,7 +57,8 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
           settings.options.jobs > 1 && !settings.options.stats
               ? std::max(settings.options.read_bytes,
                          settings.options.segment_bytes * kSegmentsPerRead * settings.options.jobs)
-              : settings.options.read_bytes) {
+              : settings.options.read_bytes),
+      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
 
@@ -113,7 +118,8 @@ std::size_t InputWalk::FindNul(std::size_t from) const {
 // input paused.
 bool InputWalk::Fill() {
   if (ended_ || failure_) return false;
-  MakeRoom();
+  if (ahead_.pending) return TakeReadAhead();
+  MakeRoom(read_size_ / 2);
   if (flush_before_reads_ != nullptr) flush_before_reads_->Flush();
   std::size_t got = 0;
   try {
@@ -122,37 +128,105 @@ bool InputWalk::Fill() {
     failure_ = std::current_exception();
     return false;
   }
-  if (got == 0) {
-    switch (source_.WhyNoBytes()) {
-      case ByteSource::Pause::kEnd:
-        ended_ = true;
-        break;
-      case ByteSource::Pause::kIdle:
-        idle_ = true;
-        break;
-      case ByteSource::Pause::kRestart:
-        // The bytes that follow begin a new text: a NUL of ours stands between the two, and
-        // the offsets in notes start again from 0 after it.
-        buffer_[end_] = 0;
-        restart_nul_ = end_++;
-        buffer_offset_ = 0 - static_cast<std::uint64_t>(end_);
-        buffer_[end_] = 0;
-        return true;
-    }
-    return false;
+  if (got == 0) return NoBytes(source_.WhyNoBytes());
+  Took(got, kNotSearched);
+  StartReadAhead();
+  return true;
+}
+
+// A read that gave no bytes, for the reason the source gave. The window has room for one more.
+bool InputWalk::NoBytes(ByteSource::Pause why) {
+  switch (why) {
+    case ByteSource::Pause::kEnd:
+      ended_ = true;
+      break;
+    case ByteSource::Pause::kIdle:
+      idle_ = true;
+      break;
+    case ByteSource::Pause::kRestart:
+      // The bytes that follow begin a new text: a NUL of ours stands between the two, and
+      // the offsets in notes start again from 0 after it.
+      buffer_[end_] = 0;
+      restart_nul_ = end_++;
+      buffer_offset_ = 0 - static_cast<std::uint64_t>(end_);
+      buffer_[end_] = 0;
+      return true;
   }
+  return false;
+}
+
+// `got` bytes were put after the window's, the first NUL among them at `first_nul` (`got` when
+// there is none), or kNotSearched.
+void InputWalk::Took(std::size_t got, std::size_t first_nul) {
   idle_ = false;
   const std::size_t old_end = end_;
   end_ += got;
   buffer_[end_] = 0;
-  if (phase_ == Phase::kInText && nul_at_ == old_end) nul_at_ = FindNul(old_end);
+  if (phase_ == Phase::kInText && nul_at_ == old_end) {
+    nul_at_ = first_nul == kNotSearched ? FindNul(old_end) : old_end + first_nul;
+  }
+}
+
+// The next bytes of a source that never waits are read, and searched for NUL bytes, on a thread
+// of their own while the window is walked: neither holds up the walk between windows.
+void InputWalk::StartReadAhead() {
+  if (ahead_.pending || ended_ || failure_ || idle_ || !source_.ReadsWithoutWaiting()) return;
+  ahead_ = {};
+  ahead_.pending = true;
+  reads_.Start([this] { ReadAhead(); });
+}
+
+// On the reads_ thread. Touches nothing but the source, spare_ and ahead_.
+void InputWalk::ReadAhead() {
+  try {
+    if (spare_.size() < ahead_at_ + read_size_ + 1) spare_.assign(ahead_at_ + read_size_ + 1, 0);
+    ahead_.got = source_.Read(std::span(spare_.data() + ahead_at_, read_size_));
+  } catch (...) {  // an InputError, or no memory: given to the walk when it comes to these bytes
+    ahead_.failure = std::current_exception();
+    return;
+  }
+  if (ahead_.got == 0) {
+    ahead_.pause = source_.WhyNoBytes();
+    return;
+  }
+  const void* nul = std::memchr(spare_.data() + ahead_at_, 0, ahead_.got);
+  ahead_.first_nul = nul == nullptr
+                         ? ahead_.got
+                         : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
+                                                    (spare_.data() + ahead_at_));
+}
+
+// Fill from the bytes read ahead. The window's bytes still needed (a few KiB as a rule) are
+// copied in front of them, and the spare buffer becomes the window. When more are needed, as
+// when a call reads far ahead, the window makes room as for a read and takes a copy of them.
+bool InputWalk::TakeReadAhead() {
+  reads_.Wait();
+  ahead_.pending = false;
+  if (ahead_.failure) {
+    failure_ = std::exchange(ahead_.failure, nullptr);
+    return false;
+  }
+  if (ahead_.got == 0) {
+    MakeRoom(1);
+    return NoBytes(ahead_.pause);
+  }
+  if (end_ >= ahead_at_ && end_ - ahead_at_ <= KeepFrom()) {
+    const unsigned char first = spare_[ahead_at_];
+    Move(end_ - ahead_at_, spare_);  // the window's NUL lands on the first byte read ahead
+    spare_[ahead_at_] = first;
+    buffer_.swap(spare_);
+  } else {
+    MakeRoom(ahead_.got);
+    std::memcpy(buffer_.data() + end_, spare_.data() + ahead_at_, ahead_.got);
+  }
+  Took(ahead_.got, ahead_.first_nul);
+  StartReadAhead();
   return true;
 }
 
-// Makes room for a read after the window's bytes: the bytes the walk is done with go, or the
-// window grows when it holds nothing else (a call that reads far ahead holds the walk back).
-void InputWalk::MakeRoom() {
-  if (buffer_.size() - 1 - end_ >= read_size_ / 2) return;
+// The first byte of the window the walk may still read: some way behind the next call's
+// position within a text, the position itself between texts.
+std::size_t InputWalk::KeepFrom() const {
   std::size_t keep_from = pos_;
   if (phase_ == Phase::kInText) {
     keep_from = pos_ > kKeptBehind ? pos_ - kKeptBehind : 0;
@@ -160,12 +234,21 @@ void InputWalk::MakeRoom() {
       keep_from = text_start_;  // all of the text up to the position is kept, or enough of it
     }
   }
-  if (keep_from >= (end_ - keep_from) && keep_from >= read_size_ / 2) {
+  return keep_from;
+}
+
+// Makes room for `room` bytes after the window's: the bytes the walk is done with go, or the
+// window grows when it holds nothing else (a call that reads far ahead holds the walk back).
+void InputWalk::MakeRoom(std::size_t room) {
+  if (buffer_.size() - 1 - end_ >= room) return;
+  const std::size_t keep_from = KeepFrom();
+  const std::size_t kept = end_ - keep_from;
+  if (keep_from >= kept && keep_from >= read_size_ / 2 && buffer_.size() - 1 - kept >= room) {
     Move(keep_from, buffer_);
     return;
   }
-  std::vector<unsigned char> grown(std::max(buffer_.size() * 2, end_ - keep_from + read_size_ + 1),
-                                   0);
+  std::vector<unsigned char> grown(
+      std::max(buffer_.size() * 2, kept + std::max(room, read_size_) + 1), 0);
   Move(keep_from, grown);
   buffer_.swap(grown);
 }

@@ -13,6 +13,7 @@
 #include "cli/output.h"
 #include "cli/parallel_walk.h"
 #include "cli/pipeline.h"
+#include "cli/worker_thread.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
 
@@ -57,8 +58,14 @@ class InputWalk {
   enum class Phase { kBetweenTexts, kInText };
 
   bool Fill();
+  bool NoBytes(ByteSource::Pause why);
+  void Took(std::size_t got, std::size_t first_nul);
+  void StartReadAhead();
+  void ReadAhead();
+  bool TakeReadAhead();
   void SkipNuls();
-  void MakeRoom();
+  std::size_t KeepFrom() const;
+  void MakeRoom(std::size_t room);
   void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
@@ -81,6 +88,20 @@ class InputWalk {
   std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
   std::size_t read_size_;            // how much one read asks for
 
+  // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_
+  // thread while the window is walked, or what that read met instead; the next Fill takes them.
+  // While `pending`, spare_ and the rest are the reads_ thread's.
+  struct BytesAhead {
+    bool pending = false;
+    std::size_t got = 0;
+    std::size_t first_nul = 0;  // among the bytes got; `got` when none is
+    ByteSource::Pause pause = ByteSource::Pause::kEnd;
+    std::exception_ptr failure;
+  };
+  std::vector<unsigned char> spare_;
+  std::size_t ahead_at_;  // where in spare_ the bytes read ahead go
+  BytesAhead ahead_;
+
   Phase phase_ = Phase::kBetweenTexts;
   std::size_t pos_ = 0;            // where the next call is made, or the NUL run goes on
   std::size_t text_start_ = 0;     // the text's first byte, while it is in the window
@@ -101,6 +122,8 @@ class InputWalk {
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;
+
+  WorkerThread reads_;  // last: it is done with the members above before they go
 };
 
 }  // namespace kelpalog

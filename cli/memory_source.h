@@ -24,6 +24,8 @@ class MemorySource final : public ByteSource {
     return count;
   }
 
+  bool ReadsWithoutWaiting() const override { return true; }
+
  private:
   std::span<const unsigned char> bytes_;
   std::size_t max_read_;

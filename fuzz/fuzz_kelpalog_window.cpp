@@ -72,6 +72,8 @@ class ScriptedSource final : public kelpalog::ByteSource {
   }
 
   Pause WhyNoBytes() const override { return why_; }
+  // Read on while threads walk, unless the script pauses as a followed file does.
+  bool ReadsWithoutWaiting() const override { return !pauses_; }
 
   // The offsets in the text at which it started anew.
   const std::vector<std::size_t>& restarts() const { return restarts_; }

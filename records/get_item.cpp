@@ -169,14 +169,16 @@ TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSetti
                            LogItem& item) noexcept {
   memo.reach = reinterpret_cast<std::uintptr_t>(pos);
   if (*pos == kTerminator) return nullptr;
+  const auto walk = [&](const auto& inner) noexcept {
+    const RememberingScan scan(inner, memo, pos);
+    const TextPos next = GetItemWith(scan, state, zone, today, text_start, pos, item);
+    memo.reach = scan.Reach();
+    return next;
+  };
 #if defined(__SSE2__)
-  if (TextAheadScan::Covers(pos)) {
-    return GetItemWith(RememberingScan(TextAheadScan(pos), memo), state, zone, today, text_start,
-                       pos, item);
-  }
+  if (TextAheadScan::Covers(pos)) return walk(TextAheadScan(pos));
 #endif
-  return GetItemWith(RememberingScan(CheckedScan(), memo), state, zone, today, text_start, pos,
-                     item);
+  return walk(CheckedScan());
 }
 
 }  // namespace kelpa

@@ -67,6 +67,14 @@ class TextAheadScan {
     return near_scan::FindWithinReach<reach, &Matches16, &Matches64>(pos, wanted);
   }
 
+  // Find's answer when it lies within the `reach` bytes from pos and they are known text; null
+  // when it takes more. Such a search costs the same however the walk got there.
+  template <unsigned reach>
+  TextPos FindClose(TextPos pos, unsigned char wanted) const noexcept {
+    if (!Fits(pos, reach)) return nullptr;
+    return near_scan::FirstWithinReach<reach, &Matches16, &Matches64>(pos, wanted);
+  }
+
   TextPos Skip(TextPos pos, unsigned count) const noexcept {
     return Fits(pos, count) ? pos + count : SkipWithinNear(pos, count);
   }
@@ -99,7 +107,16 @@ class TextAheadScan {
   // The last line feed in [from, to), or null: FindLastLineBreakNear, where from is the scan's
   // start and the bytes up to `to` are known to be text, so that no terminator can stand there.
   TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
-    if (to > limit_) return FindLastLineBreakNear(from, to);
+    TextPos last;
+    if (LastLineBreakClose(from, to, last)) return last;
+    // Within the window, the 128 bytes before `to` hold none: the search goes on before them.
+    return to > limit_ ? FindLastLineBreakNear(from, to) : FindLastLineBreakNear(from, to - 128);
+  }
+
+  // LastLineBreak's answer into `last` when the 128 bytes before `to` give it; false when it
+  // takes more.
+  bool LastLineBreakClose(TextPos from, TextPos to, TextPos& last) const noexcept {
+    if (to > limit_) return false;
     const auto length = static_cast<std::size_t>(to - from);  // the window may have moved on
     // 128 bytes from `from`, or the 128 before `to` when the range is longer: all known text. The
     // distance from a record's line start varies from record to record, so the bytes that count
@@ -113,8 +130,12 @@ class TextAheadScan {
     const std::size_t in_high = std::size_t{0} - (high != 0);  // all ones or none
     const std::size_t offset = ((64 + 63 - std::size_t(__builtin_clzll(high | 1))) & in_high) |
                                ((63 - std::size_t(__builtin_clzll(low | 1))) & ~in_high);
-    if ((high | low) != 0) return window + offset;
-    return length <= 128 ? nullptr : FindLastLineBreakNear(from, window);
+    if ((high | low) != 0) {
+      last = window + offset;
+      return true;
+    }
+    last = nullptr;
+    return length <= 128;
   }
 
   // IsStampLine: where the 18 bytes are known to be text only the shape is left to test.

@@ -18,13 +18,26 @@ namespace kelpa {
 template <class Inner>
 class RememberingScan {
  public:
-  RememberingScan(const Inner& inner, SearchMemo& memo) noexcept : inner_(inner), memo_(memo) {}
+  // How far the call reads is counted from `pos`, the call's position.
+  RememberingScan(const Inner& inner, SearchMemo& memo, TextPos pos) noexcept
+      : inner_(inner), memo_(memo), reach_(reinterpret_cast<std::uintptr_t>(pos)) {}
+
+  // The address of the furthest byte read so far, or a little further (see SearchMemo::reach).
+  std::uintptr_t Reach() const noexcept { return reach_; }
 
   // The search from pos is answered by the remembered one when pos lies within what that one
   // passed over. A remembered search that ended on the terminator goes on from there, in case the
-  // text has grown since.
+  // text has grown since. A search that ends close by in known text costs little whatever the
+  // walk did before, and needs no memory: what is remembered stays true of the text.
   template <unsigned reach>
   TextPos Find(TextPos pos, unsigned char wanted) const noexcept {
+    if constexpr (requires { inner_.template FindClose<reach>(pos, wanted); }) {
+      const TextPos close = inner_.template FindClose<reach>(pos, wanted);
+      if (close != nullptr) {
+        Reached(close, 2);
+        return close;
+      }
+    }
     SearchMemo::Search& memo = memo_.searches[Slot(reach, wanted)];
     TextPos found;
     if (memo.from <= pos && pos <= memo.found) {
@@ -115,6 +128,10 @@ class RememberingScan {
   // The last line feed or NUL in [from, to). Walks of a text with a far 'C' ask for it with the
   // same `to` and a `from` further on each time, or a little before the last.
   TextPos LastLineBreak(TextPos from, TextPos to) const noexcept {
+    if constexpr (requires(TextPos last) { inner_.LastLineBreakClose(from, to, last); }) {
+      TextPos last;
+      if (inner_.LastLineBreakClose(from, to, last)) return last;
+    }
     SearchMemo::LineBreak& memo = memo_.line_break;
     if (memo.to != to || memo.to == nullptr) {
       memo = {from, to, FindLastLineBreakNear(from, to)};
@@ -167,9 +184,10 @@ class RememberingScan {
     }
   }
 
+  // Kept here, not in the memo, so that it can stay in a register through the call.
   void Reached(TextPos pos, std::uintptr_t further) const noexcept {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(pos) + further;
-    if (address > memo_.reach) memo_.reach = address;
+    if (address > reach_) reach_ = address;
   }
 
   // The digits' value modulo 2^32: 10^32 is a multiple of 2^32, so only the last 32 count.
@@ -220,6 +238,7 @@ class RememberingScan {
 
   Inner inner_;
   SearchMemo& memo_;
+  mutable std::uintptr_t reach_;
 };
 
 }  // namespace kelpa

@@ -71,10 +71,11 @@ inline std::uintptr_t AddressOf(TextPos pos) noexcept {
 }
 
 // The first byte within `reach` bytes of pos (16, 64 or 128, all readable) that `matches16` or
-// `matches64` marks, taking 16 or 64 bytes from an address; FindByteOrEnd from past them when
-// none does, which the matchers' marking the terminator too makes right.
+// `matches64` marks, taking 16 or 64 bytes from an address, or null when none does.
+// FindWithinReach goes on with FindByteOrEnd from past them then, which the matchers' marking the
+// terminator too makes right.
 template <unsigned reach, auto matches16, auto matches64>
-inline TextPos FindWithinReach(TextPos pos, unsigned char wanted) noexcept {
+inline TextPos FirstWithinReach(TextPos pos, unsigned char wanted) noexcept {
   static_assert(reach == 16 || reach == 64 || reach == 128);
   const std::uintptr_t address = AddressOf(pos);
   std::uint64_t hits;
@@ -89,8 +90,15 @@ inline TextPos FindWithinReach(TextPos pos, unsigned char wanted) noexcept {
     hits = low != 0 ? low : high;
     skipped = low != 0 ? 0 : 64;
   }
-  if (hits == 0) return FindByteOrEnd(pos + reach, wanted);  // `reach` bytes of text without it
+  if (hits == 0) return nullptr;
   return pos + skipped + __builtin_ctzll(hits);
+}
+
+template <unsigned reach, auto matches16, auto matches64>
+inline TextPos FindWithinReach(TextPos pos, unsigned char wanted) noexcept {
+  const TextPos found = FirstWithinReach<reach, matches16, matches64>(pos, wanted);
+  // `reach` bytes of text without it: the search goes on past them.
+  return found != nullptr ? found : FindByteOrEnd(pos + reach, wanted);
 }
 
 }  // namespace near_scan

@@ -170,6 +170,8 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         options.jobs = 1;
         const RunResult expected = RunOn(input.bytes, options);
         options.jobs = split.jobs;
+        // Small windows in every other split, so that windows move on while threads walk them.
+        options.read_bytes = i % 2 == 0 ? Options{}.read_bytes : 64;
         options.segment_bytes = split.segment_bytes;
         options.overlap_bytes = split.overlap_bytes;
         const RunResult run = RunOn(input.bytes, options, split.max_read);
