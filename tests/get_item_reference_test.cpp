@@ -140,9 +140,12 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
     for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
-      const int records = CompareWalk(WithTerminator(logs[i]).data(), 0, {{kToday, kZone}}, walk);
-      if (i < whole_logs) {
-        EXPECT_GT(records, 1);  // a damaged log may have lost all its records
+      // With daylight saving the stamps' conversions are shared by the hour, without by the day.
+      for (const ZoneSettings zone : {kZone, ZoneSettings{-3 * 3600, false}}) {
+        const int records = CompareWalk(WithTerminator(logs[i]).data(), 0, {{kToday, zone}}, walk);
+        if (i < whole_logs) {
+          EXPECT_GT(records, 1);  // a damaged log may have lost all its records
+        }
       }
     }
   }
@@ -242,6 +245,24 @@ TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
       {{2004, 15, 3}, {18000, true}},     {{2004, 15, 3}, {18000, false}},
   };
   EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0, settings), 40);
+}
+
+// Without daylight saving one conversion serves a whole day, whatever its hours read, up to 99.
+TEST(GetItemAgainstReference, SharesADaysConversionAcrossItsHours) {
+  std::string log;
+  for (const char* hour : {"00", "01", "13", "13", "23", "24", "99", "07", "00"}) {
+    const std::string stamp = std::string("31/12 ") + hour + ":59:58";
+    log += stamp + " \xFE" + "1\x82 Connect 7\r\n" + stamp + " \xFE" +
+           "name, msgs 1/2 time: 0:00:01\r\n";
+  }
+  log += "01/01 05:00:00 \xFE" + std::string("1\x82 Connect 7\r\n") + "01/01 05:00:00 \xFE" +
+         "name, msgs 1/2 time: 0:00:01\r\n";
+  for (const ZoneSettings zone :
+       {ZoneSettings{0, false}, ZoneSettings{-3 * 3600, false}, ZoneSettings{18000, true}}) {
+    for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
+      EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0, {{kToday, zone}}, walk), 10);
+    }
+  }
 }
 
 // Texts on which a walk that searches afresh in every call takes time growing with the square

@@ -132,7 +132,12 @@ std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone, Dat
   const DateParts now = today.Today();
   std::uint64_t head;
   std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": the stamp's 18 bytes are text
-  if (head != memo.stamp_head || now.year != memo.year || now.month != memo.month ||
+  // Without daylight saving, the seconds are linear in the hour too (the hour's two digits may
+  // read up to 99, and the sum wraps as the calendar computation does): one memo serves the
+  // whole day, which matters for logs with a record or two per hour.
+  const int hour = TwoDigits(stamp + 6);
+  const std::uint64_t key = zone.daylight ? head : head & 0x0000FFFFFFFFFFFFull;  // "DD/MM "
+  if (key != memo.stamp_head || now.year != memo.year || now.month != memo.month ||
       !(zone == memo.zone)) {
     DateParts date;
     date.day = LowSigned8(TwoDigits(stamp));
@@ -141,14 +146,15 @@ std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone, Dat
                     ? static_cast<std::int32_t>(static_cast<std::uint32_t>(now.year) - 1u)
                     : now.year;
     ClockParts hour_start;
-    hour_start.hour = LowUnsigned8(TwoDigits(stamp + 6));
-    memo = {head, now.year, now.month, zone,
+    hour_start.hour = zone.daylight ? LowUnsigned8(hour) : 0;
+    memo = {key, now.year, now.month, zone,
             static_cast<std::uint32_t>(LocalToCalendarSeconds(date, hour_start, zone))};
   }
   // Minutes and seconds add to the hour's start as they do inside the calendar computation.
   const auto minutes = static_cast<std::uint32_t>(TwoDigits(stamp + 9));
   const auto seconds = static_cast<std::uint32_t>(TwoDigits(stamp + 12));
-  return static_cast<std::int32_t>(memo.hour_start + minutes * 60u + seconds);
+  const std::uint32_t hours = zone.daylight ? 0u : static_cast<std::uint32_t>(hour);
+  return static_cast<std::int32_t>(memo.hour_start + hours * 3600u + minutes * 60u + seconds);
 }
 
 }  // namespace kelpa
