@@ -53,11 +53,11 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       source_(source),
       settings_(settings),
       reporter_(reporter),
-      read_size_(
-          settings.options.jobs > 1 && !settings.options.stats
-              ? std::max(settings.options.read_bytes,
-                         settings.options.segment_bytes * kSegmentsPerRead * settings.options.jobs)
-              : settings.options.read_bytes),
+      walks_on_threads_(settings.options.jobs > 1 && !settings.options.stats),
+      read_size_(walks_on_threads_ ? std::max(settings.options.read_bytes,
+                                              settings.options.segment_bytes * kSegmentsPerRead *
+                                                  settings.options.jobs)
+                                   : settings.options.read_bytes),
       ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
@@ -167,10 +167,18 @@ void InputWalk::Took(std::size_t got, std::size_t first_nul) {
   }
 }
 
-// The next bytes of a source that never waits are read, and searched for NUL bytes, on a thread
-// of their own while the window is walked: neither holds up the walk between windows.
+// When the window is walked on threads, the next bytes of a source that never waits are read,
+// and searched for NUL bytes, on a thread of their own meanwhile: neither holds up the walk
+// between windows. A walk on one thread reads for itself: the bytes it reads are then in its own
+// processor's cache, which measured faster than having them read on another. Not while a call
+// that reads far ahead holds the walk back either: the window then grows by whole reads of all
+// its room, which keeps the calls made again few.
 void InputWalk::StartReadAhead() {
-  if (ahead_.pending || ended_ || failure_ || idle_ || !source_.ReadsWithoutWaiting()) return;
+  if (!walks_on_threads_ || ahead_.pending || ended_ || failure_ || idle_ ||
+      !source_.ReadsWithoutWaiting()) {
+    return;
+  }
+  if (end_ - std::min(pos_, end_) > read_size_ + ahead_at_) return;
   ahead_ = {};
   ahead_.pending = true;
   reads_.Start([this] { ReadAhead(); });
@@ -359,7 +367,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
 void InputWalk::WalkAll(ItemSink& sink, Output& out) {
   kelpa::LogItem item{};
   const Options& options = settings_.options;
-  if (options.jobs <= 1 || options.stats) {
+  if (!walks_on_threads_) {
     while (Next(item)) sink.Add(item);
     return;
   }

@@ -86,6 +86,7 @@ class InputWalk {
   std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
   std::size_t end_ = 0;
   std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
+  bool walks_on_threads_;            // long stretches of text go to a ParallelWalk
   std::size_t read_size_;            // how much one read asks for
 
   // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_

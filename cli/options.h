@@ -42,11 +42,10 @@ struct Options {
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
-  // How much one read of an input asks for, on one thread: about a processor's second-level
-  // cache, so that the bytes read ahead are still there when the walk comes to them, and few
-  // enough reads that handing each to the reading thread costs little. Tests and fuzzing make
-  // it small (at least 2), so that the window moves often.
-  std::size_t read_bytes = 1 << 20;
+  // How much one read of an input asks for, on one thread: small enough to stay in the
+  // processor's cache. Tests and fuzzing make it small (at least 2), so that the window moves
+  // often.
+  std::size_t read_bytes = 256 << 10;
   bool merge = false;                    // the items of all the files in time order
   bool follow = false;                   // read on as the one input grows
   std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
