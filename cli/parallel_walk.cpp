@@ -40,6 +40,47 @@ struct Call {
   std::size_t output_size;  // the segment's output before the item of that call
 };
 
+// A segment's output: lines gather in a small buffer that stays in the processor's cache and go
+// on to the segment's text in large copies. Copying each line straight into the text, which is
+// too large to stay in the cache, measured slower.
+class StagedOutput final : public Output {
+ public:
+  StagedOutput() : stage_(std::make_unique_for_overwrite<char[]>(kStageSize)) {}
+
+  void Write(std::string_view bytes) override {
+    if (bytes.size() > kStageSize - used_) {
+      Flush();
+      if (bytes.size() >= kStageSize) {
+        text.append(bytes);
+        return;
+      }
+    }
+    std::memcpy(stage_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  // Moves what is gathered on to `text`.
+  void Flush() override {
+    text.append(stage_.get(), used_);
+    used_ = 0;
+  }
+
+  // The bytes written so far, gathered ones included.
+  std::size_t size() const { return text.size() + used_; }
+
+  void Clear() {
+    text.clear();
+    used_ = 0;
+  }
+
+  std::string text;  // all that was written, once flushed
+
+ private:
+  static constexpr std::size_t kStageSize = 32 * 1024;
+  std::unique_ptr<char[]> stage_;
+  std::size_t used_ = 0;
+};
+
 // One segment's walk. The slot is reused by a later segment once the writer is done with it.
 // Each slot has cache lines of its own: the walks update their slots' vectors and strings on
 // every item, and slots sharing a line would make the threads take it from each other each time.
@@ -49,7 +90,7 @@ struct alignas(64) Segment {
   std::vector<Call> calls;   // every call, accepted or not, in the order made
   TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
   bool provisional = false;  // the last call read up to the end of a text that may grow
-  StringOutput out;
+  StagedOutput out;
   std::unique_ptr<ItemSink> writer;
   std::exception_ptr error;
 };
@@ -128,7 +169,7 @@ class SegmentWalkers {
     for (Segment& slot : slots_) {
       slot.done = false;
       slot.calls.clear();
-      slot.out.text.clear();
+      slot.out.Clear();
     }
     walk_ = nullptr;
   }
@@ -150,7 +191,7 @@ class SegmentWalkers {
   void Drop(std::size_t k) {
     Segment& slot = slots_[k % slots_.size()];
     slot.calls.clear();
-    slot.out.text.clear();
+    slot.out.Clear();
     {
       const std::lock_guard lock(mutex_);
       slot.done = false;
@@ -178,6 +219,7 @@ class SegmentWalkers {
       slot.error = nullptr;
       try {
         Walk(k, slot);
+        slot.out.Flush();
       } catch (...) {
         slot.error = std::current_exception();
       }
@@ -212,7 +254,7 @@ class SegmentWalkers {
         segment.resume = pos;
         return;
       }
-      segment.calls.push_back({pos, segment.out.text.size()});
+      segment.calls.push_back({pos, segment.out.size()});
       const TextPos next =
           kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
       if (Provisional(walk, next, memo)) {
