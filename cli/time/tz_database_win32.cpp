@@ -22,21 +22,26 @@ std::unique_ptr<const TimeZone> FromPosix(const std::string& posix_tz, std::stri
   return PosixRulesZone(posix_tz, std::move(name));
 }
 
-// Minutes west as a POSIX offset: "-3", "5", "-5:30".
+// Minutes west as a POSIX offset: "-3", "5", "-5:30". Built by appending: GCC 12 warns falsely
+// about chains of operator+ on strings.
 std::string OffsetText(long minutes_west) {
-  std::string text = minutes_west < 0 ? "-" : "";
   const long magnitude = minutes_west < 0 ? -minutes_west : minutes_west;
-  text += std::to_string(magnitude / 60);
-  if (magnitude % 60 != 0) text += ":" + std::to_string(magnitude % 60);
+  std::string text = minutes_west < 0 ? "-" : "";
+  text.append(std::to_string(magnitude / 60));
+  if (magnitude % 60 != 0) text.append(":").append(std::to_string(magnitude % 60));
   return text;
 }
 
 // A transition of the record's "day of month" form: month, week (5 for the last) and weekday, at
 // a local time.
 std::string RuleText(const SYSTEMTIME& when) {
-  return ",M" + std::to_string(when.wMonth) + "." + std::to_string(when.wDay) + "." +
-         std::to_string(when.wDayOfWeek) + "/" + std::to_string(when.wHour) + ":" +
-         std::to_string(when.wMinute) + ":" + std::to_string(when.wSecond);
+  std::string text = ",M";
+  for (const unsigned field : {when.wMonth, when.wDay})
+    text.append(std::to_string(field)).append(".");
+  text.append(std::to_string(when.wDayOfWeek)).append("/").append(std::to_string(when.wHour));
+  text.append(":").append(std::to_string(when.wMinute)).append(":");
+  text.append(std::to_string(when.wSecond));
+  return text;
 }
 
 }  // namespace
@@ -56,12 +61,13 @@ std::unique_ptr<const TimeZone> SystemConfiguredZone(std::string& problem) {
     problem = "GetDynamicTimeZoneInformation failed";
     return nullptr;
   }
-  std::string posix_tz = "<STD>" + OffsetText(info.Bias + info.StandardBias);
+  std::string posix_tz = "<STD>";
+  posix_tz.append(OffsetText(info.Bias + info.StandardBias));
   // Rules given for one year only (wYear set) have no POSIX form: standard time is taken then.
   if (info.DaylightDate.wMonth != 0 && info.StandardDate.wMonth != 0 &&
       info.DaylightDate.wYear == 0 && info.StandardDate.wYear == 0 && info.DaylightBias != 0) {
-    posix_tz += "<DST>" + OffsetText(info.Bias + info.DaylightBias) + RuleText(info.DaylightDate) +
-                RuleText(info.StandardDate);
+    posix_tz.append("<DST>").append(OffsetText(info.Bias + info.DaylightBias));
+    posix_tz.append(RuleText(info.DaylightDate)).append(RuleText(info.StandardDate));
   }
   std::unique_ptr<const TimeZone> zone =
       FromPosix(posix_tz, "the system's zone (" + posix_tz + ")");
