@@ -1,12 +1,14 @@
 #include "cli/input_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <utility>
 
 #include "cli/item_filter.h"
 #include "cli/parallel_walk.h"
+#include "cli/time/stamp_anchor.h"
 #include "scan/test_block.h"
 
 namespace kelpalog {
@@ -45,6 +47,19 @@ class ProgressToReporter final : public WalkProgress {
   std::function<void(TextPos)> report_;
 };
 
+// The run's reading, anchored on when this input was last written.
+ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source) {
+  ReadingChoice choice = settings.reading;
+  if (!choice.as_plugin) {
+    const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    choice.anchor = StampAnchor(settings.options.today, settings.options.follow,
+                                source.LastWritten(), *choice.zone, now);
+  }
+  return choice;
+}
+
 }  // namespace
 
 InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& settings,
@@ -58,7 +73,9 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
                                               settings.options.segment_bytes * kSegmentsPerRead *
                                                   settings.options.jobs)
                                    : settings.options.read_bytes),
-      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
+      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)),
+      reading_choice_(Anchored(settings, source)),
+      reading_(reading_choice_) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
 
@@ -315,6 +332,15 @@ void InputWalk::NoteNulRun() {
   nul_run_length_ = 0;
 }
 
+void InputWalk::SayWhatTheReadingSaw() {
+  const std::string notes = watch_.Notes(name_);
+  for (std::size_t start = 0; start < notes.size();) {
+    const std::size_t end = notes.find('\n', start);
+    reporter_.Note(std::string_view(notes).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 void InputWalk::ReportProgress() {
   const std::uint64_t total = source_.SizeHint();
   if (total != 0) reporter_.Progress(name_, std::min(Offset(pos_), total), total);
@@ -329,6 +355,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         if (!ended_ && !failure_) continue;  // a followed input paused between texts
         NoteNulRun();
         reporter_.ProgressDone();
+        SayWhatTheReadingSaw();
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
         return false;
       }
@@ -337,11 +364,12 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     }
 
     const TextPos pos = At(pos_);
-    const TextPos next = kelpa::GetItemRemembering(state_, memo_, settings_.zone, settings_.today,
-                                                   TextStart(), pos, item);
+    const TextPos next =
+        kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
     const bool text_ends = TextEndsInWindow();
     if (next != nullptr &&
         (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(end_)))) {
+      Saw(item);
       pos_ = static_cast<std::size_t>(next - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
         items_since_report_ = 0;
@@ -383,12 +411,13 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     if (phase_ == Phase::kInText && !parallel_stuck_) {
       const std::size_t stretch_end = std::min(nul_at_, end_);
       const bool may_grow = !TextEndsInWindow();
-      const TextWalk walk{options,     settings_.format, settings_.zone,  settings_.today,
+      const TextWalk walk{options,     settings_.format, reading_choice_, &watch_, Offset(pos_),
                           TextStart(), At(pos_),         At(stretch_end), may_grow};
       // The stretch ends before the text's first NUL: it holds none.
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
-          parallel_ = std::make_unique<ParallelWalk>(options, settings_.format, settings_.zone);
+          parallel_ =
+              std::make_unique<ParallelWalk>(options, settings_.format, *settings_.reading.zone);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the

@@ -13,18 +13,20 @@
 #include "cli/output.h"
 #include "cli/parallel_walk.h"
 #include "cli/pipeline.h"
+#include "cli/time/stamp_reading.h"
+#include "cli/walk/reading_watch.h"
 #include "cli/worker_thread.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
-// What every walk of one run shares: the filters, the format, today's date and the zone.
+// What every walk of one run shares: the filters, the format, and the reading (its anchor is
+// each input's own).
 struct WalkSettings {
   const Options& options;
   Format format;
-  const kelpa::ZoneSettings& zone;
-  kelpa::DateSource today;
+  ReadingChoice reading;
 };
 
 // One input walked as GetItem walks it, over a window of its bytes that its source fills as the
@@ -76,6 +78,11 @@ class InputWalk {
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
   bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
   void ReportProgress();
+  void SayWhatTheReadingSaw();
+  // The call at pos_ found a record, whatever the filters make of it.
+  void Saw(const kelpa::LogItem& item) {
+    watch_.See(item.time, memo_.name_line_opened, Offset(pos_));
+  }
 
   std::string name_;
   ByteSource& source_;
@@ -120,6 +127,9 @@ class InputWalk {
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
+  ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
+  WalkReading reading_;
+  ReadingWatch watch_;
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;

@@ -6,6 +6,7 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/time/time_zone.h"
 #include "records/log_item.h"
 #include "timeconv/date_parts.h"
 
@@ -26,8 +27,8 @@ std::string_view NameBytes(const kelpa::LogItem& item);
 // "in" or "out".
 std::string_view DirectionWord(const kelpa::LogItem& item);
 
-// The zone whose local time the output shows, or nullopt for UTC.
-using LocalZone = std::optional<kelpa::ZoneSettings>;
+// The zone whose wall clock the output shows, or null for UTC. It outlives the writers.
+using LocalZone = const TimeZone*;
 
 // Writes each item as one line of the format (with a header row for table, TSV and CSV), its
 // time in UTC or, given a zone, in the zone's local time with the offset.
@@ -35,9 +36,9 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
                                          Output& out);
 
-// The writer the options ask for: --raw-names, and --local or --utc (the table's default is
-// local time, the other formats' UTC) with `zone` as the stamps' zone.
+// The writer the options ask for: --raw-names, and the stamps' wall clock in `zone` or with
+// --utc UTC.
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
-                                         const kelpa::ZoneSettings& zone, Output& out);
+                                         const TimeZone& zone, Output& out);
 
 }  // namespace kelpalog

@@ -45,7 +45,7 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
   // The walks are pulled one item at a time, never on threads: one thread's window each.
   Options walk_options = shared.options;
   walk_options.jobs = 1;
-  const WalkSettings settings{walk_options, shared.format, shared.zone, shared.today};
+  const WalkSettings settings{walk_options, shared.format, shared.reading};
   NotesOnly notes(reporter);
 
   int status = 0;

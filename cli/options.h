@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/iso_time.h"
+#include "cli/time/time_zone.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
@@ -30,9 +31,14 @@ struct Options {
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
-  std::optional<kelpa::ZoneSettings> zone;  // unset: TZ or the system's zone
-  std::optional<UnixSeconds> since;         // inclusive
-  std::optional<UnixSeconds> until;         // inclusive
+  bool as_plugin = false;                   // the plug-in's reading instead of kelpalog's own
+  std::optional<kelpa::ZoneSettings> zone;  // --as-plugin: unset: TZ or the system's record
+  // The zone the stamps were written in (--tz, else TZ, else the system's), as kelpalog's
+  // reading or, with --as-plugin, the plug-in's reading takes it; unset: settled by the reader.
+  std::shared_ptr<const TimeZone> time_zone;
+  std::string zone_note;             // a warning about the zone, for standard error
+  std::optional<UnixSeconds> since;  // inclusive
+  std::optional<UnixSeconds> until;  // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
   std::vector<std::string> names;         // --name: substrings, any of which a name may hold
   std::vector<std::string> name_regexes;  // --name-regex: patterns, any of which it may match
@@ -66,8 +72,8 @@ Options ParseOptions(int argc, char* const argv[]);
 // The format to write in, given whether standard output is a terminal.
 Format ChosenFormat(const Options& options, bool stdout_is_terminal);
 
-// Whether times are shown in the stamps' zone rather than in UTC.
-bool ShowsLocalTime(const Options& options, Format format);
+// Whether times are shown as the stamps' wall clock rather than in UTC.
+bool ShowsLocalTime(const Options& options);
 
 std::string_view HelpText();
 std::string_view VersionText();

@@ -5,6 +5,8 @@
 #include "cli/item_writers.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/time/stamp_reading.h"
+#include "cli/walk/reading_watch.h"
 #include "scan/text.h"
 #include "timeconv/date_parts.h"
 
@@ -15,11 +17,12 @@ namespace kelpalog {
 struct TextWalk {
   const Options& options;  // the filters, raw_names, jobs, segment_bytes, overlap_bytes
   Format format;
-  const kelpa::ZoneSettings& zone;
-  kelpa::DateSource today;
-  kelpa::TextPos text_start;  // the text's first byte, or a byte well before `text`
-  kelpa::TextPos text;        // where the walk starts
-  kelpa::TextPos input_end;   // the NUL after the bytes at hand: the text ends at or before it
+  const ReadingChoice& reading;  // each walk makes its own WalkReading of it
+  ReadingWatch* watch;           // hears of every record of the walk, in order
+  std::uint64_t text_offset;     // the input offset of `text`
+  kelpa::TextPos text_start;     // the text's first byte, or a byte well before `text`
+  kelpa::TextPos text;           // where the walk starts
+  kelpa::TextPos input_end;      // the NUL after the bytes at hand: the text ends at or before it
   // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
   // it is not taken.
   bool may_grow = false;
@@ -45,7 +48,7 @@ class SegmentWalkers;
 // Threads that walk texts in segments, kept for a whole input.
 class ParallelWalk {
  public:
-  ParallelWalk(const Options& options, Format format, const kelpa::ZoneSettings& zone);
+  ParallelWalk(const Options& options, Format format, const TimeZone& zone);
   ~ParallelWalk();
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;

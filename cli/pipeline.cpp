@@ -6,10 +6,26 @@
 #include "cli/input_walk.h"
 #include "cli/memory_source.h"
 #include "cli/stats.h"
+#include "cli/time/zone_lookup.h"
 #include "timeconv/platform.h"
 #include "timeconv/zone_settings.h"
 
 namespace kelpalog {
+namespace {
+
+// The zone of the stamps as the options settled it, or for a caller that did not parse a
+// command line (tests, fuzzing): the plug-in's, or TZ's and the system's.
+std::shared_ptr<const TimeZone> StampsZone(const Options& options,
+                                           const kelpa::ZoneSettings& plugin_zone,
+                                           Reporter& reporter) {
+  if (options.time_zone) return options.time_zone;
+  if (options.as_plugin) return PluginZone(plugin_zone);
+  ZoneLookup lookup = SystemZone();
+  if (!lookup.hint.empty()) reporter.Note(lookup.hint);
+  return lookup.zone;
+}
+
+}  // namespace
 
 LogReader::LogReader(const Options& options, Format format, Output& out, Reporter& reporter)
     : options_(options),
@@ -18,11 +34,12 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       reporter_(reporter),
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
-      sink_(options.stats ? MakeStatsWriter(options, format, zone_, out)
-                          : MakeItemWriter(options, format, zone_, out)) {}
+      time_zone_(StampsZone(options, zone_, reporter)),
+      sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out)
+                          : MakeItemWriter(options, format, *time_zone_, out)) {}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
-  const WalkSettings settings{options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
+  const WalkSettings settings = Settings();
   InputWalk walk(std::string(input_name), source, settings, reporter_);
   // What is written goes out before the reader waits for more of a slow input (a pipe).
   walk.FlushBeforeReads(&out_);
@@ -39,7 +56,12 @@ InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
 }
 
 WalkSettings LogReader::Settings() const {
-  return {options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
+  ReadingChoice reading;
+  reading.as_plugin = options_.as_plugin;
+  reading.zone = time_zone_.get();
+  reading.plugin_zone = zone_;
+  reading.today = today_;
+  return {options_, format_, reading};
 }
 
 ItemSink& LogReader::BegunSink() {

@@ -17,6 +17,6 @@ namespace kelpalog {
 // Memory: under 2 MiB fixed, 100 bytes plus the name's length per distinct name (NameCounter),
 // and 64 bytes per day that has items.
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const kelpa::ZoneSettings& zone, Output& out);
+                                          const TimeZone& zone, Output& out);
 
 }  // namespace kelpalog

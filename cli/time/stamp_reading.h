@@ -17,8 +17,8 @@ namespace kelpalog {
 // today's month, the fixed daylight-saving rule). Shared by every walk of the input.
 struct ReadingChoice {
   bool as_plugin = false;
-  const TimeZone* zone = nullptr;  // kelpalog's reading: the zone the stamps were written in
-  UnixSeconds anchor = 0;          // kelpalog's reading: when the log was last written
+  const TimeZone* zone = nullptr;   // kelpalog's reading: the zone the stamps were written in
+  UnixSeconds anchor = 0;           // kelpalog's reading: when the log was last written
   kelpa::ZoneSettings plugin_zone;  // the host's reading
   kelpa::DateParts today;           // the host's reading
 };

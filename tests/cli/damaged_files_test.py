@@ -35,7 +35,7 @@ class Record:
         # The item's time is the stamp of the line that holds "Conn.ID"; 30 December, read on
         # 5 January, belongs to the year before.
         utc = calendar.timegm((2025, 12, 30, 0, 0, 0)) + seconds - 3 * 3600
-        iso = "%04d-%02d-%02dT%02d:%02d:%02dZ" % tuple(time.gmtime(utc)[:6])
+        iso = "%04d-%02d-%02dT%02d:%02d:%02d+03:00" % tuple(time.gmtime(utc + 3 * 3600)[:6])
         self.row = "\t".join([iso, str(utc), "in" if incoming else "out", name, str(left), str(right),
                               "%d:%02d:%02d" % (clock // 3600, clock // 60 % 60, clock % 60), str(clock),
                               str(conn)])

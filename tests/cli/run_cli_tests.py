@@ -182,8 +182,14 @@ ERROR_CASES = [
     (["--today", "2026-13-01", SAMPLE], 2, "--today: not a valid date '2026-13-01' (expected YYYY-MM-DD)"),
     (["--today", "2040-01-01", SAMPLE], 2, "--today: year out of range in '2040-01-01' (1971 to 2037)"),
     (["--format", "xml", SAMPLE], 2, "--format: unknown format 'xml' (expected table, tsv, csv or jsonl)"),
-    (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
-     "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
+    (["--tz", "MSK-3garbage", SAMPLE], 2, "--tz: 'MSK-3garbage' is neither a zone of the tz database (like "
+     "Europe/Moscow) nor a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected the daylight-saving "
+     "rules (e.g. ,M3.2.0,M11.1.0) after garbage at the end"),
+    (["--tz", "MSK-25", SAMPLE], 2, "--tz: 'MSK-25' is neither a zone of the tz database (like Europe/Moscow) nor "
+     "a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected hours 0 to 24 at '25'"),
+    (["--as-plugin", "--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' with "
+     "--as-plugin (expected the plug-in's shape: three letters and an hour offset west of UTC, like UTC0, MSK-3 "
+     "or EST5EDT)"),
     (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
      "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
