@@ -316,9 +316,9 @@ void InputWalk::NoteNulRun() {
   nul_run_length_ = 0;
 }
 
-void InputWalk::ReportProgress() {
+void InputWalk::ReportProgress(std::size_t index) {
   const std::uint64_t total = source_.SizeHint();
-  if (total != 0) reporter_.Progress(name_, std::min(Offset(pos_), total), total);
+  if (total != 0) reporter_.Progress(name_, std::min(Offset(index), total), total);
 }
 
 bool InputWalk::Next(kelpa::LogItem& item) {
@@ -346,7 +346,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
       pos_ = static_cast<std::size_t>(next - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
         items_since_report_ = 0;
-        ReportProgress();
+        ReportProgress(pos_);
       }
       if (Accepts(settings_.options, item)) return true;
       continue;
@@ -372,13 +372,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     while (Next(item)) sink.Add(item);
     return;
   }
-  ProgressToReporter progress([this](TextPos pos) {
-    const std::uint64_t total = source_.SizeHint();
-    if (total != 0) {
-      reporter_.Progress(name_, std::min(Offset(static_cast<std::size_t>(pos - At(0))), total),
-                         total);
-    }
-  });
+  ProgressToReporter progress(
+      [this](TextPos pos) { ReportProgress(static_cast<std::size_t>(pos - At(0))); });
   for (;;) {
     // Walks on threads over a long stretch of text at hand, else one call at a time.
     if (phase_ == Phase::kInText && !parallel_stuck_) {

@@ -77,7 +77,7 @@ class InputWalk {
   kelpa::TextPos At(std::size_t index) const { return buffer_.data() + index; }
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
   bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
-  void ReportProgress();
+  void ReportProgress(std::size_t index);  // the walk has come to buffer_[index]
 
   std::string name_;
   ByteSource& source_;
