@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/iso_time.h"
+#include "cli/time/iso_time.h"
 #include "cli/time/time_zone.h"
 #include "timeconv/date_parts.h"
 

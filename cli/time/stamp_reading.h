@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cli/iso_time.h"
+#include "cli/time/iso_time.h"
 #include "cli/time/time_zone.h"
 #include "cli/time/zoned_stamps.h"
 #include "records/reading.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "cli/zone_time.h"
+#include "cli/time/zone_time.h"
 #include "timeconv/calendar.h"
 
 namespace kelpalog {

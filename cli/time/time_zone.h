@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/iso_time.h"
+#include "cli/time/iso_time.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {

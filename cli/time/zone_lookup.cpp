@@ -4,7 +4,7 @@
 
 #include "cli/time/posix_tz.h"
 #include "cli/time/posix_zone.h"
-#include "cli/zone_time.h"
+#include "cli/time/zone_time.h"
 
 namespace kelpalog {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cli/iso_time.h"
+#include "cli/time/iso_time.h"
 #include "cli/time/time_zone.h"
 #include "scan/text.h"
 #include "timeconv/stamp_converter.h"

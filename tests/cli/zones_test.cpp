@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "cli/iso_time.h"
+#include "cli/time/iso_time.h"
 #include "cli/time/zone_lookup.h"
 #include "cli/time/zoned_stamps.h"
 
@@ -79,21 +79,21 @@ TEST(LookUpZone, GivesTheOffsetsOfTheZonesRealRules) {
     std::int32_t east;
   };
   const Case cases[] = {
-      {"America/New_York", "2026-03-20T12:00:00Z", -4 * 3600},
-      {"America/New_York", "2026-01-20T12:00:00Z", -5 * 3600},
-      {"EST5EDT,M3.2.0,M11.1.0", "2026-03-20T12:00:00Z", -4 * 3600},
-      {"Australia/Sydney", "2026-07-01T00:00:00Z", 10 * 3600},
-      {"Australia/Sydney", "2026-01-01T00:00:00Z", 11 * 3600},
-      {"Europe/Berlin", "2026-03-29T00:59:59Z", 3600},
-      {"Europe/Berlin", "2026-03-29T01:00:00Z", 7200},
-      {"Europe/Moscow", "2026-07-01T00:00:00Z", 3 * 3600},
+    {"America/New_York", "2026-03-20T12:00:00Z", -4 * 3600},
+    {"America/New_York", "2026-01-20T12:00:00Z", -5 * 3600},
+    {"EST5EDT,M3.2.0,M11.1.0", "2026-03-20T12:00:00Z", -4 * 3600},
+    {"Australia/Sydney", "2026-07-01T00:00:00Z", 10 * 3600},
+    {"Australia/Sydney", "2026-01-01T00:00:00Z", 11 * 3600},
+    {"Europe/Berlin", "2026-03-29T00:59:59Z", 3600},
+    {"Europe/Berlin", "2026-03-29T01:00:00Z", 7200},
+    {"Europe/Moscow", "2026-07-01T00:00:00Z", 3 * 3600},
 #if !defined(_WIN32)  // the Windows build's table holds each zone's rules of today only
-      {"Europe/Moscow", "2012-01-01T00:00:00Z", 4 * 3600},
+    {"Europe/Moscow", "2012-01-01T00:00:00Z", 4 * 3600},
 #endif
-      {"Asia/Kolkata", "2026-07-01T00:00:00Z", 19800},
-      {"IST-5:30", "2026-07-01T00:00:00Z", 19800},
-      {"Australia/Adelaide", "2026-01-01T00:00:00Z", 37800},
-      {"UTC+3", "2026-01-01T00:00:00Z", -3 * 3600},
+    {"Asia/Kolkata", "2026-07-01T00:00:00Z", 19800},
+    {"IST-5:30", "2026-07-01T00:00:00Z", 19800},
+    {"Australia/Adelaide", "2026-01-01T00:00:00Z", 37800},
+    {"UTC+3", "2026-01-01T00:00:00Z", -3 * 3600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " at " + c.instant);
