@@ -33,6 +33,11 @@ class WalkReading {
 
   const kelpa::Reading& Get() const { return reading_; }
 
+  // kelpalog's reading of a log still being written: the anchor moves on to `anchor` (now).
+  void Reanchor(UnixSeconds anchor) {
+    if (zoned_) zoned_->Reanchor(anchor);
+  }
+
  private:
   kelpa::StampHourMemo memo_;
   std::optional<kelpa::PluginStamps> plugin_;

@@ -20,10 +20,15 @@ UnixSeconds FloorDiv(UnixSeconds value, UnixSeconds divisor) {
 }  // namespace
 
 ZonedStamps::ZonedStamps(const TimeZone& zone, UnixSeconds anchor) : zone_(zone) {
-  const UnixSeconds anchor_local = anchor + zone.SpanAt(anchor).east;
+  Reanchor(anchor);
+}
+
+void ZonedStamps::Reanchor(UnixSeconds anchor) {
+  const UnixSeconds anchor_local = anchor + zone_.SpanAt(anchor).east;
   latest_local_ = anchor_local + kLeeway;
   const year_month_day date{sys_days{days{FloorDiv(anchor_local, kSecondsPerDay)}}};
   anchor_year_ = int(date.year());
+  memo_day_ = 0;  // no stamp's day: the candidates are worked out again
 }
 
 std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noexcept {

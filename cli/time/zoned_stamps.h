@@ -26,6 +26,9 @@ class ZonedStamps {
   // `zone` must outlive the converter.
   ZonedStamps(const TimeZone& zone, UnixSeconds anchor);
 
+  // A new anchor, for a log that is still being written (--follow): now, as it goes on.
+  void Reanchor(UnixSeconds anchor);
+
   // For the record walk; one per walk, since it keeps a memo.
   kelpa::StampConverter Converter() noexcept { return kelpa::StampConverter(&ConvertStamp, this); }
 

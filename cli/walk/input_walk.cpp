@@ -48,15 +48,18 @@ class ProgressToReporter final : public WalkProgress {
   std::function<void(TextPos)> report_;
 };
 
+UnixSeconds Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 // The run's reading, anchored on when this input was last written.
 ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source) {
   ReadingChoice choice = settings.reading;
   if (!choice.as_plugin) {
-    const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
     choice.anchor = StampAnchor(settings.options.today, settings.options.follow,
-                                source.LastWritten(), *choice.zone, now);
+                                source.LastWritten(), *choice.zone, Now());
   }
   return choice;
 }
@@ -147,6 +150,8 @@ bool InputWalk::Fill() {
     return false;
   }
   if (got == 0) return NoBytes(source_.WhyNoBytes());
+  // A followed log is still being written: its stamps lie at or before now, as it goes on.
+  if (settings_.options.follow && !settings_.options.today) reading_.Reanchor(Now());
   Took(got, kNotSearched);
   StartReadAhead();
   return true;

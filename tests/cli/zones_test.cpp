@@ -163,6 +163,16 @@ TEST(ZonedStamps, TakesTheLatestYearAtOrBeforeTheAnchor) {
   }
 }
 
+// A followed log is anchored on now as it goes on: a stamp that was two days ahead of the first
+// anchor is this year's once the anchor has moved on.
+TEST(ZonedStamps, FollowsAMovingAnchor) {
+  const auto zone = Zone("Europe/Moscow");
+  ZonedStamps stamps(*zone, At("2026-12-14T09:00:00Z"));
+  EXPECT_EQ(stamps.Convert(16, 12, 12, 0, 0), At("2025-12-16T09:00:00Z"));
+  stamps.Reanchor(At("2026-12-16T09:30:00Z"));
+  EXPECT_EQ(stamps.Convert(16, 12, 12, 0, 0), At("2026-12-16T09:00:00Z"));
+}
+
 // The memo shares one offset among a day's stamps; around every change of the clock it must give
 // what the zone's rules give stamp by stamp, in either order of days.
 TEST(ZonedStamps, AgreesWithTheRulesAroundEveryChangeOfTheClock) {
