@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ struct FollowSettings {
   std::chrono::milliseconds hold{2000};
   // How often the file is looked at where no change notices can be had.
   std::chrono::milliseconds poll{250};
+  // -F: a file missing when the run starts is waited for, and one that goes away is noted.
+  bool wait_for_file = false;
+  // Called once, on the first read that finds no more bytes: the file has been read up to where
+  // its writer is. May be empty.
+  std::function<void()> caught_up;
 };
 
 // A file, or standard input for "-", followed as it grows: Read waits for more bytes instead of

@@ -62,12 +62,10 @@ class FollowedSource final : public ByteSource {
     if (is_stdin_) {
       fd_ = STDIN_FILENO;
     } else {
-      file_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (file_.get() < 0) Fail(name_, errno);
-      fd_ = file_.get();
-      struct stat status {};
-      if (::fstat(fd_, &status) != 0) Fail(name_, errno);
-      if (S_ISDIR(status.st_mode)) Fail(name_, EISDIR);
+      if (!OpenFile()) {
+        if (errno != ENOENT || !settings.wait_for_file) Fail(name_, errno);
+        reporter_.Note(name_ + ": " + std::strerror(ENOENT) + "; waiting for it to appear");
+      }
       // Change notices for the folder: the file's growth, and a new file under its name.
       // Without them the file is looked at a few times a second.
       notices_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -85,6 +83,20 @@ class FollowedSource final : public ByteSource {
 
   std::size_t Read(std::span<unsigned char> into) override {
     for (;;) {
+      if (fd_ < 0 && !is_stdin_) {
+        if (OpenFile()) {
+          reporter_.Note(name_ + ": the file has appeared; following it");
+          continue;
+        }
+        if (errno != ENOENT) Fail(name_, errno);
+        CaughtUp();
+        Wait(std::chrono::milliseconds(-1));
+        if (ended_) {
+          pause_ = Pause::kEnd;
+          return 0;
+        }
+        continue;
+      }
       if (restart_) {
         restart_ = false;
         pause_ = Pause::kRestart;
@@ -101,6 +113,7 @@ class FollowedSource final : public ByteSource {
         return 0;
       }
       if (!is_stdin_ && Rotated()) continue;
+      CaughtUp();
       const auto quiet = Clock::now() - last_bytes_;
       if (!idle_told_ && quiet >= settings_.hold) {
         idle_told_ = true;
@@ -120,6 +133,24 @@ class FollowedSource final : public ByteSource {
   Pause WhyNoBytes() const override { return pause_; }
 
  private:
+  // Opens the file under its name; false, with errno set, when it cannot be opened.
+  bool OpenFile() {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    file_.Reset(fd);
+    fd_ = fd;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) Fail(name_, errno);
+    if (S_ISDIR(status.st_mode)) Fail(name_, EISDIR);
+    return true;
+  }
+
+  void CaughtUp() {
+    if (caught_up_told_) return;
+    caught_up_told_ = true;
+    if (settings_.caught_up) settings_.caught_up();
+  }
+
   // What the file has now; 0 when nothing more (standard input: ended_ at its end).
   std::size_t ReadSome(std::span<unsigned char> into) {
     if (is_stdin_) {
@@ -154,7 +185,14 @@ class FollowedSource final : public ByteSource {
       return true;
     }
     struct stat named {};
-    if (::stat(path_.c_str(), &named) != 0) return false;  // gone for now: the new one may come
+    if (::stat(path_.c_str(), &named) != 0) {  // gone for now: the new one may come
+      if (settings_.wait_for_file && !gone_told_) {
+        reporter_.Note(name_ + ": the file is gone; waiting for it to appear again");
+        gone_told_ = true;
+      }
+      return false;
+    }
+    gone_told_ = false;
     if (named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) return false;
     // The old file has been read to its end (ReadSome gave nothing): the new one is next.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -212,6 +250,8 @@ class FollowedSource final : public ByteSource {
   Descriptor stop_signals_;
   Clock::time_point last_bytes_;
   bool idle_told_ = false;
+  bool caught_up_told_ = false;
+  bool gone_told_ = false;
   bool restart_ = false;
   bool ended_ = false;
   Pause pause_ = Pause::kEnd;

@@ -53,7 +53,10 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       source_(source),
       settings_(settings),
       reporter_(reporter),
-      walks_on_threads_(settings.options.jobs > 1 && !settings.options.stats),
+      // Threads write their segments' items straight to the output, past a sink that holds some
+      // back for -n.
+      walks_on_threads_(settings.options.jobs > 1 && !settings.options.stats &&
+                        !settings.options.last_items && settings.options.first_item == 1),
       read_size_(walks_on_threads_ ? std::max(settings.options.read_bytes,
                                               settings.options.segment_bytes * kSegmentsPerRead *
                                                   settings.options.jobs)

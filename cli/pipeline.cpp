@@ -6,6 +6,7 @@
 #include "cli/input_walk.h"
 #include "cli/memory_source.h"
 #include "cli/stats.h"
+#include "cli/tail_sink.h"
 #include "timeconv/platform.h"
 #include "timeconv/zone_settings.h"
 
@@ -19,7 +20,11 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
       sink_(options.stats ? MakeStatsWriter(options, format, zone_, out)
-                          : MakeItemWriter(options, format, zone_, out)) {}
+                          : MakeItemWriter(options, format, zone_, out)) {
+  if (options.last_items || options.first_item > 1) {
+    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
+  }
+}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   const WalkSettings settings{options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
@@ -48,6 +53,11 @@ ItemSink& LogReader::BegunSink() {
     begun_ = true;
   }
   return *sink_;
+}
+
+// Also before the first item: a file followed from before it has any text holds nothing back.
+void LogReader::CaughtUp() {
+  sink_->CaughtUp();
 }
 
 void LogReader::Finish() {

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "cli/standard_streams.h"
 
 namespace kelpalog {
@@ -10,6 +12,11 @@ std::unique_ptr<Output> OpenStandardOutput() {
 
 bool StandardOutputIsTerminal() {
   return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool StandardOutputShowsColors() {
+  const char* term = std::getenv("TERM");
+  return StandardOutputIsTerminal() && term != nullptr && std::string_view(term) != "dumb";
 }
 
 bool StandardErrorIsTerminal() {
