@@ -9,6 +9,7 @@
 
 #include "cli/byte_source.h"
 #include "cli/item_writers.h"
+#include "cli/nul_run_notes.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/parallel_walk.h"
@@ -69,6 +70,7 @@ class InputWalk {
   void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
+  void NoteCutRecord();
   void NoteNulRun();
   std::size_t FindNul(std::size_t from) const;
   std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
@@ -82,6 +84,7 @@ class InputWalk {
   const WalkSettings& settings_;
   Reporter& reporter_;
   Output* flush_before_reads_ = nullptr;
+  NulRunNotes nul_notes_;
 
   std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
   std::size_t end_ = 0;
@@ -113,6 +116,7 @@ class InputWalk {
   bool first_text_ = true;
   bool waiting_told_ = false;           // a followed input too short to be recognised yet
   std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
+  std::uint64_t restart_offset_ = 0;    // where the old file's text ended, in its offsets
 
   bool ended_ = false;  // the source has no more bytes
   bool idle_ = false;   // a followed input has not grown for a while
