@@ -1,6 +1,6 @@
 // Notes on skipped NUL runs: the first few in full, the rest in one line at the input's end.
 
-#include "cli/nul_run_notes.h"
+#include "cli/walk/nul_run_notes.h"
 
 #include <gtest/gtest.h>
 

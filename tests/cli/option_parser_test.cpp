@@ -1,12 +1,14 @@
 // The command line as people type it: what the options settle to, and the one-line message of a
 // command line that cannot be taken.
 
+#include "cli/program/option_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/settings/format_choice.h"
 
 namespace kelpalog {
 namespace {

@@ -1,7 +1,7 @@
 // How PAGER is read: which command lines go to the system directly, so that a missing program is
 // reported by the exec itself, and which the shell must read.
 
-#include "cli/pager_command.h"
+#include "cli/output/pager_command.h"
 
 #include <gtest/gtest.h>
 

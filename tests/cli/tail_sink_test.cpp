@@ -1,6 +1,6 @@
 // -n on items: which of a run's items come out, and when, for the counts tail takes.
 
-#include "cli/tail_sink.h"
+#include "cli/format/tail_sink.h"
 
 #include <gtest/gtest.h>
 
