@@ -23,14 +23,15 @@ struct FollowSettings {
   std::function<void()> caught_up;
 };
 
-// A file, or standard input for "-", followed as it grows: Read waits for more bytes instead of
-// ending. A file replaced under its name (rotation by rename) is read to its end, then the new
-// one from its start; a file cut short (rotation by copy and truncate) is read again from its
-// start. Either way Read comes back once with no bytes and Pause::kRestart, and the reporter
-// hears one line. When nothing has come for settings.hold, Read comes back once with
-// Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM, which must be blocked in every
-// thread before this is opened, when standard output's reader goes away, and at the end of
-// standard input. Throws InputError.
+// A file followed as it grows (standard input is refused before: a pipe is read as it comes):
+// Read waits for more bytes instead of ending. A file missing at the start is an InputError,
+// or with settings.wait_for_file waited for. A file replaced under its name (rotation by rename) is
+// read to its end, then the new one from its start; a file cut short (rotation by copy and
+// truncate) is read again from its start. Either way Read comes back once with no bytes and
+// Pause::kRestart, and the reporter hears one line. When nothing has come for settings.hold, Read
+// comes back once with Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM, which must be
+// blocked in every thread before this is opened, and when standard output's reader goes away.
+// Throws InputError.
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings);
 
