@@ -17,13 +17,14 @@ namespace kelpalog {
 using LocalZone = const TimeZone*;
 
 // Writes each item as one line of the format (with a header row for table, TSV and CSV), its
-// time in UTC or, given a zone, in the zone's local time with the offset.
+// time in UTC or, given a zone, in the zone's local time with the offset; the table `colored`
+// for a terminal.
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out);
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out);
+                                         Output& out, bool colored = false);
 
-// The writer the options ask for: --raw-names, and the stamps' wall clock in `zone` or with
-// --utc UTC.
+// The writer the options ask for: --raw-names, the stamps' wall clock in `zone` or with --utc
+// UTC, and the table's colours once the run has settled --color to always.
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out);
 

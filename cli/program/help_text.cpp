@@ -27,8 +27,11 @@ Output:
                        the name's length per distinct name, plus 64 bytes per day
       --top N          how many names --stats lists (default 10)
       --no-pager       on a terminal, do not page the output. Otherwise an output longer
-                       than the screen goes through $PAGER, or less -FRSX when PAGER is
-                       unset (PAGER set empty: no pager); pipes and files are never paged
+                       than the screen goes through $PAGER, or less when PAGER is unset
+                       (PAGER set empty: no pager), with LESS=FRSX unless LESS is set;
+                       Ctrl-C goes to the pager. Pipes, files and --follow are never paged
+      --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
+                       TERM=dumb; the default), always, never. Other formats never are
 
 Time:
       --utc            show times in UTC: 2026-01-02T13:43:42Z. By default every format
@@ -62,15 +65,20 @@ Filters (an item passes when it passes all that are given):
                        ((?i) for any case); given several times, any of them
 
 Input:
-  -F, --follow         after the file's text, go on reading as it grows, as tail -F
-                       does: a rotated log (renamed, or copied and truncated) is
-                       followed on, with a line on standard error; ends on Ctrl-C,
-                       SIGTERM, or when the output's reader goes away. One file only
+      --follow         after the file's last items (-n), go on reading as it grows, as
+                       tail -F does: a rotated log (renamed, or copied and truncated)
+                       is followed on, with a line on standard error; ends on Ctrl-C,
+                       SIGTERM, or when the output's reader goes away. One file, not
+                       standard input and not an archive; never paged
+  -F                   --follow, and wait for a file that is not there yet or goes away
+  -n, --lines N        only the last N items (--follow: 10 unless given); +K from the
+                       K-th item on; all (or +1) every item
       --hold SECONDS   --follow: how long a record whose end has not come yet is held
                        back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
-      --jobs N         threads that walk a large file (default: one per processor); the
-                       output is the same for every N, and --stats walks on one
+      --jobs N         threads that walk a large file, 1 to 64 (default: one per
+                       processor); the output is the same for every N; --stats and -n
+                       walk on one
       --merge          the items of all the files in time order (a log and its rotated
                        predecessors, in any order): a stable merge by time, in which an
                        item without a stamp stays right after the item before it in its
@@ -91,7 +99,8 @@ Fields (CSV and TSV columns, JSON keys):
 The table shows time as YYYY-MM-DD hh:mm:ss, with the offset unless --utc is given.
 
 A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
-a text of its own and says on standard error which runs of NUL bytes it skipped.
+a text of its own and says on standard error which runs of NUL bytes it skipped (the first
+five of each input, then how many more and their bytes in all).
 
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
 2 for a bad option, or a file that cannot be read or is a damaged archive (the items
@@ -104,6 +113,9 @@ Examples:
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
   kelpalog --follow --direction in mail.log
+  kelpalog -F -n 50 mail.log
+  kelpalog -n 20 --name ёлкина mail.log mail.log.1
+  kelpalog --format table --color always mail.log | less -R
   kelpalog --merge mail.log mail.log.1 mail.log.2
   kelpalog --name ёлкина --name petrova --since yesterday mail.log
   kelpalog --name-regex '^ООО ' --since -7d --utc mail.log

@@ -23,13 +23,22 @@ std::string Quoted(std::string_view value) {
   return "'" + std::string(value) + "'";
 }
 
-Format ParseFormat(std::string_view value) {
+// `short_form`: given as -f, which tail's users type for following a file.
+Format ParseFormat(std::string_view value, bool short_form) {
   if (value == "table") return Format::kTable;
   if (value == "tsv") return Format::kTsv;
   if (value == "csv") return Format::kCsv;
   if (value == "jsonl") return Format::kJsonl;
-  throw UsageError("--format: unknown format " + Quoted(value) +
-                   " (expected table, tsv, csv or jsonl)");
+  throw UsageError(std::string(short_form ? "-f" : "--format") + ": unknown format " +
+                   Quoted(value) + " (expected table, tsv, csv or jsonl)" +
+                   (short_form ? "; did you mean -F, --follow?" : ""));
+}
+
+ColorWhen ParseColor(std::string_view value) {
+  if (value == "auto") return ColorWhen::kAuto;
+  if (value == "always") return ColorWhen::kAlways;
+  if (value == "never") return ColorWhen::kNever;
+  throw UsageError("--color: unknown value " + Quoted(value) + " (expected auto, always or never)");
 }
 
 kelpa::DateParts ParseToday(std::string_view value) {
@@ -141,6 +150,35 @@ Count ParsePositive(std::string_view option, std::string_view value) {
   return count;
 }
 
+// -n as tail takes it: N (the last N items), +K (from the K-th on), or all.
+void ParseLines(std::string_view value, Options& options) {
+  options.last_items.reset();
+  options.first_item = 1;
+  if (value == "all") return;
+  const bool from = !value.empty() && value.front() == '+';
+  const std::string_view digits = from ? value.substr(1) : value;
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw UsageError("--lines: not a count of items " + Quoted(value) +
+                     " (expected N for the last N, +K to start at the K-th, or all)");
+  }
+  if (from) {
+    options.first_item = std::max<std::uint64_t>(count, 1);
+  } else {
+    options.last_items = count;
+  }
+}
+
+unsigned ParseJobs(std::string_view value) {
+  const auto jobs = ParsePositive<unsigned long long>("--jobs", value);
+  if (jobs > kMostJobs) {
+    throw UsageError("--jobs: " + std::string(value) + " threads is too many (1 to " +
+                     std::to_string(kMostJobs) + ")");
+  }
+  return static_cast<unsigned>(jobs);
+}
+
 enum Code : int {
   kFormatCode = 'f',
   kHelpCode = 'h',
@@ -162,8 +200,11 @@ enum Code : int {
   kNoPagerCode,
   kMergeCode,
   kAsPluginCode,
-  kFollowCode = 'F',
+  kFollowAndWaitCode = 'F',
+  kLinesCode = 'n',
   kHoldCode = 512,
+  kFollowCode,
+  kColorCode,
 };
 
 constexpr option kLongOptions[] = {
@@ -189,8 +230,25 @@ constexpr option kLongOptions[] = {
     {"as-plugin", no_argument, nullptr, kAsPluginCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
+    {"lines", required_argument, nullptr, kLinesCode},
+    {"color", required_argument, nullptr, kColorCode},
     {nullptr, 0, nullptr, 0},
 };
+
+// getopt_long calls an abbreviation that fits several long options unknown, like a misspelling.
+// The long options that `argument` ("--fo" or "--fo=csv") abbreviates, when more than one.
+std::string AmbiguityOf(std::string_view argument) {
+  if (argument.substr(0, 2) != "--") return {};
+  const std::string_view prefix = argument.substr(2, argument.find('=') - 2);
+  std::string candidates;
+  int count = 0;
+  for (const option& known : kLongOptions) {
+    if (known.name == nullptr || std::string_view(known.name).substr(0, prefix.size()) != prefix)
+      continue;
+    candidates += (count++ == 0 ? "--" : ", --") + std::string(known.name);
+  }
+  return count > 1 ? candidates : std::string();
+}
 
 }  // namespace
 
@@ -199,14 +257,18 @@ Options ParseOptions(int argc, char* const argv[]) {
   std::optional<Bound> since;
   std::optional<Bound> until;
   std::optional<std::string> tz;
+  bool lines_given = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
-  while ((code = getopt_long(argc, argv, ":f:hF", kLongOptions, nullptr)) != -1) {
+  int long_index = -1;
+  while ((code = getopt_long(argc, argv, ":f:hFn:", kLongOptions, &long_index)) != -1) {
     const std::string_view value = optarg != nullptr ? optarg : "";
+    const bool short_form = long_index < 0;
+    long_index = -1;
     switch (code) {
       case kFormatCode:
-        options.format = ParseFormat(value);
+        options.format = ParseFormat(value, short_form);
         break;
       case kRawNamesCode:
         options.raw_names = true;
@@ -233,7 +295,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.top_names = ParsePositive<std::size_t>("--top", value);
         break;
       case kJobsCode:
-        options.jobs = ParsePositive<unsigned>("--jobs", value);
+        options.jobs = ParseJobs(value);
         break;
       case kForceCode:
         options.force = true;
@@ -265,8 +327,18 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kAsPluginCode:
         options.as_plugin = true;
         break;
+      case kFollowAndWaitCode:
+        options.wait_for_file = true;
+        [[fallthrough]];
       case kFollowCode:
         options.follow = true;
+        break;
+      case kLinesCode:
+        ParseLines(value, options);
+        lines_given = true;
+        break;
+      case kColorCode:
+        options.color = ParseColor(value);
         break;
       case kHoldCode:
         options.hold = ParseHold(value);
@@ -276,6 +348,10 @@ Options ParseOptions(int argc, char* const argv[]) {
       default: {
         const std::string shown =
             optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+        const std::string candidates = optopt != 0 ? "" : AmbiguityOf(shown);
+        if (!candidates.empty()) {
+          throw UsageError("ambiguous option " + Quoted(shown) + " (could be " + candidates + ")");
+        }
         throw UsageError("unknown option " + Quoted(shown) + " (see --help)");
       }
     }
@@ -294,8 +370,15 @@ Options ParseOptions(int argc, char* const argv[]) {
     throw UsageError("--merge cannot go with --follow, which takes one file");
   }
   if (options.follow && options.files.size() != 1) {
-    throw UsageError("--follow takes one file (or - for standard input)");
+    throw UsageError("--follow takes one file");
   }
+  if (options.follow && options.files.front() == "-") {
+    throw UsageError(
+        "--follow reads a file as it grows, and standard input is no file: without --follow it "
+        "is read as it comes, to its end");
+  }
+  if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
+  if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

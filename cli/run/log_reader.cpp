@@ -5,6 +5,7 @@
 
 #include "cli/format/item_writers.h"
 #include "cli/format/stats.h"
+#include "cli/format/tail_sink.h"
 #include "cli/input/memory_source.h"
 #include "cli/run/exit_status.h"
 #include "cli/settings/format_choice.h"
@@ -28,9 +29,10 @@ std::shared_ptr<const TimeZone> StampsZone(const Options& options,
 }
 
 // Long texts are walked in segments on threads, each segment's items written by a writer of the
-// run's format; --stats counts on one thread, since its sink is not a writer of lines.
+// run's format; --stats counts on one thread, since its sink is not a writer of lines, and so
+// does -n, whose sink holds items back that segments would write straight out.
 SegmentSinkMaker SegmentWriters(const Options& options, Format format, const TimeZone& zone) {
-  if (options.jobs <= 1 || options.stats) return {};
+  if (options.jobs <= 1 || options.stats || options.last_items || options.first_item > 1) return {};
   return
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }
@@ -47,7 +49,11 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       time_zone_(StampsZone(options, zone_, reporter)),
       sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out)
                           : MakeItemWriter(options, format, *time_zone_, out)),
-      segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {}
+      segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
+  if (options.last_items || options.first_item > 1) {
+    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
+  }
+}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   const WalkSettings settings = Settings();
@@ -74,6 +80,11 @@ ItemSink& LogReader::BegunSink() {
     begun_ = true;
   }
   return *sink_;
+}
+
+// Also before the first item: a file followed from before it has any text holds nothing back.
+void LogReader::CaughtUp() {
+  sink_->CaughtUp();
 }
 
 void LogReader::Finish() {

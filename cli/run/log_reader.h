@@ -30,6 +30,10 @@ class LogReader {
   // InputError once the items that the bytes before it make whole are written.
   InputResult Read(std::string_view input_name, ByteSource& source);
 
+  // A followed input has been read up to where its writer is: the last items held back for -n go
+  // out. The output is not flushed.
+  void CaughtUp();
+
   // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,10 +17,15 @@ namespace kelpalog {
 enum class Format { kTable, kTsv, kCsv, kJsonl };
 enum class DirectionFilter { kAny, kIn, kOut };
 enum class TimeDisplay { kUtc, kLocal };
+enum class ColorWhen { kAuto, kAlways, kNever };
 
 class NameMatcher;
 
-// One per online processor, at least 1.
+// --jobs takes 1 to kMostJobs: each thread walks segments of its own, and more than this only
+// costs memory.
+inline constexpr unsigned kMostJobs = 64;
+
+// One per online processor, at least 1 and at most kMostJobs.
 unsigned DefaultJobs();
 
 struct Options {
@@ -43,6 +49,7 @@ struct Options {
   std::shared_ptr<const NameMatcher> name_matcher;  // both of the above; unset without them
   std::optional<TimeDisplay> time_display;          // unset: local for the table, else UTC
   bool pager = true;                                // --no-pager turns it off
+  ColorWhen color = ColorWhen::kAuto;   // the table's colours; the run settles auto before reading
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
@@ -50,8 +57,12 @@ struct Options {
   // processor's cache. Tests and fuzzing make it small (at least 2), so that the window moves
   // often.
   std::size_t read_bytes = 256 << 10;
-  bool merge = false;                    // the items of all the files in time order
-  bool follow = false;                   // read on as the one input grows
+  bool merge = false;          // the items of all the files in time order
+  bool follow = false;         // read on as the one input grows
+  bool wait_for_file = false;  // -F: a followed file missing, or gone, is waited for
+  // -n: only the last N items, or from the K-th on (-n +K). --follow starts with the last 10.
+  std::optional<std::uint64_t> last_items;
+  std::uint64_t first_item = 1;
   std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
   bool help = false;
   bool version = false;

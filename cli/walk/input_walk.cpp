@@ -72,6 +72,7 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       source_(source),
       settings_(settings),
       reporter_(reporter),
+      nul_notes_(name_, reporter),
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
       read_size_(walks_on_threads_ ? std::max(settings.options.read_bytes,
                                               settings.options.segment_bytes * kSegmentsPerRead *
@@ -170,6 +171,7 @@ bool InputWalk::NoBytes(ByteSource::Pause why) {
       // The bytes that follow begin a new text: a NUL of ours stands between the two, and
       // the offsets in notes start again from 0 after it.
       buffer_[end_] = 0;
+      restart_offset_ = Offset(end_);
       restart_nul_ = end_++;
       buffer_offset_ = 0 - static_cast<std::uint64_t>(end_);
       buffer_[end_] = 0;
@@ -324,17 +326,29 @@ void InputWalk::StartText() {
 }
 
 void InputWalk::EndText() {
+  if (nul_at_ == restart_nul_) NoteCutRecord();
   phase_ = Phase::kBetweenTexts;
   pos_ = nul_at_;
 }
 
+// The old text of a rotated log ends here, and a record begun after the last one read cannot end
+// now: a writer that had written its first line when the log was copied and truncated wrote the
+// second into the copy, after the last read.
+void InputWalk::NoteCutRecord() {
+  for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
+    const unsigned char direction = buffer_[at + 2];
+    if (buffer_[at] != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
+    const std::uint64_t offset = restart_offset_ - (restart_nul_ - at);
+    reporter_.Note(name_ + ": offset " + std::to_string(offset) +
+                   ": a record was cut short when the file was rotated: its first line was read, "
+                   "the rest went with the old text");
+    return;
+  }
+}
+
 void InputWalk::NoteNulRun() {
   if (nul_run_length_ == 0) return;
-  const std::string first = std::to_string(nul_run_start_);
-  reporter_.Note(name_ + ": skipped " + std::to_string(nul_run_length_) +
-                 (nul_run_length_ == 1 ? " NUL byte at offset " + first
-                                       : " NUL bytes at offsets " + first + " to " +
-                                             std::to_string(nul_run_start_ + nul_run_length_ - 1)));
+  nul_notes_.Skipped(nul_run_start_, nul_run_length_);
   nul_run_length_ = 0;
 }
 
@@ -360,6 +374,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         if (Fill()) continue;
         if (!ended_ && !failure_) continue;  // a followed input paused between texts
         NoteNulRun();
+        nul_notes_.Summarise();
         reporter_.ProgressDone();
         SayWhatTheReadingSaw();
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -390,6 +405,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     }
     // The call read up to the window's end: it is made again once more bytes are there.
     if (failure_) {
+      nul_notes_.Summarise();
       reporter_.ProgressDone();
       std::rethrow_exception(std::exchange(failure_, nullptr));
     }
@@ -428,6 +444,7 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         if (!stop.provisional) {
           EndText();
         } else if (failure_) {
+          nul_notes_.Summarise();
           reporter_.ProgressDone();
           std::rethrow_exception(std::exchange(failure_, nullptr));
         } else {

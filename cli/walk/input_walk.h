@@ -14,6 +14,7 @@
 #include "cli/settings/options.h"
 #include "cli/time/stamp_reading.h"
 #include "cli/walk/item_sink.h"
+#include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
 #include "cli/walk/reading_watch.h"
 #include "records/get_item.h"
@@ -73,6 +74,7 @@ class InputWalk {
   void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
+  void NoteCutRecord();
   void NoteNulRun();
   std::size_t FindNul(std::size_t from) const;
   std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
@@ -91,6 +93,7 @@ class InputWalk {
   const WalkSettings& settings_;
   Reporter& reporter_;
   Output* flush_before_reads_ = nullptr;
+  NulRunNotes nul_notes_;
 
   std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
   std::size_t end_ = 0;
@@ -122,6 +125,7 @@ class InputWalk {
   bool first_text_ = true;
   bool waiting_told_ = false;           // a followed input too short to be recognised yet
   std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
+  std::uint64_t restart_offset_ = 0;    // where the old file's text ended, in its offsets
 
   bool ended_ = false;  // the source has no more bytes
   bool idle_ = false;   // a followed input has not grown for a while

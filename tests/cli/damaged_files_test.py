@@ -12,6 +12,7 @@ import argparse
 import calendar
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -151,7 +152,11 @@ def main():
             result = run(binary, path, ["--force"])
             lines = result.stdout.decode("utf-8").split("\n")
             shaped = lines[0] == HEADER and lines[-1] == "" and all(len(l.split("\t")) == 9 for l in lines[1:-1])
-            notes = all(l.startswith("kelpalog: %s: skipped " % path) for l in result.stderr.decode().splitlines())
+            # The first five NUL runs each on a line, the rest summed up in one.
+            notes = result.stderr.decode().splitlines()
+            summed = notes[5:] == [] or (len(notes) == 6 and re.fullmatch(
+                r"kelpalog: %s: and [\d,]+ more runs? of NUL bytes, [\d.]+ (bytes?|kB|MB) in all" % re.escape(path), notes[5]))
+            notes = summed and all(l.startswith("kelpalog: %s: skipped " % path) for l in notes[:5])
             if (result.returncode, shaped, notes) != (0, True, True):
                 failures += 1
                 print("FAIL %s: exit status %d, rows well formed %s, stderr %r" % (name, result.returncode, shaped,
