@@ -342,8 +342,9 @@ Filters (an item passes when it passes all that are given):
                        the --tz zone), -30m, -3h, -7d (before now; with --today, before
                        the end of that day). Items without a stamp are dropped
       --direction in|out
-      --name TEXT      names holding TEXT, in any case (Cyrillic too, Ё/ё included);
-                       given several times, names holding any of them
+      --name TEXT      names holding TEXT, in any case (Cyrillic too), ё and е alike:
+                       --name елкина finds Ёлкина; given several times, names holding
+                       any of them
       --name-regex RE  names matching the PCRE2 regular expression RE, in UTF-8
                        ((?i) for any case); given several times, any of them
 

@@ -301,10 +301,18 @@ def windows():
 
 def filters():
     items = jsonl(PIN + [SAMPLE])
-    # --name: any of the texts, case folded as Python folds (Ё/ё too); --name-regex as Python's re.
+    # --name: any of the texts, case folded as Python folds, and ё read as е either side (people
+    # type е for ё); --name-regex as Python's re, ё as written.
+    def fold(text):
+        return text.casefold().replace("ё", "е")
+
     name_cases = [
-        (["--name", "ёлкина"], lambda n: "ёлкина" in n.casefold()),
-        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "ёлкина мария" in n.casefold()),
+        (["--name", "ёлкина"], lambda n: "елкина" in fold(n)),
+        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "елкина мария" in fold(n)),
+        (["--name", "елкина"], lambda n: "елкина" in fold(n)),
+        (["--name", "ЕЛКИНА"], lambda n: "елкина" in fold(n)),
+        (["--name", "федоров"], lambda n: "федоров" in fold(n)),
+        (["--name", "лебёдев"], lambda n: "лебедев" in fold(n)),  # ё typed, е written
         (["--name", "EXAMPLE", "--name", "ромашка"], lambda n: "example" in n.casefold() or "ромашка" in n.casefold()),
         (["--name", "fëdorov"], lambda n: False),  # ë is not in the code page: no name holds it
         (["--name-regex", r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$"], lambda n: re.search(r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$", n)),
@@ -314,7 +322,8 @@ def filters():
         got = jsonl(PIN + args + [SAMPLE])
         expected = [i for i in items if wanted(i["name"])]
         check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
-    check(len(jsonl(PIN + ["--name", "ёлкина"] + [SAMPLE])) > 0, "--name: the sample's cases select nothing")
+    for text in ("елкина", "федоров", "лебёдев"):
+        check(len(jsonl(PIN + ["--name", text] + [SAMPLE])) > 0, "--name %s: the sample's case selects nothing" % text)
 
     # --stats counts names beside the walk unless --jobs 1: the same summary either way.
     for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):
