@@ -380,6 +380,9 @@ The table shows time as YYYY-MM-DD hh:mm:ss, with the offset unless --utc is giv
 A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
 a text of its own and says on standard error which runs of NUL bytes it skipped.
 
+An empty file, or a log with no records yet (every line blank or begun by a stamp), is read
+as a log of no items.
+
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
 2 for a bad option, or a file that cannot be read or is a damaged archive (the items
 decoded before the damage are written).
