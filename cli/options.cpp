@@ -312,11 +312,17 @@ Output:
                        jsonl  one JSON object per item (for lnav: see the README)
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
-      --stats          print a summary instead of the items: items per direction, the
-                       first and last time, items per day in and out, the most frequent
-                       names (JSON with jsonl). Memory: under 3 MiB, plus 42 bytes and
-                       the name's length per distinct name, plus 64 bytes per day
-      --top N          how many names --stats lists (default 10)
+      --stats          print tables instead of the items: items, in, out and the sums
+                       of left_number and right_number (messages, KB) in all, per
+                       direction, per day (per month over more than 92 days), for the
+                       busiest days and the --top correspondents, with first and last
+                       times; a bar chart of the days on a terminal. With csv, tsv or
+                       jsonl one row per line: table,key,items,in,out,left_sum,
+                       right_sum,first,last (tables total, direction, day, month,
+                       busiest_day, correspondent). Memory: under 3 MiB, plus 74 bytes
+                       and the name's length per distinct name, plus 100 bytes per day
+      --top N          how many correspondents and busiest days --stats lists
+                       (default 10)
       --no-pager       on a terminal, do not page the output. Otherwise an output longer
                        than the screen goes through $PAGER, or less -FRSX when PAGER is
                        unset (PAGER set empty: no pager); pipes and files are never paged
@@ -393,6 +399,7 @@ Examples:
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
+  kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
   kelpalog --follow --direction in mail.log
   kelpalog --merge mail.log mail.log.1 mail.log.2
   kelpalog --name ёлкина --name petrova --since yesterday mail.log

@@ -71,6 +71,8 @@ GOLDEN_CASES = [
     ("sample_stats", PIN + ["--stats", SAMPLE]),
     ("sample_stats_local_jsonl", PIN + ["--stats", "--local", "--format", "jsonl", "--top", "2", SAMPLE]),  # days in MSK
     ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
+    ("sample_stats_csv", PIN + ["--stats", "--format", "csv", "--top", "3", SAMPLE, ODD]),
+    ("sample_stats_table", PIN + ["--stats", "--format", "table", "--top", "3", SAMPLE]),  # with the chart
     # Today in late December: the January stamps belong to the January of the same year.
     ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
     ("odd_names_jsonl", PIN + ["--format", "jsonl", ODD]),
