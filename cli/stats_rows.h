@@ -19,7 +19,7 @@ namespace kelpalog {
 //                           (empty, or null, when none has one)
 //
 // Every day and month with items is listed; busiest_day and correspondent rows are the --top
-// ones, most items first.
+// ones, most items first. Items without a time count in no day or month.
 std::unique_ptr<StatsReport> MakeStatsRows(Format format, const LocalZone& local_zone,
                                            bool raw_names);
 
