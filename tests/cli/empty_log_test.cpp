@@ -1,7 +1,7 @@
 // An input that TestBlock turns down is still read, as a log of no items, when it is a log with
 // no records yet; anything else stays refused.
 
-#include "cli/empty_log.h"
+#include "cli/walk/empty_log.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/bar_chart.h"
-#include "cli/text_table.h"
+#include "cli/format/bar_chart.h"
+#include "cli/format/text_table.h"
 
 namespace kelpalog {
 namespace {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/format/tally.h"
+
+namespace kelpalog {
+
+// Tallies the items of each name (each at most 255 bytes) exactly, in bounded memory: an
+// open-addressing table of 8-byte slots (a hash and a place) kept at most three quarters full,
+// over an arena of 2 MiB blocks that holds each distinct name once, with its Tally and length
+// before it.
+//
+// Memory per distinct name: the arena's 41 bytes plus the name's length, and the table's at
+// most 22 bytes (33 while it doubles); with the fixed part (the first table, one block, the names
+// waiting), under 2.1 MiB and 74 + length bytes per distinct name.
+//
+// A name is counted kDepth names after it is added: its slot is fetched from memory meanwhile,
+// so that the misses of a table far larger than the caches overlap instead of coming one by one.
+class NameCounter {
+ public:
+  NameCounter();
+  // `item`: what one item (or several) of the name adds to its tally.
+  void Add(std::string_view name, const Tally& item);
+  // Counts the names still waiting; Top and Distinct need it after the last Add.
+  void Flush();
+  std::size_t Distinct() const { return distinct_; }
+  // The `count` names of the most items with their tallies, most items first; equal counts in
+  // the byte order of the names, so that the order does not depend on the table.
+  std::vector<std::pair<std::string, Tally>> Top(std::size_t count) const;
+
+ private:
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t place;  // the entry's place in the arena plus one; 0: an empty slot
+  };
+  static_assert(sizeof(Slot) == 8);
+  struct Waiting {
+    Tally item;
+    std::uint32_t hash;
+    std::uint32_t length;
+    char bytes[256];
+  };
+  static constexpr std::size_t kDepth = 16;
+
+  // Zero-filled memory straight from the system.
+  struct Unmap {
+    std::size_t bytes;
+    void operator()(void* memory) const;
+  };
+  using Mapping = std::unique_ptr<void, Unmap>;
+  static Mapping Map(std::size_t bytes);
+
+  char* Entry(std::uint32_t place) const;
+  std::uint32_t Store(std::string_view name, const Tally& item);
+  void Count(std::uint32_t hash, std::string_view name, const Tally& item);
+  void Grow();
+
+  Mapping table_;
+  Slot* slots_;
+  std::size_t slot_count_;  // a power of two
+  std::size_t distinct_ = 0;
+  Waiting waiting_[kDepth];
+  std::size_t next_waiting_ = 0;
+  std::size_t waiting_count_ = 0;
+  std::vector<Mapping> blocks_;
+  std::size_t block_used_;  // in the last block
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,47 @@
+#include "cli/format/stats.h"
+
+#include <utility>
+
+#include "cli/format/stats_rows.h"
+#include "cli/format/stats_tables.h"
+#include "cli/format/stats_text.h"
+#include "cli/settings/format_choice.h"
+
+namespace kelpalog {
+namespace {
+
+class StatsWriter final : public ItemSink {
+ public:
+  StatsWriter(const LocalZone& local_zone, bool count_names_beside,
+              std::unique_ptr<StatsReport> report, std::size_t top, Output& out)
+      : collector_(local_zone, count_names_beside),
+        report_(std::move(report)),
+        top_(top),
+        out_(out) {}
+
+  void Add(const kelpa::LogItem& item) override { collector_.Add(item); }
+
+  void Finish() override { report_->Write(collector_.Finish(top_), out_); }
+
+ private:
+  StatsCollector collector_;
+  std::unique_ptr<StatsReport> report_;
+  std::size_t top_;
+  Output& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
+                                          const kelpa::ZoneSettings& zone, Output& out) {
+  const LocalZone local_zone = ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt;
+  // Rows when a form for programs is asked for by name; text otherwise, even in a pipe.
+  const bool rows = options.format && *options.format != Format::kTable;
+  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names)
+                     : MakeStatsText(local_zone, options.raw_names, format == Format::kTable);
+  // The walk keeps one processor busy; tallying names beside it is worth a second.
+  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, std::move(report),
+                                       options.top_names, out);
+}
+
+}  // namespace kelpalog

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "cli/format/item_writers.h"
+#include "cli/settings/options.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+// Tallies the items and, at the end, writes what --stats answers: items, in and out counts and
+// the sums of the left and right numbers, in all, per direction, per day and month, for the
+// busiest days and the --top correspondents. With --format csv, tsv or jsonl one row per line
+// (cli/stats_rows.h); otherwise aligned text (cli/stats_text.h), with a bar chart of the days
+// for the table format, which a terminal gets. Times and days are UTC, or with --local (or the
+// table's default) those of `zone`.
+//
+// Memory: under 3 MiB fixed, 74 bytes plus the name's length per distinct name (NameCounter),
+// and about 100 bytes per day that has items.
+std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
+                                          const kelpa::ZoneSettings& zone, Output& out);
+
+}  // namespace kelpalog
