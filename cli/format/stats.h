@@ -11,7 +11,7 @@ namespace kelpalog {
 // Tallies the items and, at the end, writes what --stats answers: items, in and out counts and
 // the sums of the left and right numbers, in all, per direction, per day and month, for the
 // busiest days and the --top correspondents. With --format csv, tsv or jsonl one row per line
-// (cli/stats_rows.h); otherwise aligned text (cli/stats_text.h), with a bar chart of the days
+// (stats_rows.h); otherwise aligned text (stats_text.h), with a bar chart of the days
 // for the table format, which a terminal gets. Times and days are UTC, or with --local (or the
 // table's default) those of `zone`.
 //
