@@ -21,11 +21,17 @@ Output:
                        jsonl  one JSON object per item (for lnav: see the README)
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
-      --stats          print a summary instead of the items: items per direction, the
-                       first and last time, items per day in and out, the most frequent
-                       names (JSON with jsonl). Memory: under 3 MiB, plus 42 bytes and
-                       the name's length per distinct name, plus 64 bytes per day
-      --top N          how many names --stats lists (default 10)
+      --stats          print tables instead of the items: items, in, out and the sums
+                       of left_number and right_number (messages, KB) in all, per
+                       direction, per day (per month over more than 92 days), for the
+                       busiest days and the --top correspondents, with first and last
+                       times; a bar chart of the days on a terminal. With csv, tsv or
+                       jsonl one row per line: table,key,items,in,out,left_sum,
+                       right_sum,first,last (tables total, direction, day, month,
+                       busiest_day, correspondent). Memory: under 3 MiB, plus 74 bytes
+                       and the name's length per distinct name, plus 100 bytes per day
+      --top N          how many correspondents and busiest days --stats lists
+                       (default 10)
       --no-pager       on a terminal, do not page the output. Otherwise an output longer
                        than the screen goes through $PAGER, or less when PAGER is unset
                        (PAGER set empty: no pager), with LESS=FRSX unless LESS is set;
@@ -59,8 +65,9 @@ Filters (an item passes when it passes all that are given):
                        as +03:00; or -30m, -3h, -7d (before now; with --today, before the
                        end of that day). Items without a stamp are dropped
       --direction in|out
-      --name TEXT      names holding TEXT, in any case (Cyrillic too, Ё/ё included);
-                       given several times, names holding any of them
+      --name TEXT      names holding TEXT, in any case (Cyrillic too), ё and е alike:
+                       --name елкина finds Ёлкина; given several times, names holding
+                       any of them
       --name-regex RE  names matching the PCRE2 regular expression RE, in UTF-8
                        ((?i) for any case); given several times, any of them
 
@@ -102,6 +109,9 @@ A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of
 a text of its own and says on standard error which runs of NUL bytes it skipped (the first
 five of each input, then how many more and their bytes in all).
 
+An empty file, or a log with no records yet (every line blank or begun by a stamp), is read
+as a log of no items.
+
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
 2 for a bad option, or a file that cannot be read or is a damaged archive (the items
 decoded before the damage are written).
@@ -112,6 +122,7 @@ Examples:
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
+  kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
   kelpalog --follow --direction in mail.log
   kelpalog -F -n 50 mail.log
   kelpalog -n 20 --name ёлкина mail.log mail.log.1

@@ -8,6 +8,7 @@
 
 #include "cli/filter/item_filter.h"
 #include "cli/time/stamp_anchor.h"
+#include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
 #include "scan/test_block.h"
 
@@ -88,10 +89,13 @@ bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
     const std::size_t text_bytes = FindNul(pos_) - pos_;
-    // A followed input is waited for until its start passes or its whole block is there.
+    const std::string_view block(reinterpret_cast<const char*>(At(pos_)),
+                                 std::min(text_bytes, kRecognitionBlock));
+    // A followed input is waited for until its start passes or its whole block is there. One
+    // with no records yet is waited for in silence, as tail -F waits on an empty file.
     const bool whole_block =
         text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ || failure_;
-    if (idle_ && !waiting_told_ && !whole_block) {
+    if (idle_ && !waiting_told_ && !whole_block && !ReadsAsEmptyLog(block)) {
       reporter_.Note(name_ + ": waiting for more text to tell whether it is a Kelpa log");
       waiting_told_ = true;
     }
@@ -101,14 +105,15 @@ bool InputWalk::LooksLikeLog() {
       if (text_bytes <= kRecognitionBlock) {
         looks_like_log = kelpa::TestBlock(At(pos_));
       } else {
-        std::vector<unsigned char> block(At(pos_), At(pos_) + kRecognitionBlock);
-        block.push_back(0);
-        looks_like_log = kelpa::TestBlock(block.data());
+        std::vector<unsigned char> copy(block.begin(), block.end());
+        copy.push_back(0);
+        looks_like_log = kelpa::TestBlock(copy.data());
       }
       // An input that failed before its start could be told is reported as failed (a damaged
       // archive), not as some other kind of file.
       if (!looks_like_log && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-      return looks_like_log;
+      // An empty log, or one that has no records yet (a log just rotated), is a log of no items.
+      return looks_like_log || ReadsAsEmptyLog(block);
     }
     Fill();
   }

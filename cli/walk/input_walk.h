@@ -43,7 +43,9 @@ class InputWalk {
   InputWalk(std::string name, ByteSource& source, const WalkSettings& settings, Reporter& reporter);
 
   // Whether the input looks like this log: TestBlock on the start of its first text, as a host
-  // offers it the start of a file. Reads as much of the input as that takes.
+  // offers it the start of a file, or a start that reads as a log with no records yet
+  // (ReadsAsEmptyLog: an empty file, session lines only). Reads as much of the input as that
+  // takes; a followed input that has no records yet is waited on.
   bool LooksLikeLog();
 
   // The next item that passes the filters; false at the input's end. When the source fails

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace kelpalog {
 namespace {
 
@@ -48,7 +50,9 @@ Bytes SomeText(std::size_t lines) {
 
 // The bytes of `command` (such as "gzip -c") run over `input`.
 Bytes Compressed(const std::string& command, const Bytes& input) {
-  const std::string path = ::testing::TempDir() + "decompress_source_test.in";
+  // One file per process: test runs of other builds may be compressing at the same moment.
+  const std::string path =
+      ::testing::TempDir() + "decompress_source_test." + std::to_string(::getpid()) + ".in";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()),
              static_cast<std::streamsize>(input.size()));
