@@ -45,7 +45,9 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
   // The walks are pulled one item at a time, never on threads: one thread's window each.
   Options walk_options = shared.options;
   walk_options.jobs = 1;
-  const WalkSettings settings{walk_options, shared.format, shared.zone, shared.today};
+  // Every input's window is held at once: they share the windows' part of the memory bound.
+  const WalkSettings settings{walk_options, shared.format, shared.zone, shared.today,
+                              shared.window_bytes / std::max<std::size_t>(inputs.size(), 1)};
   NotesOnly notes(reporter);
 
   int status = 0;

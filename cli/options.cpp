@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <thread>
 #include <variant>
 
@@ -119,6 +121,37 @@ std::chrono::milliseconds ParseHold(std::string_view value) {
   return std::chrono::milliseconds(milliseconds);
 }
 
+// Bytes, or a number with K, M or G (also KiB, MiB, GiB): powers of 1024.
+std::size_t ParseMemorySize(std::string_view value) {
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  std::string_view suffix(end, static_cast<std::size_t>(value.data() + value.size() - end));
+  if (suffix.size() == 3 && suffix.substr(1) == "iB") suffix.remove_suffix(2);
+  unsigned shift = 0;
+  if (suffix == "K" || suffix == "k") {
+    shift = 10;
+  } else if (suffix == "M" || suffix == "m") {
+    shift = 20;
+  } else if (suffix == "G" || suffix == "g") {
+    shift = 30;
+  }
+  if (error == std::errc::result_out_of_range ||
+      (error == std::errc() && number > (std::numeric_limits<std::size_t>::max() >> shift))) {
+    throw UsageError("--max-memory: " + Quoted(value) + " is more than this system can address");
+  }
+  if (error != std::errc() || (!suffix.empty() && shift == 0)) {
+    throw UsageError("--max-memory: not a size " + Quoted(value) +
+                     " (expected bytes, or a number with K, M or G, like 256M)");
+  }
+  const std::size_t bytes = static_cast<std::size_t>(number) << shift;
+  if (bytes < kLeastMaxMemory) {
+    throw UsageError("--max-memory: " + Quoted(value) +
+                     " leaves too little for the reader's own buffers (at least " +
+                     std::to_string(kLeastMaxMemory >> 20) + "M)");
+  }
+  return bytes;
+}
+
 template <typename Count>
 Count ParsePositive(std::string_view option, std::string_view value) {
   Count count = 0;
@@ -151,6 +184,7 @@ enum Code : int {
   kMergeCode,
   kFollowCode = 'F',
   kHoldCode = 512,
+  kMaxMemoryCode,
 };
 
 constexpr option kLongOptions[] = {
@@ -175,6 +209,7 @@ constexpr option kLongOptions[] = {
     {"merge", no_argument, nullptr, kMergeCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
+    {"max-memory", required_argument, nullptr, kMaxMemoryCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -256,6 +291,9 @@ Options ParseOptions(int argc, char* const argv[]) {
         break;
       case kHoldCode:
         options.hold = ParseHold(value);
+        break;
+      case kMaxMemoryCode:
+        options.max_memory = ParseMemorySize(value);
         break;
       case ':':
         throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
@@ -357,6 +395,11 @@ Input:
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file (default: one per processor); the
                        output is the same for every N, and --stats walks on one
+      --max-memory SIZE  the most memory the reader takes (default 256M; a number
+                         with K, M or G, at least 32M). A record that reads further
+                         ahead than its window may hold (crafted text, never a real
+                         log) ends the file's reading: the items before it are
+                         written, then a message, and the exit status is 2
       --merge          the items of all the files in time order (a log and its rotated
                        predecessors, in any order): a stable merge by time, in which an
                        item without a stamp stays right after the item before it in its
@@ -380,8 +423,8 @@ A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of
 a text of its own and says on standard error which runs of NUL bytes it skipped.
 
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
-2 for a bad option, or a file that cannot be read or is a damaged archive (the items
-decoded before the damage are written).
+2 for a bad option, or a file that cannot be read, is a damaged archive (the items
+decoded before the damage are written) or needs more than --max-memory.
 
 Examples:
   kelpalog mail.log

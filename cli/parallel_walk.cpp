@@ -127,7 +127,9 @@ std::string_view Between(const std::string& text, std::size_t from, std::size_t 
 class SegmentWalkers {
  public:
   SegmentWalkers(const Options& options, Format format, const kelpa::ZoneSettings& zone)
-      : threads_wanted_(std::max(options.jobs, 1u)), slots_(2 * threads_wanted_) {
+      : threads_wanted_(std::max(options.jobs, 1u)),
+        slots_(2 * threads_wanted_),
+        most_held_(SharesOf(options.max_memory).segments / slots_.size() / 2) {
     for (Segment& slot : slots_) slot.writer = MakeItemWriter(options, format, zone, slot.out);
   }
 
@@ -250,7 +252,9 @@ class SegmentWalkers {
     TextPos pos = start;
     unsigned calls_to_check = kCallsBetweenChecks;
     for (;;) {
-      if (OffsetOf(pos, walk.text) > limit) {
+      // A segment whose items come out far longer than its text (crafted text: many tiny
+      // records with long names) stops early too, and the writer walks on from there.
+      if (OffsetOf(pos, walk.text) > limit || Held(segment) > most_held_) {
         segment.resume = pos;
         return;
       }
@@ -274,6 +278,10 @@ class SegmentWalkers {
     }
   }
 
+  static std::size_t Held(const Segment& segment) {
+    return segment.out.size() + segment.calls.size() * sizeof(Call);
+  }
+
   // Segments that start past a terminator belong to no text of this walk; they are skipped.
   void NoteEnd(TextPos end) {
     TextPos known = known_end_.load(std::memory_order_relaxed);
@@ -284,6 +292,9 @@ class SegmentWalkers {
 
   const unsigned threads_wanted_;
   std::vector<Segment> slots_;
+  // What a slot's output and calls may come to: the slots share their part of the memory bound,
+  // and a string or vector that grows by doubling may take twice what it holds.
+  const std::size_t most_held_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

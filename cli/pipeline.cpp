@@ -22,7 +22,7 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
                           : MakeItemWriter(options, format, zone_, out)) {}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
-  const WalkSettings settings{options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
+  const WalkSettings settings = Settings();
   InputWalk walk(std::string(input_name), source, settings, reporter_);
   // What is written goes out before the reader waits for more of a slow input (a pipe).
   walk.FlushBeforeReads(&out_);
@@ -39,7 +39,8 @@ InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
 }
 
 WalkSettings LogReader::Settings() const {
-  return {options_, format_, zone_, kelpa::DateSource::Fixed(today_)};
+  return {options_, format_, zone_, kelpa::DateSource::Fixed(today_),
+          SharesOf(options_.max_memory).window};
 }
 
 ItemSink& LogReader::BegunSink() {
