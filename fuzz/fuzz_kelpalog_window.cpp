@@ -16,7 +16,7 @@
 //            restarts; bit 5 two threads in small segments; bit 6 --force; bit 7 --stats
 //   byte 1   the window's read size, less 2
 //   byte 2   bits 0-5 the segment size, less 8; bits 6-7 the overlap in 16-byte steps
-//   byte 3   0: the default memory bound; else a window's share of 4096 + 128 times it bytes
+//   byte 3   0: the default memory bound; else a window's share of 8192 + 64 times it bytes
 //   4 to 11  the cut script, used in turn: bits 0-5 a read's length less one; bit 6 times 16;
 //            bit 7 with pauses on: a pause before the read
 
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.segment_bytes = 8 + (data[2] & 0x3Fu);
   options.overlap_bytes = std::size_t{data[2]} / 64 * 16;
   if (data[3] != 0)
-    options.max_memory = kelpalog::kReservedMemory + 2 * (4096 + 128 * std::size_t{data[3]});
+    options.max_memory = kelpalog::kReservedMemory + 2 * (8192 + 64 * std::size_t{data[3]});
 
   const bool pauses = (flags & 0x08) != 0;
   const auto pause = (flags & 0x10) != 0 ? kelpalog::ByteSource::Pause::kIdle

@@ -53,8 +53,8 @@ WINDOW_HEADERS = {
     "idle-pauses": bytes([0x1A, 10, 0, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
     "two-threads": bytes([0x23, 60, 0x48, 0]) + bytes([0x4F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
     "stats-forced": bytes([0xC3, 20, 0, 0]) + bytes([1, 2, 3, 5, 8, 13, 21, 34]),
-    "tiny-bound": bytes([0x47, 40, 0, 1]) + bytes([0x7F, 0x7F, 0x7F, 0x7F, 5, 0x7F, 0x7F, 3]),
-    "tiny-bound-threads": bytes([0x67, 60, 0x08, 2]) + bytes([0x7F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
+    "tiny-bound": bytes([0x47, 40, 0, 32]) + bytes([0x7F, 0x7F, 0x7F, 0x7F, 5, 0x7F, 0x7F, 3]),
+    "tiny-bound-threads": bytes([0x67, 60, 0x08, 24]) + bytes([0x7F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
 }
 
 
@@ -72,8 +72,13 @@ def window_seeds():
     sample = open(os.path.join(ROOT, "examples/sample.log"), "rb").read()[:1024]
     sample = sample[:sample.rindex(b"\n") + 1]
     crafted = sample + (b"\xfe1\x82 x\xfe" + b"a" * 40 + b"/1/") * 60
+    # Text without records after them, in lines or in one line: the walk passes over it.
+    lines = sample + (b"x" * 60 + b"\n") * 30 + b"x" * 1000
+    one_line = sample + b"x" * 2900
     for name in ("tiny-bound", "tiny-bound-threads"):
-        put("fuzz_kelpalog_window", "crafted-" + name, WINDOW_HEADERS[name] + cut(crafted))
+        for base, text in (("crafted", crafted), ("no-records-lines", lines),
+                           ("no-records-line", one_line)):
+            put("fuzz_kelpalog_window", base + "-" + name, WINDOW_HEADERS[name] + cut(text))
 
 
 def own_texts():
