@@ -43,7 +43,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
       // A compressed input is recognised by its first bytes; a followed one is read as it is.
       const auto source = options.follow
                               ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
-                              : OpenInput(path);
+                              : OpenInput(path, SharesOf(options.max_memory).decoder);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kRefused);
       }

@@ -4,7 +4,8 @@ a pipe, a zstd archive, a followed file) and what must come of it. An ordinary l
 crafted text whose records read further ahead than the window may hold ends its reading: the
 ordinary log's items, exactly, then one line on standard error naming the input, the offset and
 the bound, and exit status 2, within the bound's memory. Crafted text whose records settle
-within the bound, and long stretches without records, read exactly as without it.
+within the bound, and long stretches without records, read exactly as without it. An xz or zstd
+archive whose decoding needs more than the decompressor's share of the bound is refused.
 
   memory_bound_test.py --binary PATH [--no-peak]   (--no-peak: a sanitizer's build, whose peak
                                                    memory says nothing of the program's)
@@ -136,6 +137,32 @@ def main():
                 print("FAIL %s: %s" % (name, "; ".join(problems)))
             else:
                 print("ok   %s: exit status %d, peak memory %s" % (name, got_status, "%.1f MiB" % (peak / MIB) if peak else "not measured"))
+
+        # compressor and its arguments (the sample piped in, so that it cannot size its window to
+        # the file), bound, whether the archive is read
+        archives = [
+            (["xz", "-9"], "32M", False),  # a 64 MiB dictionary
+            (["xz", "-9"], "256M", True),
+            (["zstd", "-q", "--ultra", "-22"], "256M", False),  # a 128 MiB window
+            (["zstd", "-q", "--ultra", "-22"], "512M", True),
+        ]
+        for command, bound, read in archives:
+            if not shutil.which(command[0]):
+                print("note: no %s, its archive cases are skipped" % command[0])
+                continue
+            archive = os.path.join(folder, "sample." + command[0])
+            with open(archive, "wb") as f:
+                subprocess.run(command, input=sample, stdout=f, check=True)
+            got = run(binary, ["--max-memory", bound, archive])[:3]
+            refused = "kelpalog: %s: decoding its %s data needs more memory than --max-memory leaves it\n" % (
+                archive, "zstd" if command[0] == "zstd" else "xz")
+            expected = (0, items_before, "") if read else (2, b"", refused)
+            name = "%s under %s" % (" ".join(command), bound)
+            if got != expected:
+                failures.append(name)
+                print("FAIL %s: %r" % (name, (got[0], got[1][:80], got[2])))
+            else:
+                print("ok   %s: exit status %d" % (name, got[0]))
 
     if failures:
         print("%d case(s) failed" % len(failures))
