@@ -32,8 +32,11 @@ using kelpa::TextPos;
 
 // GetItem reads at most this far before the position it is given.
 constexpr std::size_t kLookBehind = 256;
-// How often a segment's walk looks whether it has been called off, and the lone walk reports.
+// How often the lone walk reports.
 constexpr unsigned kCallsBetweenChecks = 4096;
+// How often a segment's walk looks whether it has been called off or holds too much: a call's
+// item takes a few hundred bytes at most, so a slot passes its share by some KiB at most.
+constexpr unsigned kCallsBetweenLooks = 64;
 
 struct Call {
   TextPos pos;              // where GetItem was called
@@ -250,11 +253,9 @@ class SegmentWalkers {
     kelpa::SearchMemo memo;
     kelpa::LogItem item{};
     TextPos pos = start;
-    unsigned calls_to_check = kCallsBetweenChecks;
+    unsigned calls_to_look = kCallsBetweenLooks;
     for (;;) {
-      // A segment whose items come out far longer than its text (crafted text: many tiny
-      // records with long names) stops early too, and the writer walks on from there.
-      if (OffsetOf(pos, walk.text) > limit || Held(segment) > most_held_) {
+      if (OffsetOf(pos, walk.text) > limit) {
         segment.resume = pos;
         return;
       }
@@ -271,9 +272,15 @@ class SegmentWalkers {
       }
       if (Accepts(walk.options, item)) segment.writer->Add(item);
       pos = next;
-      if (--calls_to_check == 0) {
-        calls_to_check = kCallsBetweenChecks;
+      if (--calls_to_look == 0) {
+        calls_to_look = kCallsBetweenLooks;
         if (called_off_.load(std::memory_order_relaxed)) return;  // no one reads it any more
+        // A segment whose items come out far longer than its text (crafted text: many tiny
+        // records with long names) stops early too, and the writer walks on from there.
+        if (Held(segment) > most_held_) {
+          segment.resume = pos;
+          return;
+        }
       }
     }
   }
