@@ -47,7 +47,9 @@ class InputWalk {
 
   // The next item that passes the filters; false at the input's end. When the source fails
   // (a damaged archive, a file that shrank), every item that the bytes before the failure make
-  // whole comes out first, then the source's InputError is thrown.
+  // whole comes out first, then the source's InputError is thrown. So too when a call reads
+  // further ahead than the window may grow (settings.window_bytes): the items before that call
+  // come out, then an InputError that names its offset and the memory bound.
   bool Next(kelpa::LogItem& item);
 
   // Every remaining item that passes the filters, through `sink` (which writes to `out`), or,
