@@ -13,9 +13,13 @@ class ZstdDecoder final : public StreamDecoder {
   explicit ZstdDecoder(std::size_t memory_limit) : stream_(ZSTD_createDStream()) {
     if (stream_ == nullptr) throw std::bad_alloc();
     // A frame's window is most of what decoding it takes: the largest power of two within the
-    // limit, and no frame's window can be larger than the library's own bound.
+    // limit, and never more than libzstd's own default bound (ZSTD_WINDOWLOG_LIMIT_DEFAULT,
+    // 128 MiB), which frames made without --long or --memory stay within.
+    constexpr int kLibraryDefault = 27;
     int window_log = 10;
-    while (window_log < 31 && (std::size_t{2} << window_log) <= memory_limit) ++window_log;
+    while (window_log < kLibraryDefault && (std::size_t{2} << window_log) <= memory_limit) {
+      ++window_log;
+    }
     ZSTD_DCtx_setParameter(stream_, ZSTD_d_windowLogMax, window_log);
   }
   ~ZstdDecoder() override { ZSTD_freeDStream(stream_); }
