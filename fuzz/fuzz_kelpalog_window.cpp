@@ -5,7 +5,10 @@
 // notes. A followed input that starts anew (a rotated log) must give the items of the two texts
 // with a NUL between them; the notes then differ in their offsets, so only the status and the
 // bytes are compared. A pause for an idle input takes a held record as complete, so there the
-// sanitizers and the shape of the notes are all that is checked.
+// sanitizers and the shape of the notes are all that is checked. Under a memory bound small
+// enough for a record to read past the window's share, the walk may stop instead: its output
+// and notes must then be whole lines that begin what one read of the whole text gives, followed
+// by one note of the stop, and its status 2.
 //
 // Input: a header, then the log's bytes (NULs included).
 //   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
@@ -13,7 +16,8 @@
 //            restarts; bit 5 two threads in small segments; bit 6 --force; bit 7 --stats
 //   byte 1   the window's read size, less 2
 //   byte 2   bits 0-5 the segment size, less 8; bits 6-7 the overlap in 16-byte steps
-//   3 to 10  the cut script, used in turn: bits 0-5 a read's length less one; bit 6 times 16;
+//   byte 3   0: the default memory bound; else a window's share of 8192 + 64 times it bytes
+//   4 to 11  the cut script, used in turn: bits 0-5 a read's length less one; bit 6 times 16;
 //            bit 7 with pauses on: a pause before the read
 
 #include <algorithm>
@@ -34,7 +38,7 @@
 
 namespace {
 
-constexpr std::size_t kHeader = 3;
+constexpr std::size_t kHeader = 4;
 constexpr std::size_t kScript = 8;
 
 class CheckingReporter final : public kelpalog::Reporter {
@@ -98,15 +102,24 @@ struct Run {
   std::vector<std::string> notes;
 };
 
-// As RunPipeline, on any source.
+// As RunPipeline, on any source; status 2 when the reading stopped at the memory bound.
 Run ReadThrough(const kelpalog::Options& options, kelpalog::ByteSource& source) {
   kelpalog::StringOutput out;
   CheckingReporter reporter;
   kelpalog::LogReader reader(options, kelpalog::ChosenFormat(options, false), out, reporter);
-  const auto result = reader.Read("input", source);
+  int status = 0;
+  try {
+    if (reader.Read("input", source) == kelpalog::InputResult::kRefused) status = 1;
+  } catch (const kelpalog::InputError& error) {
+    reporter.Note(error.what());
+    status = 2;
+  }
   reader.Finish();
-  return {result == kelpalog::InputResult::kRefused ? 1 : 0, std::move(out.text),
-          std::move(reporter.notes)};
+  return {status, std::move(out.text), std::move(reporter.notes)};
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
 }
 
 Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text) {
@@ -146,13 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.read_bytes = 2 + std::size_t{data[1]};
   options.segment_bytes = 8 + (data[2] & 0x3Fu);
   options.overlap_bytes = std::size_t{data[2]} / 64 * 16;
+  if (data[3] != 0)
+    options.max_memory = kelpalog::kReservedMemory + 2 * (8192 + 64 * std::size_t{data[3]});
 
   const bool pauses = (flags & 0x08) != 0;
   const auto pause = (flags & 0x10) != 0 ? kelpalog::ByteSource::Pause::kIdle
                                          : kelpalog::ByteSource::Pause::kRestart;
   ScriptedSource source(text, script, pauses, pause);
   const Run cut = ReadThrough(options, source);
-  FUZZ_CHECK(cut.status == 0 || cut.status == 1);
+  FUZZ_CHECK(cut.status == 0 || cut.status == 1 || (cut.status == 2 && data[3] != 0));
   if (pauses && pause == kelpalog::ByteSource::Pause::kIdle) return 0;
 
   // What one read of the same text gives, with a NUL where the input started anew.
@@ -164,8 +179,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = restart;
   }
   whole.insert(whole.end(), text.begin() + from, text.end());
-  const Run expected = ReadWhole(options, std::move(whole));
+  kelpalog::Options unbounded = options;
+  unbounded.max_memory = kelpalog::Options{}.max_memory;
+  const Run expected = ReadWhole(unbounded, std::move(whole));
 
+  if (cut.status == 2) {
+    FUZZ_CHECK(!cut.notes.empty() &&
+               cut.notes.back().find(": stopped at the memory bound of ") != std::string::npos);
+    FUZZ_CHECK(cut.notes.size() - 1 <= expected.notes.size());
+    if (source.restarts().empty()) {
+      FUZZ_CHECK(std::equal(cut.notes.begin(), cut.notes.end() - 1, expected.notes.begin()));
+    }
+    // A summary counts what was read, so only the items' own lines are a beginning.
+    if (!options.stats) {
+      FUZZ_CHECK(cut.out.empty() || cut.out.back() == '\n');
+      FUZZ_CHECK(StartsWith(expected.out, cut.out));
+    }
+    return 0;
+  }
   FUZZ_CHECK(cut.status == expected.status);
   FUZZ_CHECK(cut.out == expected.out);
   if (source.restarts().empty()) FUZZ_CHECK(cut.notes == expected.notes);

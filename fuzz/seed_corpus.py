@@ -44,14 +44,17 @@ def from_fixtures():
                 put(target, "fixture-%s-%d" % (base, i), cut(text))
 
 
-# fuzz_kelpalog_window: a header (flags, read size, segments), a cut script, then the log.
+# fuzz_kelpalog_window: a header (flags, read size, segments, memory bound), a cut script, then
+# the log.
 WINDOW_HEADERS = {
-    "bytewise": bytes([0x00, 0, 0]) + bytes(8),                      # one-byte reads, window of 2
-    "repeated-mixed-cuts": bytes([0x07, 30, 0]) + bytes([0, 5, 0x41, 63, 1, 0x7F, 2, 17]),
-    "restarts": bytes([0x0B, 10, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
-    "idle-pauses": bytes([0x1A, 10, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
-    "two-threads": bytes([0x23, 60, 0x48]) + bytes([0x4F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
-    "stats-forced": bytes([0xC3, 20, 0]) + bytes([1, 2, 3, 5, 8, 13, 21, 34]),
+    "bytewise": bytes([0x00, 0, 0, 0]) + bytes(8),                   # one-byte reads, window of 2
+    "repeated-mixed-cuts": bytes([0x07, 30, 0, 0]) + bytes([0, 5, 0x41, 63, 1, 0x7F, 2, 17]),
+    "restarts": bytes([0x0B, 10, 0, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
+    "idle-pauses": bytes([0x1A, 10, 0, 0]) + bytes([3, 0x8F, 40, 0xC2, 7, 0x81, 0x45, 9]),
+    "two-threads": bytes([0x23, 60, 0x48, 0]) + bytes([0x4F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
+    "stats-forced": bytes([0xC3, 20, 0, 0]) + bytes([1, 2, 3, 5, 8, 13, 21, 34]),
+    "tiny-bound": bytes([0x47, 40, 0, 32]) + bytes([0x7F, 0x7F, 0x7F, 0x7F, 5, 0x7F, 0x7F, 3]),
+    "tiny-bound-threads": bytes([0x67, 60, 0x08, 24]) + bytes([0x7F, 12, 0x7F, 3, 0x45, 30, 1, 0x60]),
 }
 
 
@@ -64,6 +67,18 @@ def window_seeds():
         base = os.path.splitext(os.path.basename(path))[0]
         for name, header in WINDOW_HEADERS.items():
             put("fuzz_kelpalog_window", "%s-%s" % (base, name), header + data)
+    # A log's first records, then records whose searches reach the text's end: under a tiny
+    # bound the walk stops after the first ones.
+    sample = open(os.path.join(ROOT, "examples/sample.log"), "rb").read()[:1024]
+    sample = sample[:sample.rindex(b"\n") + 1]
+    crafted = sample + (b"\xfe1\x82 x\xfe" + b"a" * 40 + b"/1/") * 60
+    # Text without records after them, in lines or in one line: the walk passes over it.
+    lines = sample + (b"x" * 60 + b"\n") * 30 + b"x" * 1000
+    one_line = sample + b"x" * 2900
+    for name in ("tiny-bound", "tiny-bound-threads"):
+        for base, text in (("crafted", crafted), ("no-records-lines", lines),
+                           ("no-records-line", one_line)):
+            put("fuzz_kelpalog_window", base + "-" + name, WINDOW_HEADERS[name] + cut(text))
 
 
 def own_texts():

@@ -62,6 +62,10 @@ class DecompressSource final : public ByteSource {
       used_ += step.consumed;
       if (step.consumed != 0) between_streams_ = false;
       if (step.state == StreamDecoder::State::kEnded) between_streams_ = true;
+      if (step.state == StreamDecoder::State::kNeedsMemory) {
+        return Fail(step.produced, std::string(": decoding its ") + decoder_->FormatName() +
+                                       " data needs more memory than --max-memory leaves it");
+      }
       if (step.state == StreamDecoder::State::kDamaged) {
         return Fail(step.produced, std::string(": damaged ") + decoder_->FormatName() + " data (" +
                                        step.problem + ")");
@@ -108,14 +112,14 @@ class DecompressSource final : public ByteSource {
   std::optional<std::string> failure_;
 };
 
-std::unique_ptr<StreamDecoder> MakeDecoder(Compression compression) {
+std::unique_ptr<StreamDecoder> MakeDecoder(Compression compression, std::size_t memory_limit) {
   switch (compression) {
     case Compression::kGzip:
       return MakeGzipDecoder();
     case Compression::kXz:
-      return MakeXzDecoder();
+      return MakeXzDecoder(memory_limit);
     case Compression::kZstd:
-      return MakeZstdDecoder();
+      return MakeZstdDecoder(memory_limit);
     case Compression::kBzip2:
       return MakeBzip2Decoder();
     case Compression::kNone:
@@ -139,7 +143,8 @@ Compression RecognizeCompression(std::span<const unsigned char> first_bytes) {
 }
 
 std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
-                                            const std::string& input_name) {
+                                            const std::string& input_name,
+                                            std::size_t memory_limit) {
   std::vector<unsigned char> peeked(kMagicBytes);
   std::size_t have = 0;
   while (have < peeked.size()) {
@@ -152,7 +157,7 @@ std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
   if (compression == Compression::kNone) {
     return std::make_unique<ReplaySource>(std::move(peeked), std::move(raw));
   }
-  auto decoder = MakeDecoder(compression);
+  auto decoder = MakeDecoder(compression, memory_limit);
   if (decoder == nullptr) {
     throw InputError(input_name + ": a compressed file, which this build cannot read");
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,8 +19,10 @@ Compression RecognizeCompression(std::span<const unsigned char> first_bytes);
 // source of the decompressed bytes: every member or stream of the input in turn, as the
 // format's own tools give them. Otherwise returns a source of raw's bytes unchanged, the peeked
 // ones included. A damaged or truncated archive yields the bytes decoded before the damage, then
-// Read throws InputError naming `input_name`.
+// Read throws InputError naming `input_name`, as it does when decoding would take more than
+// `memory_limit` bytes (xz and zstd; gzip and bzip2 take a few MiB at most).
 std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
-                                            const std::string& input_name);
+                                            const std::string& input_name,
+                                            std::size_t memory_limit = SIZE_MAX);
 
 }  // namespace kelpalog

@@ -86,6 +86,11 @@ Input:
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor); the output is the same for every N; --stats and -n
                        walk on one
+      --max-memory SIZE  the most memory the reader takes (default 256M; a number
+                         with K, M or G, at least 32M). A record that reads further
+                         ahead than its window may hold (crafted text, never a real
+                         log) ends the file's reading: the items before it are
+                         written, then a message, and the exit status is 2
       --merge          the items of all the files in time order (a log and its rotated
                        predecessors, in any order): a stable merge by time, in which an
                        item without a stamp stays right after the item before it in its
@@ -113,8 +118,8 @@ An empty file, or a log with no records yet (every line blank or begun by a stam
 as a log of no items.
 
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
-2 for a bad option, or a file that cannot be read or is a damaged archive (the items
-decoded before the damage are written).
+2 for a bad option, or a file that cannot be read, is a damaged archive (the items
+decoded before the damage are written) or needs more than --max-memory.
 
 Examples:
   kelpalog mail.log

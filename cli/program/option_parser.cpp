@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <variant>
 
 #include "cli/filter/name_match.h"
@@ -140,6 +142,37 @@ std::chrono::milliseconds ParseHold(std::string_view value) {
   return std::chrono::milliseconds(milliseconds);
 }
 
+// Bytes, or a number with K, M or G (also KiB, MiB, GiB): powers of 1024.
+std::size_t ParseMemorySize(std::string_view value) {
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  std::string_view suffix(end, static_cast<std::size_t>(value.data() + value.size() - end));
+  if (suffix.size() == 3 && suffix.substr(1) == "iB") suffix.remove_suffix(2);
+  unsigned shift = 0;
+  if (suffix == "K" || suffix == "k") {
+    shift = 10;
+  } else if (suffix == "M" || suffix == "m") {
+    shift = 20;
+  } else if (suffix == "G" || suffix == "g") {
+    shift = 30;
+  }
+  if (error == std::errc::result_out_of_range ||
+      (error == std::errc() && number > (std::numeric_limits<std::size_t>::max() >> shift))) {
+    throw UsageError("--max-memory: " + Quoted(value) + " is more than this system can address");
+  }
+  if (error != std::errc() || (!suffix.empty() && shift == 0)) {
+    throw UsageError("--max-memory: not a size " + Quoted(value) +
+                     " (expected bytes, or a number with K, M or G, like 256M)");
+  }
+  const std::size_t bytes = static_cast<std::size_t>(number) << shift;
+  if (bytes < kLeastMaxMemory) {
+    throw UsageError("--max-memory: " + Quoted(value) +
+                     " leaves too little for the reader's own buffers (at least " +
+                     std::to_string(kLeastMaxMemory >> 20) + "M)");
+  }
+  return bytes;
+}
+
 template <typename Count>
 Count ParsePositive(std::string_view option, std::string_view value) {
   Count count = 0;
@@ -205,6 +238,7 @@ enum Code : int {
   kHoldCode = 512,
   kFollowCode,
   kColorCode,
+  kMaxMemoryCode,
 };
 
 constexpr option kLongOptions[] = {
@@ -232,6 +266,7 @@ constexpr option kLongOptions[] = {
     {"hold", required_argument, nullptr, kHoldCode},
     {"lines", required_argument, nullptr, kLinesCode},
     {"color", required_argument, nullptr, kColorCode},
+    {"max-memory", required_argument, nullptr, kMaxMemoryCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -342,6 +377,9 @@ Options ParseOptions(int argc, char* const argv[]) {
         break;
       case kHoldCode:
         options.hold = ParseHold(value);
+        break;
+      case kMaxMemoryCode:
+        options.max_memory = ParseMemorySize(value);
         break;
       case ':':
         throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");

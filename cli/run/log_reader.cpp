@@ -71,7 +71,7 @@ WalkSettings LogReader::Settings() const {
   reading.zone = time_zone_.get();
   reading.plugin_zone = zone_;
   reading.today = today_;
-  return {options_, reading, segment_sinks_};
+  return {options_, reading, segment_sinks_, SharesOf(options_.max_memory).window};
 }
 
 ItemSink& LogReader::BegunSink() {

@@ -42,6 +42,8 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
   // The walks are pulled one item at a time, never on threads: one thread's window each.
   WalkSettings settings = reader.Settings();
   settings.segment_sinks = nullptr;
+  // Every input's window is held at once: they share the windows' part of the memory bound.
+  settings.window_bytes /= std::max<std::size_t>(inputs.size(), 1);
   NotesOnly notes(reporter);
 
   int status = 0;
@@ -88,9 +90,12 @@ int MergeFiles(LogReader& reader, const std::vector<std::string>& paths, Output&
                Reporter& reporter) {
   int status = 0;
   std::vector<MergeInput> inputs;
+  // Every input's decompressor works at once: they share the decompressors' part of the bound.
+  const std::size_t decoder_memory = SharesOf(reader.Settings().options.max_memory).decoder /
+                                     std::max<std::size_t>(paths.size(), 1);
   for (const std::string& path : paths) {
     try {
-      inputs.push_back({InputName(path), OpenInput(path)});
+      inputs.push_back({InputName(path), OpenInput(path, decoder_memory)});
     } catch (const InputError& error) {
       reporter.Note(error.what());
       status = kStatusFailed;

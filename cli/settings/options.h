@@ -64,9 +64,30 @@ struct Options {
   std::optional<std::uint64_t> last_items;
   std::uint64_t first_item = 1;
   std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
+  // --max-memory: what the reader may take, at most (see MemoryShares).
+  std::size_t max_memory = std::size_t{256} << 20;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;  // "-" is standard input
 };
+
+// What the program takes whatever the input: its code and libraries, the decompressor's
+// read-ahead, the output's buffer. --max-memory less this is shared out by MemoryShares.
+inline constexpr std::size_t kReservedMemory = std::size_t{16} << 20;
+inline constexpr std::size_t kLeastMaxMemory = 2 * kReservedMemory;
+
+// How --max-memory is shared out: half of what is left after the reserve to an input's window
+// of text (the buffer it grows out of included), three eighths to a decompressor, an eighth to
+// the outputs of segments walked on threads.
+struct MemoryShares {
+  std::size_t window;
+  std::size_t decoder;
+  std::size_t segments;
+};
+
+inline MemoryShares SharesOf(std::size_t max_memory) {
+  const std::size_t left = max_memory > kReservedMemory ? max_memory - kReservedMemory : 0;
+  return {left / 2, left / 8 * 3, left / 8};
+}
 
 }  // namespace kelpalog

@@ -10,7 +10,9 @@
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
+#include "scan/scan.h"
 #include "scan/test_block.h"
+#include "timeconv/get_date_time.h"
 
 namespace kelpalog {
 namespace {
@@ -32,12 +34,27 @@ constexpr std::size_t kSegmentsPerRead = 4;
 constexpr std::uint64_t kItemsBetweenReports = 4096;
 
 constexpr unsigned char kSeparator = 0xFE;
+// How many positions are tried for a call that finds no record, before giving up on it.
+constexpr std::size_t kPassOverTries = 64;
 
 // GetItem looks for a record from the byte after the position it is given, and nothing may
 // come before a text's first byte: a record whose first separator is that very byte cannot be
 // read. Such a text is rare (a log resumed after a NUL run mid-record), so it is only reported.
 bool StartsWithRecord(TextPos text) {
   return text[0] == kSeparator && text[1] != 0 && (text[2] == 0x82 || text[2] == 0x88);
+}
+
+// Whether GetItem takes the byte at p as a record's first separator when it looks there: a
+// direction letter two bytes on, and text up to it.
+bool HasDirectionLetter(TextPos p) {
+  return p[0] != 0 && p[1] != 0 && (p[2] == 0x82 || p[2] == 0x88);
+}
+
+// "256 MiB", "1 GiB", or bytes when neither fits exactly.
+std::string SizeText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 class ProgressToReporter final : public WalkProgress {
@@ -75,9 +92,13 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       reporter_(reporter),
       nul_notes_(name_, reporter),
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
+      window_limit_(settings.window_bytes),
+      // With reads ahead, the window and the spare buffer each start at a quarter of the
+      // window's share at most, which leaves room for the window to grow.
       read_size_(walks_on_threads_ ? std::max(settings.options.read_bytes,
-                                              settings.options.segment_bytes * kSegmentsPerRead *
-                                                  settings.options.jobs)
+                                              std::min(settings.options.segment_bytes *
+                                                           kSegmentsPerRead * settings.options.jobs,
+                                                       window_limit_ / 4))
                                    : settings.options.read_bytes),
       ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)),
       reading_choice_(Anchored(settings, source)),
@@ -146,7 +167,8 @@ std::size_t InputWalk::FindNul(std::size_t from) const {
 bool InputWalk::Fill() {
   if (ended_ || failure_) return false;
   if (ahead_.pending) return TakeReadAhead();
-  MakeRoom(read_size_ / 2);
+  // At the bound, what room there is left is still read into: those bytes may settle the call.
+  if (!MakeRoomAtBound(read_size_ / 2) && end_ == buffer_.size() - 1) return StopAtBound();
   if (flush_before_reads_ != nullptr) flush_before_reads_->Flush();
   std::size_t got = 0;
   try {
@@ -245,7 +267,7 @@ bool InputWalk::TakeReadAhead() {
     return false;
   }
   if (ahead_.got == 0) {
-    MakeRoom(1);
+    if (!MakeRoomAtBound(1)) return StopAtBound();
     return NoBytes(ahead_.pause);
   }
   if (end_ >= ahead_at_ && end_ - ahead_at_ <= KeepFrom()) {
@@ -254,7 +276,7 @@ bool InputWalk::TakeReadAhead() {
     spare_[ahead_at_] = first;
     buffer_.swap(spare_);
   } else {
-    MakeRoom(ahead_.got);
+    if (!MakeRoomAtBound(ahead_.got)) return StopAtBound();
     std::memcpy(buffer_.data() + end_, spare_.data() + ahead_at_, ahead_.got);
   }
   Took(ahead_.got, ahead_.first_nul);
@@ -276,19 +298,111 @@ std::size_t InputWalk::KeepFrom() const {
 }
 
 // Makes room for `room` bytes after the window's: the bytes the walk is done with go, or the
-// window grows when it holds nothing else (a call that reads far ahead holds the walk back).
-void InputWalk::MakeRoom(std::size_t room) {
-  if (buffer_.size() - 1 - end_ >= room) return;
+// window grows when it holds nothing else (a call that reads far ahead holds the walk back), as
+// far as its share of the memory bound allows. False when even that gives no room.
+bool InputWalk::MakeRoom(std::size_t room) {
+  if (buffer_.size() - 1 - end_ >= room) return true;
   const std::size_t keep_from = KeepFrom();
   const std::size_t kept = end_ - keep_from;
-  if (keep_from >= kept && keep_from >= read_size_ / 2 && buffer_.size() - 1 - kept >= room) {
+  const bool fits_when_moved = buffer_.size() - 1 - kept >= room;
+  if (keep_from >= kept && keep_from >= read_size_ / 2 && fits_when_moved) {
     Move(keep_from, buffer_);
-    return;
+    return true;
   }
-  std::vector<unsigned char> grown(
-      std::max(buffer_.size() * 2, kept + std::max(room, read_size_) + 1), 0);
+  // The old buffer and the spare one (which walks on threads make at their first read ahead)
+  // are held while the bytes move to the new one.
+  const std::size_t spare = walks_on_threads_ ? ahead_at_ + read_size_ + 1 : 0;
+  const std::size_t held = buffer_.size() + std::max(spare_.size(), spare);
+  const std::size_t allowed = window_limit_ > held ? window_limit_ - held : 0;
+  const std::size_t size =
+      std::min(std::max(buffer_.size() * 2, kept + std::max(room, read_size_) + 1), allowed);
+  if (size < kept + room + 1) {
+    // At the bound, the bytes the walk is done with still go, unless that would copy far more
+    // than it frees.
+    if (!fits_when_moved || keep_from == 0 || keep_from < kept / 4) return false;
+    Move(keep_from, buffer_);
+    return true;
+  }
+  std::vector<unsigned char> grown(size, 0);
   Move(keep_from, grown);
   buffer_.swap(grown);
+  return true;
+}
+
+// MakeRoom, and at the bound, when the walk is held back by a call that has found no record yet,
+// MakeRoom once more after passing over the text that cannot hold its record.
+bool InputWalk::MakeRoomAtBound(std::size_t room) {
+  return MakeRoom(room) || (PassOverTextWithoutRecords() && MakeRoom(room));
+}
+
+// A call that finds no record in the window gives what a call from a later position gives, when
+// neither could take a byte in between as a record's start and both find the same stamp line.
+// GetItem looks for the record's stamp line back from the record to the last line feed after
+// the call's position, else at the position's own line (and 256 bytes back). So a later call
+// finds the same one when the last line feed that the earlier call sees is one it sees too, or
+// when neither call finds one. The walk then calls from there, and the window lets go of the
+// bytes before it: a long stretch without records is read exactly in bounded memory.
+bool InputWalk::PassOverTextWithoutRecords() {
+  if (phase_ != Phase::kInText || end_ < pos_ + 3) return false;
+  const std::size_t judged = end_ - 2;  // a byte from here on may yet start a record
+  if (HasDirectionLetter(At(pos_ + 1))) return false;
+  for (std::size_t p = pos_ + 1; p < judged; ++p) {
+    const void* separator = std::memchr(At(p), kSeparator, judged - p);
+    if (separator == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<TextPos>(separator) - At(0));
+    if (HasDirectionLetter(At(p))) return false;
+  }
+  std::size_t line_feed = judged;  // the last one in [pos_, judged), or judged when none is
+  for (std::size_t p = judged; p > pos_;) {
+    if (buffer_[--p] == kelpa::kLineFeed) {
+      line_feed = p;
+      break;
+    }
+  }
+  // Whether the call at pos_ finds no stamp line when no line feed comes before its record.
+  bool no_stamp;
+  if (line_feed != judged) {
+    no_stamp = !kelpa::IsStampLine(At(line_feed + 1));
+  } else {
+    const TextPos pos = At(pos_);
+    const auto behind = static_cast<std::size_t>(pos - TextStart());
+    const TextPos look_back_to =
+        behind > kelpa::kStampLookBehind ? pos - kelpa::kStampLookBehind : TextStart();
+    no_stamp = !kelpa::IsStampLine(pos) &&
+               (TextStart() == pos || kelpa::FindStampLineStart(look_back_to, pos) == nullptr);
+  }
+  std::size_t to = pos_;
+  // Far on, past the last line feed, a position whose call finds no stamp line either.
+  // The 18 bytes of a stamp line, and the letter GetItem looks for, lie before `judged`.
+  const std::size_t far_from = (line_feed != judged ? line_feed : pos_) + kelpa::kStampLookBehind;
+  const std::size_t first_try = judged > 64 ? judged - 64 : 0;
+  for (std::size_t q = first_try; no_stamp && q > far_from && q + kPassOverTries > first_try; --q) {
+    if (!kelpa::IsStampLine(At(q)) && !kelpa::IsStampLine(At(q - kelpa::kStampLookBehind)) &&
+        !HasDirectionLetter(At(q + 1))) {
+      to = q;
+      break;
+    }
+  }
+  // Else a position up to the last line feed, which its call sees too.
+  for (std::size_t q = line_feed;
+       to == pos_ && line_feed != judged && q > pos_ && q + kPassOverTries > line_feed; --q) {
+    if (!HasDirectionLetter(At(q + 1))) to = q;
+  }
+  if (to == pos_) return false;
+  pos_ = to;
+  state_ = {};
+  memo_.Forget();
+  return true;
+}
+
+// A call reads further ahead than the window may grow: the items before it are out, and the
+// walk ends here rather than take more memory than it was given.
+bool InputWalk::StopAtBound() {
+  failure_ = std::make_exception_ptr(InputError(
+      name_ + ": offset " + std::to_string(Offset(pos_)) + ": stopped at the memory bound of " +
+      SizeText(settings_.options.max_memory) +
+      ": a record from there on reads further ahead than the reader may hold (--max-memory)"));
+  return false;
 }
 
 // Moves the window's bytes from keep_from on to the start of `into` (the window's own buffer or
@@ -438,7 +552,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       // The stretch ends before the text's first NUL: it holds none.
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
-          parallel_ = std::make_unique<ParallelWalk>(options.jobs, settings_.segment_sinks);
+          parallel_ = std::make_unique<ParallelWalk>(options.jobs, settings_.segment_sinks,
+                                                     SharesOf(options.max_memory).segments);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the

@@ -29,6 +29,8 @@ struct WalkSettings {
   const Options& options;
   ReadingChoice reading;
   SegmentSinkMaker segment_sinks;
+  // The most that the window's buffers may take at once, those it grows out of included.
+  std::size_t window_bytes;
 };
 
 // One input walked as GetItem walks it, over a window of its bytes that its source fills as the
@@ -50,7 +52,9 @@ class InputWalk {
 
   // The next item that passes the filters; false at the input's end. When the source fails
   // (a damaged archive, a file that shrank), every item that the bytes before the failure make
-  // whole comes out first, then the source's InputError is thrown.
+  // whole comes out first, then the source's InputError is thrown. So too when a call reads
+  // further ahead than the window may grow (settings.window_bytes): the items before that call
+  // come out, then an InputError that names its offset and the memory bound.
   bool Next(kelpa::LogItem& item);
 
   // Every remaining item that passes the filters, through `sink` (which writes to `out`), or,
@@ -72,7 +76,10 @@ class InputWalk {
   bool TakeReadAhead();
   void SkipNuls();
   std::size_t KeepFrom() const;
-  void MakeRoom(std::size_t room);
+  bool MakeRoom(std::size_t room);
+  bool MakeRoomAtBound(std::size_t room);
+  bool PassOverTextWithoutRecords();
+  bool StopAtBound();
   void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
@@ -101,6 +108,7 @@ class InputWalk {
   std::size_t end_ = 0;
   std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
   bool walks_on_threads_;            // long stretches of text go to a ParallelWalk
+  std::size_t window_limit_;         // the most buffer_ and spare_ may take together
   std::size_t read_size_;            // how much one read asks for
 
   // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_

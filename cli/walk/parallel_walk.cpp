@@ -30,8 +30,11 @@ namespace {
 
 using kelpa::TextPos;
 
-// How often a segment's walk looks whether it has been called off, and the lone walk reports.
+// How often the lone walk reports.
 constexpr unsigned kCallsBetweenChecks = 4096;
+// How often a segment's walk looks whether it has been called off or holds too much: a call's
+// item takes a few hundred bytes at most, so a slot passes its share by some KiB at most.
+constexpr unsigned kCallsBetweenLooks = 64;
 
 struct Call {
   TextPos pos;              // where GetItem was called
@@ -128,8 +131,10 @@ std::string_view Between(const std::string& text, std::size_t from, std::size_t 
 // destructor calls the walk off and joins every thread.
 class SegmentWalkers {
  public:
-  SegmentWalkers(unsigned jobs, const SegmentSinkMaker& segment_sinks)
-      : threads_wanted_(std::max(jobs, 1u)), slots_(2 * threads_wanted_) {
+  SegmentWalkers(unsigned jobs, const SegmentSinkMaker& segment_sinks, std::size_t memory)
+      : threads_wanted_(std::max(jobs, 1u)),
+        slots_(2 * threads_wanted_),
+        most_held_(memory / slots_.size() / 2) {
     for (Segment& slot : slots_) slot.writer = segment_sinks(slot.out);
   }
 
@@ -251,7 +256,7 @@ class SegmentWalkers {
     const WalkReading reading(walk.reading);
     kelpa::LogItem item{};
     TextPos pos = start;
-    unsigned calls_to_check = kCallsBetweenChecks;
+    unsigned calls_to_look = kCallsBetweenLooks;
     for (;;) {
       if (OffsetOf(pos, walk.text) > limit) {
         segment.resume = pos;
@@ -274,11 +279,21 @@ class SegmentWalkers {
       call.time = item.time;
       if (Accepts(walk.options, item)) segment.writer->Add(item);
       pos = next;
-      if (--calls_to_check == 0) {
-        calls_to_check = kCallsBetweenChecks;
+      if (--calls_to_look == 0) {
+        calls_to_look = kCallsBetweenLooks;
         if (called_off_.load(std::memory_order_relaxed)) return;  // no one reads it any more
+        // A segment whose items come out far longer than its text (crafted text: many tiny
+        // records with long names) stops early too, and the writer walks on from there.
+        if (Held(segment) > most_held_) {
+          segment.resume = pos;
+          return;
+        }
       }
     }
+  }
+
+  static std::size_t Held(const Segment& segment) {
+    return segment.out.size() + segment.calls.size() * sizeof(Call);
   }
 
   // Segments that start past a terminator belong to no text of this walk; they are skipped.
@@ -291,6 +306,9 @@ class SegmentWalkers {
 
   const unsigned threads_wanted_;
   std::vector<Segment> slots_;
+  // What a slot's output and calls may come to: the slots share their part of the memory bound,
+  // and a string or vector that grows by doubling may take twice what it holds.
+  const std::size_t most_held_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -343,8 +361,8 @@ Match FirstCommonCall(const std::vector<Call>& held, std::size_t from,
 
 }  // namespace
 
-ParallelWalk::ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks)
-    : walkers_(std::make_unique<SegmentWalkers>(jobs, segment_sinks)) {}
+ParallelWalk::ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks, std::size_t memory)
+    : walkers_(std::make_unique<SegmentWalkers>(jobs, segment_sinks, memory)) {}
 
 ParallelWalk::~ParallelWalk() = default;
 

@@ -48,7 +48,8 @@ class SegmentWalkers;
 class ParallelWalk {
  public:
   // `jobs` threads, each segment's items written by a sink from `segment_sinks`.
-  ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks);
+  // `memory`: what the segments' outputs may hold together before the segments stop early.
+  ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks, std::size_t memory);
   ~ParallelWalk();
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;

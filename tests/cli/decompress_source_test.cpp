@@ -4,6 +4,7 @@
 #include "cli/input/decompress_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ Bytes SomeText(std::size_t lines) {
 
 // The bytes of `command` (such as "gzip -c") run over `input`.
 Bytes Compressed(const std::string& command, const Bytes& input) {
-  // One file per process: test runs of other builds may be compressing at the same moment.
+  // Named for this process: other runs of the suite on the machine use the same folder.
   const std::string path =
       ::testing::TempDir() + "decompress_source_test." + std::to_string(::getpid()) + ".in";
   std::ofstream(path, std::ios::binary)

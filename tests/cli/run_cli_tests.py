@@ -203,6 +203,12 @@ ERROR_CASES = [
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
+    (["--max-memory", "31M", SAMPLE], 2, "--max-memory: '31M' leaves too little for the reader's own buffers "
+     "(at least 32M)"),
+    (["--max-memory", "2T", SAMPLE], 2, "--max-memory: not a size '2T' (expected bytes, or a number with K, M or G, "
+     "like 256M)"),
+    (["--max-memory", "99999999999G", SAMPLE], 2, "--max-memory: '99999999999G' is more than this system can "
+     "address"),
     (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
     ([SAMPLE, "--format"], 2, "--format: a value is missing"),
     ([], 2, "no input file (give - to read standard input)"),

@@ -7,10 +7,10 @@ namespace kelpalog {
 std::unique_ptr<StreamDecoder> MakeGzipDecoder() {
   return nullptr;
 }
-std::unique_ptr<StreamDecoder> MakeXzDecoder() {
+std::unique_ptr<StreamDecoder> MakeXzDecoder(std::size_t) {
   return nullptr;
 }
-std::unique_ptr<StreamDecoder> MakeZstdDecoder() {
+std::unique_ptr<StreamDecoder> MakeZstdDecoder(std::size_t) {
   return nullptr;
 }
 std::unique_ptr<StreamDecoder> MakeBzip2Decoder() {

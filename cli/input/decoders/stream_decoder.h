@@ -11,9 +11,10 @@ namespace kelpalog {
 class StreamDecoder {
  public:
   enum class State {
-    kGoing,    // more input or more output room wanted
-    kEnded,    // a whole stream (a gzip member, a zstd frame...) ended here; another may follow
-    kDamaged,  // the data cannot be decoded further: `problem` says why
+    kGoing,        // more input or more output room wanted
+    kEnded,        // a whole stream (a gzip member, a zstd frame...) ended here; another may follow
+    kDamaged,      // the data cannot be decoded further: `problem` says why
+    kNeedsMemory,  // decoding the data needs more memory than the decoder was allowed
   };
   struct Step {
     std::size_t consumed = 0;
@@ -30,10 +31,11 @@ class StreamDecoder {
   virtual const char* FormatName() const = 0;
 };
 
-// Each throws std::bad_alloc when its library cannot set up.
+// Each throws std::bad_alloc when its library cannot set up. gzip and bzip2 take a few MiB at
+// most; xz and zstd take what the data asks for, which `memory_limit` bounds.
 std::unique_ptr<StreamDecoder> MakeGzipDecoder();
-std::unique_ptr<StreamDecoder> MakeXzDecoder();
-std::unique_ptr<StreamDecoder> MakeZstdDecoder();
+std::unique_ptr<StreamDecoder> MakeXzDecoder(std::size_t memory_limit);
+std::unique_ptr<StreamDecoder> MakeZstdDecoder(std::size_t memory_limit);
 std::unique_ptr<StreamDecoder> MakeBzip2Decoder();
 
 }  // namespace kelpalog

@@ -25,10 +25,10 @@ const char* Problem(lzma_ret result) {
 
 class XzDecoder final : public StreamDecoder {
  public:
-  XzDecoder() {
+  explicit XzDecoder(std::size_t memory_limit) {
     // LZMA_CONCATENATED: liblzma itself reads the streams and padding that follow a stream,
     // and ends only when told that the input has ended.
-    if (lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) {
+    if (lzma_stream_decoder(&stream_, memory_limit, LZMA_CONCATENATED) != LZMA_OK) {
       throw std::bad_alloc();
     }
   }
@@ -46,6 +46,8 @@ class XzDecoder final : public StreamDecoder {
     step.produced = static_cast<std::size_t>(stream_.next_out - out.data());
     if (result == LZMA_STREAM_END) {
       step.state = State::kEnded;
+    } else if (result == LZMA_MEMLIMIT_ERROR) {
+      step.state = State::kNeedsMemory;
     } else if (result != LZMA_OK && result != LZMA_BUF_ERROR) {
       // LZMA_BUF_ERROR is no progress; at the input's end the caller calls that truncation.
       step.state = State::kDamaged;
@@ -62,8 +64,8 @@ class XzDecoder final : public StreamDecoder {
 
 }  // namespace
 
-std::unique_ptr<StreamDecoder> MakeXzDecoder() {
-  return std::make_unique<XzDecoder>();
+std::unique_ptr<StreamDecoder> MakeXzDecoder(std::size_t memory_limit) {
+  return std::make_unique<XzDecoder>(memory_limit);
 }
 
 }  // namespace kelpalog
