@@ -5,44 +5,27 @@
 namespace kelpalog {
 
 WorkerThread::~WorkerThread() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  // A job given before the owner stopped is still done: closing lets the thread take it first.
+  jobs_.Close();
   if (thread_.joinable()) thread_.join();
 }
 
 void WorkerThread::Start(std::function<void()> job) {
-  {
-    const std::lock_guard lock(mutex_);
-    job_ = std::move(job);
-    in_hand_ = true;
-  }
-  if (!thread_.joinable()) {
-    thread_ = std::thread([this] { Run(); });
-  } else {
-    changed_.notify_all();
-  }
+  jobs_.Put(std::move(job));  // never waits: the job before was taken, and waited for
+  in_hand_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
 }
 
 void WorkerThread::Wait() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return !in_hand_; });
+  if (!in_hand_) return;
+  done_.Take();
+  in_hand_ = false;
 }
 
 void WorkerThread::Run() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    // A job given before the owner stopped is done first: the owner may be waiting for it.
-    changed_.wait(lock, [&] { return in_hand_ || stopping_; });
-    if (!in_hand_) return;
-    std::function<void()> job = std::move(job_);
-    lock.unlock();
-    job();
-    lock.lock();
-    in_hand_ = false;
-    changed_.notify_all();
+  while (std::optional<std::function<void()>> job = jobs_.Take()) {
+    (*job)();
+    done_.Put(Done{});
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "cli/base/bounded_queue.h"
 
 namespace kelpalog {
 
@@ -25,13 +25,13 @@ class WorkerThread {
   void Wait();
 
  private:
+  struct Done {};
+
   void Run();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::function<void()> job_;
-  bool in_hand_ = false;
-  bool stopping_ = false;
+  BoundedQueue<std::function<void()>> jobs_{1};
+  BoundedQueue<Done> done_{1};
+  bool in_hand_ = false;  // the owner's alone
   std::thread thread_;
 };
 

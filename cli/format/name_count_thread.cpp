@@ -3,12 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace kelpalog {
 namespace {
 
 constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kMostWaiting = 2;
+// Every batch there is can be spare at once: the one filled, those waiting, the one counted. The
+// thread's puts there then never wait.
+constexpr std::size_t kMostBatches = kMostWaiting + 2;
 
 // What a batch holds of an item besides its name, behind it.
 struct Figures {
@@ -21,18 +26,15 @@ constexpr std::size_t kFiguresBytes = offsetof(Figures, direction) + 1;
 
 }  // namespace
 
-NameCountThread::NameCountThread() : thread_([this] { CountBatches(); }) {
+NameCountThread::NameCountThread()
+    : full_(kMostWaiting), spare_(kMostBatches), thread_([this] { CountBatches(); }) {
   batch_.reserve(kBatchBytes + 256);
 }
 
 NameCountThread::~NameCountThread() {
   if (thread_.joinable()) {
-    {
-      const std::lock_guard lock(mutex_);
-      ending_ = true;
-      full_.clear();
-    }
-    changed_.notify_all();
+    full_.Shutdown();
+    spare_.Shutdown();
     thread_.join();
   }
 }
@@ -47,26 +49,15 @@ void NameCountThread::Add(std::string_view name, const kelpa::LogItem& item) {
 }
 
 void NameCountThread::Hand() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return full_.size() < kMostWaiting || failure_; });
-  if (failure_) std::rethrow_exception(failure_);
-  full_.push_back(std::move(batch_));
+  // Refused only when the thread has failed: it shuts full_ after keeping what it failed with.
+  if (!full_.Put(std::move(batch_))) std::rethrow_exception(failure_);
   batch_.clear();
-  if (!spare_.empty()) {
-    batch_ = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  lock.unlock();
-  changed_.notify_all();
+  if (std::optional<std::string> spare = spare_.TryTake()) batch_ = std::move(*spare);
 }
 
 const NameCounter& NameCountThread::Finish() {
   if (!batch_.empty()) Hand();
-  {
-    const std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  changed_.notify_all();
+  full_.Close();
   thread_.join();
   if (failure_) std::rethrow_exception(failure_);
   counter_.Flush();
@@ -74,38 +65,24 @@ const NameCounter& NameCountThread::Finish() {
 }
 
 void NameCountThread::CountBatches() {
-  for (;;) {
-    std::string batch;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !full_.empty() || ending_; });
-      if (full_.empty()) return;
-      batch = std::move(full_.front());
-      full_.pop_front();
-    }
-    changed_.notify_all();
+  while (std::optional<std::string> batch = full_.Take()) {
     try {
-      for (std::size_t at = 0; at < batch.size();) {
-        const std::size_t length = static_cast<unsigned char>(batch[at]);
+      for (std::size_t at = 0; at < batch->size();) {
+        const std::size_t length = static_cast<unsigned char>((*batch)[at]);
         Figures figures;
-        std::memcpy(&figures, batch.data() + at + 1 + length, kFiguresBytes);
+        std::memcpy(&figures, batch->data() + at + 1 + length, kFiguresBytes);
         Tally item;
         item.Add(figures.direction == 'I', figures.left, figures.right, figures.time);
-        counter_.Add(std::string_view(batch).substr(at + 1, length), item);
+        counter_.Add(std::string_view(*batch).substr(at + 1, length), item);
         at += 1 + length + kFiguresBytes;
       }
     } catch (...) {
-      const std::lock_guard lock(mutex_);
       failure_ = std::current_exception();
-      full_.clear();
-      changed_.notify_all();
+      full_.Shutdown();
       return;
     }
-    batch.clear();
-    {
-      const std::lock_guard lock(mutex_);
-      spare_.push_back(std::move(batch));
-    }
+    batch->clear();
+    spare_.Put(std::move(*batch));
   }
 }
 

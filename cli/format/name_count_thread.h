@@ -1,14 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
+#include "cli/base/bounded_queue.h"
 #include "cli/format/name_counter.h"
 #include "records/log_item.h"
 
@@ -38,13 +35,10 @@ class NameCountThread {
 
   NameCounter counter_;  // the thread's until Finish has joined it
   std::string batch_;    // items still to be handed over: each a length byte, the name, figures
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> full_;
-  std::vector<std::string> spare_;
-  bool ending_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;  // last: it starts once everything above is made
+  BoundedQueue<std::string> full_;
+  BoundedQueue<std::string> spare_;  // counted batches, for their memory to be used again
+  std::exception_ptr failure_;       // the thread's until it shuts full_
+  std::thread thread_;               // last: it starts once everything above is made
 };
 
 }  // namespace kelpalog

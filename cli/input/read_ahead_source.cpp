@@ -1,33 +1,37 @@
 #include "cli/input/read_ahead_source.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "cli/base/bounded_queue.h"
 
 namespace kelpalog {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-constexpr std::size_t kChunksAhead = 4;  // the memory it holds: about 5 MiB
+using Chunk = std::vector<unsigned char>;
+
+constexpr std::size_t kChunkSize = 1 << 20;
+constexpr std::size_t kChunksAhead = 4;
+// The chunks read ahead and the one the reader takes bytes from: the memory it holds, 5 MiB.
+constexpr std::size_t kChunks = kChunksAhead + 1;
 
 class ReadAheadSource final : public ByteSource {
  public:
   explicit ReadAheadSource(std::unique_ptr<ByteSource> source)
       : source_(std::move(source)),
         size_hint_(source_->SizeHint()),
-        last_written_(source_->LastWritten()),
-        reader_([this] { ReadAll(); }) {}
+        last_written_(source_->LastWritten()) {
+    for (std::size_t i = 0; i < kChunks; ++i) empty_.Put(Chunk());  // allocated when first used
+    reader_ = std::thread([this] { ReadAll(); });
+  }
 
   ~ReadAheadSource() override {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
+    empty_.Shutdown();
+    filled_.Shutdown();
     reader_.join();
   }
 
@@ -37,17 +41,15 @@ class ReadAheadSource final : public ByteSource {
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (current_used_ == current_.size()) {
-      std::unique_lock lock(mutex_);
-      if (!current_.empty()) spare_.push_back(std::move(current_));
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !filled_.empty() || ended_; });
-      if (filled_.empty()) {
+      if (!current_.empty()) empty_.Put(std::move(current_));  // never waits: it was one of them
+      current_.clear();
+      current_used_ = 0;  // a read after the end or a failure finds nothing left here either
+      std::optional<Chunk> next = filled_.Take();
+      if (!next) {
         if (failure_) std::rethrow_exception(failure_);
         return 0;
       }
-      current_ = std::move(filled_.front());
-      filled_.pop_front();
-      current_used_ = 0;
+      current_ = std::move(*next);
     }
     const std::size_t count = std::min(into.size(), current_.size() - current_used_);
     std::memcpy(into.data(), current_.data() + current_used_, count);
@@ -56,60 +58,42 @@ class ReadAheadSource final : public ByteSource {
   }
 
  private:
-  // The thread: fills chunks while fewer than kChunksAhead wait to be read.
+  // The thread: fills the chunks as the reader hands them back. The source's failure is kept
+  // for the reader, who sees it once the filled chunks before it are read.
   void ReadAll() {
-    for (;;) {
-      std::vector<unsigned char> chunk;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || filled_.size() < kChunksAhead; });
-        if (stopping_) return;
-        if (!spare_.empty()) {
-          chunk = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      chunk.resize(kChunk);
+    while (std::optional<Chunk> chunk = empty_.Take()) {
+      chunk->resize(kChunkSize);
       std::size_t used = 0;
       std::exception_ptr failure;
       try {
-        while (used < kChunk) {
-          const std::size_t got = source_->Read(std::span(chunk).subspan(used));
+        while (used < kChunkSize) {
+          const std::size_t got = source_->Read(std::span(*chunk).subspan(used));
           if (got == 0) break;
           used += got;
         }
       } catch (...) {
         failure = std::current_exception();
       }
-      chunk.resize(used);
-      const bool last = used < kChunk;
-      {
-        const std::lock_guard lock(mutex_);
-        if (used != 0) filled_.push_back(std::move(chunk));
-        if (last) {
-          ended_ = true;
-          failure_ = failure;
-        }
+      chunk->resize(used);
+      if (used != 0 && !filled_.Put(std::move(*chunk))) return;
+      if (used < kChunkSize) {
+        failure_ = failure;  // the reader reads it only once it finds filled_ closed
+        filled_.Close();
+        return;
       }
-      changed_.notify_all();
-      if (last) return;
     }
   }
 
   std::unique_ptr<ByteSource> source_;
   std::uint64_t size_hint_;
   std::optional<std::int64_t> last_written_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::vector<unsigned char>> filled_;  // read, in order, not yet handed out
-  std::vector<std::vector<unsigned char>> spare_;  // handed out, for the thread to fill again
-  bool ended_ = false;
-  bool stopping_ = false;
-  std::exception_ptr failure_;
+  BoundedQueue<Chunk> empty_{kChunks};   // for the thread to fill
+  BoundedQueue<Chunk> filled_{kChunks};  // read, in order, not yet handed out
+  std::exception_ptr failure_;           // the thread's until it closes filled_
   // Owned by the caller of Read.
-  std::vector<unsigned char> current_;
+  Chunk current_;
   std::size_t current_used_ = 0;
-  std::thread reader_;  // last: it starts once everything above is made
+  std::thread reader_;
 };
 
 }  // namespace

@@ -129,6 +129,12 @@ std::string_view Between(const std::string& text, std::size_t from, std::size_t 
 // segments ahead of the one the writer holds. It lives as long as the input's walk, so that
 // each window of the input costs no thread starts and its slots keep their memory. The
 // destructor calls the walk off and joins every thread.
+//
+// Its threads share one mutex and condition of their own rather than the BoundedQueue the other
+// threads of the program hand work over with: segments are not handed over in turn, but taken
+// by number up to a limit the writer moves on, and their walks fill slots that the writer waits
+// for one by one in the order of the text; End waits for every thread to leave the text. A queue
+// of segment numbers would leave all of that to a lock beside it.
 class SegmentWalkers {
  public:
   SegmentWalkers(unsigned jobs, const SegmentSinkMaker& segment_sinks, std::size_t memory)
