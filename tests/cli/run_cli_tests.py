@@ -120,8 +120,15 @@ def tsv_unescape(field):
     return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
 
 
+def csv_unescape(field):
+    """A CSV name as it was: TSV's escapes, and the apostrophe that disarms a formula dropped."""
+    if field[:1] == "'" and field[1:2] in ("=", "+", "-", "@"):
+        field = field[1:]
+    return tsv_unescape(field)
+
+
 def csv_raw_unescape(field):
-    return re.sub(rb"\\(\\|x[0-9A-F]{2})", lambda m: b"\\" if m.group(0) == b"\\\\" else bytes([int(m.group(0)[2:], 16)]), field)
+    return csv_unescape(field.decode("ascii")).encode("latin-1")
 
 
 def as_json_values(row):
@@ -160,7 +167,7 @@ def parse_back():
         got = jsonl(PIN + [fixture])
         check([(i["direction"], i["name"], i["c_number"]) for i in got]
               == [(d, n.decode("cp866"), c) for d, n, c in expected], "%s: items differ from the records written" % fixture)
-        check([(r["name"]) for r in csv_rows(PIN + [fixture])] == [n.decode("cp866") for _, n, _ in expected],
+        check([csv_unescape(r["name"]) for r in csv_rows(PIN + [fixture])] == [n.decode("cp866") for _, n, _ in expected],
               "%s: CSV names differ" % fixture)
         tsv = run(PIN + ["--format", "tsv", fixture]).stdout.decode("utf-8").splitlines()[1:]
         check([tsv_unescape(line.split("\t")[3]) for line in tsv] == [n.decode("cp866") for _, n, _ in expected],
