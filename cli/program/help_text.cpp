@@ -1,24 +1,31 @@
 #include "cli/program/help_text.h"
 
+#include <string>
+
+#include "cli/program/platform_help.h"
+
 #ifndef KELPALOG_VERSION
 #define KELPALOG_VERSION "unknown"
 #endif
 
 namespace kelpalog {
 
-std::string_view HelpText() {
-  return R"(Usage: kelpalog [OPTIONS] FILE...
+namespace {
+
+// What every build says; the platform's parts go between these pieces.
+constexpr std::string_view kUsage =
+    R"(Usage: kelpalog [OPTIONS] FILE...
 Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
 Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
 recognised by their first bytes, not by their names.
+)";
 
+constexpr std::string_view kOutput = R"(
 Output:
-  -f, --format FORMAT  table  aligned columns (the default when standard output is a terminal)
-                       tsv    tab-separated with a header row (the default otherwise);
-                              tab, line feed, carriage return and backslash in names
-                              are written as \t \n \r \\
-                       csv    RFC 4180 quoting, a header row
-                       jsonl  one JSON object per item (for lnav: see the README)
+  -f, --format FORMAT  table, tsv, csv or jsonl (see Formats below); the default is the table
+                       when standard output is a terminal, TSV otherwise
+      --bom            with --format csv: a UTF-8 byte-order mark first, so that Excel
+                       reads the file as UTF-8 and not in the ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print a summary instead of the items: items per direction, the
@@ -26,10 +33,9 @@ Output:
                        names (JSON with jsonl). Memory: under 3 MiB, plus 42 bytes and
                        the name's length per distinct name, plus 64 bytes per day
       --top N          how many names --stats lists (default 10)
-      --no-pager       on a terminal, do not page the output. Otherwise an output longer
-                       than the screen goes through $PAGER, or less -FRSX when PAGER is
-                       unset (PAGER set empty: no pager); pipes and files are never paged
+)";
 
+constexpr std::string_view kTimeAndFilters = R"(
 Time:
       --local          show times in the zone the stamps were written in (--tz), with
                        the offset: 2026-01-02T16:43:42+03:00 (the table's default)
@@ -57,12 +63,11 @@ Filters (an item passes when it passes all that are given):
                        ((?i) for any case); given several times, any of them
 
 Input:
-  -F, --follow         after the file's text, go on reading as it grows, as tail -F
-                       does: a rotated log (renamed, or copied and truncated) is
-                       followed on, with a line on standard error; ends on Ctrl-C,
-                       SIGTERM, or when the output's reader goes away. One file only
-      --hold SECONDS   --follow: how long a record whose end has not come yet is held
-                       back before it is taken as it stands (default 2)
+)";
+
+constexpr std::string_view kRestOfInput =
+    R"(      --hold SECONDS   how long, with --follow, a record whose end has not come yet is
+                       held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file (default: one per processor); the
                        output is the same for every N, and --stats walks on one
@@ -72,6 +77,15 @@ Input:
                        file; without it the files are read one after another
   -h, --help           show this help
       --version        show the version
+
+Formats:
+  table          aligned columns; names escaped as in tsv
+  tsv            tab-separated with a header row; tab, line feed, carriage return and
+                 backslash in names are written as \t \n \r \\, other control bytes as \xXX
+  csv            RFC 4180 quoting and a header row; names escaped as in tsv, and a name
+                 that begins with = + - or @ gets a leading apostrophe, so that a
+                 spreadsheet shows it as text instead of running it as a formula
+  jsonl          one JSON object per item (for lnav: see the README)
 
 Fields (CSV and TSV columns, JSON keys):
   time           ISO 8601, e.g. 2025-12-31T20:58:10Z (empty or null without a stamp)
@@ -93,18 +107,24 @@ Exit status: 0 when all went well, 1 when a file was refused as not being this l
 decoded before the damage are written).
 
 Examples:
-  kelpalog mail.log
-  kelpalog mail.log.1.gz mail.log
-  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
-  kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
-  kelpalog --stats --top 5 mail.log old/*.log
-  kelpalog --follow --direction in mail.log
-  kelpalog --merge mail.log mail.log.1 mail.log.2
-  kelpalog --name ёлкина --name petrova --since yesterday mail.log
-  kelpalog --name-regex '^ООО ' --since -7d --local mail.log
-  kelpalog --stats --top 5 mail.log old/*.log.xz
-  zcat mail.log.gz | kelpalog -
 )";
+
+std::string AssembledHelp() {
+  const PlatformHelp platform = ThisPlatformHelp();
+  std::string text;
+  for (const std::string_view part :
+       {kUsage, platform.files, kOutput, platform.paging, kTimeAndFilters, platform.follow,
+        kRestOfInput, platform.examples}) {
+    text += part;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view HelpText() {
+  static const std::string text = AssembledHelp();
+  return text;
 }
 
 std::string_view VersionText() {
