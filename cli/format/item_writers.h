@@ -21,8 +21,8 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
                                          Output& out);
 
-// The writer the options ask for: --raw-names, and --local or --utc (the table's default is
-// local time, the other formats' UTC) with `zone` as the stamps' zone.
+// The writer the options ask for: --raw-names, --bom, and --local or --utc (the table's default
+// is local time, the other formats' UTC) with `zone` as the stamps' zone.
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const kelpa::ZoneSettings& zone, Output& out);
 

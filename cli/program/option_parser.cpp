@@ -145,6 +145,7 @@ enum Code : int {
   kUtcCode,
   kNoPagerCode,
   kMergeCode,
+  kBomCode,
   kFollowCode = 'F',
   kHoldCode = 512,
 };
@@ -152,6 +153,7 @@ enum Code : int {
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormatCode},
     {"raw-names", no_argument, nullptr, kRawNamesCode},
+    {"bom", no_argument, nullptr, kBomCode},
     {"today", required_argument, nullptr, kTodayCode},
     {"tz", required_argument, nullptr, kTzCode},
     {"since", required_argument, nullptr, kSinceCode},
@@ -174,7 +176,36 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// The values the shell's completion offers after an option: the whole set where it is fixed, a
+// few examples for --tz. Each is one that the option's parser accepts.
+struct ValueWords {
+  std::string_view option;
+  std::string_view words;
+};
+constexpr ValueWords kValueWords[] = {
+    {"format", "table tsv csv jsonl"},
+    {"direction", "in out"},
+    {"tz", "UTC0 MSK-3 EST5EDT"},
+};
+
+std::string_view ValueWordsOf(std::string_view long_name) {
+  for (const ValueWords& entry : kValueWords) {
+    if (entry.option == long_name) return entry.words;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<OptionSpec> OptionSpecs() {
+  std::vector<OptionSpec> specs;
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+    const bool takes_value = entry->has_arg == required_argument;
+    specs.push_back({entry->name, entry->val < 256 ? static_cast<char>(entry->val) : '\0',
+                     takes_value, takes_value ? ValueWordsOf(entry->name) : std::string_view()});
+  }
+  return specs;
+}
 
 Options ParseOptions(int argc, char* const argv[]) {
   Options options;
@@ -243,6 +274,9 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kMergeCode:
         options.merge = true;
         break;
+      case kBomCode:
+        options.bom = true;
+        break;
       case kFollowCode:
         options.follow = true;
         break;
@@ -273,6 +307,11 @@ Options ParseOptions(int argc, char* const argv[]) {
   if (options.follow && options.files.size() != 1) {
     throw UsageError("--follow takes one file (or - for standard input)");
   }
+  // The mark is for spreadsheets, which read CSV; in any other output it would be a stray byte.
+  if (options.bom && options.format != Format::kCsv) {
+    throw UsageError("--bom goes with --format csv only");
+  }
+  if (options.bom && options.stats) throw UsageError("--bom cannot go with --stats");
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

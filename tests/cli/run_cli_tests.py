@@ -181,6 +181,12 @@ def parse_back():
     odd = jsonl(PIN + [ODD])
     check(odd[-2]["time"] is None and odd[-2]["time_seconds"] is None, "a record without a stamp has a time")
 
+    # --bom: the mark once, before the header, however many files and threads.
+    for args in ([SAMPLE], [PAGE, DAMAGED, ODD], ["--jobs", "3", PAGE, SAMPLE]):
+        plain = run(PIN + ["--format", "csv"] + args)
+        marked = run(PIN + ["--format", "csv", "--bom"] + args)
+        check(marked.stdout == b"\xef\xbb\xbf" + plain.stdout and marked.stderr == plain.stderr, "--bom %r" % args)
+
 
 # --- errors: exit statuses and messages --------------------------------------------------------------
 
@@ -203,6 +209,9 @@ ERROR_CASES = [
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
     (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
+    (["--bom", SAMPLE], 2, "--bom goes with --format csv only"),
+    (["--bom", "--format", "jsonl", SAMPLE], 2, "--bom goes with --format csv only"),
+    (["--bom", "--format", "csv", "--stats", SAMPLE], 2, "--bom cannot go with --stats"),
     ([SAMPLE, "--format"], 2, "--format: a value is missing"),
     ([], 2, "no input file (give - to read standard input)"),
     (["missing.log"], 2, "missing.log: No such file or directory"),
@@ -273,6 +282,9 @@ def pipes():
 
 
 def windows():
+    # The help is this build's: no less, Ctrl-Break, and double quotes for cmd.exe.
+    text = run(["--help"]).stdout.decode("utf-8")
+    check("less" not in text and "Ctrl-Break" in text and '--name-regex "^ООО "' in text, "--help of the Windows build")
     three = run(PIN + ["--format", "csv", DAMAGED, ODD, PAGE])  # in the order of their names
     result = run(PIN + ["--format", "csv", FIXTURES + "/*.log"])
     check((result.returncode, result.stdout, result.stderr) == (0, three.stdout, three.stderr),
@@ -384,6 +396,8 @@ def on_terminal(args, env_changes, rows=24):
 
 
 def pager():
+    help_text = run(["--help"]).stdout.decode("utf-8")
+    check("less -FRSX" in help_text and "SIGTERM" in help_text, "--help tells of this build's pager and signals")
     marking = {"PAGER": "sed 's/^/PAGED /'"}
     status, long = on_terminal(PIN + [SAMPLE], marking)
     lines = long.splitlines()
