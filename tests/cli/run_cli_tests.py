@@ -284,7 +284,7 @@ def pipes():
 def windows():
     # The help is this build's: no less, Ctrl-Break, and double quotes for cmd.exe.
     text = run(["--help"]).stdout.decode("utf-8")
-    check("less" not in text and "Ctrl-Break" in text and '--name-regex "^ООО "' in text, "--help of the Windows build")
+    check(not re.search(r"\bless\b", text) and "Ctrl-Break" in text and '--name-regex "^ООО "' in text, "--help of the Windows build")
     three = run(PIN + ["--format", "csv", DAMAGED, ODD, PAGE])  # in the order of their names
     result = run(PIN + ["--format", "csv", FIXTURES + "/*.log"])
     check((result.returncode, result.stdout, result.stderr) == (0, three.stdout, three.stderr),
