@@ -157,16 +157,20 @@ class TableWriter final : public LineWriter {
 // TSV and CSV share the layout; only the field quoting differs.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(bool csv, bool raw_names, const LocalZone& local_zone, Output& out)
+  DelimitedWriter(bool csv, bool raw_names, const LocalZone& local_zone, Output& out,
+                  bool byte_order_mark = false)
       : LineWriter(raw_names, out),
         csv_(csv),
+        byte_order_mark_(byte_order_mark),
         separator_(csv ? ',' : '\t'),
         time_(local_zone, false) {}
 
   void Begin() override {
-    char* at = line_;
+    // Excel reads a CSV file as UTF-8 only when it begins with the mark.
+    char* at = byte_order_mark_ ? PutLiteral(line_, "\xEF\xBB\xBF") : line_;
+    const char* const fields = at;
     for (const std::string_view field : kFieldNames) {
-      if (at != line_) *at++ = separator_;
+      if (at != fields) *at++ = separator_;
       at = PutText(at, field);
     }
     *at++ = '\n';
@@ -203,6 +207,7 @@ class DelimitedWriter final : public LineWriter {
 
  private:
   bool csv_;
+  bool byte_order_mark_;
   char separator_;
   TimeWriter time_;
   RunningDecimal time_seconds_;
@@ -269,7 +274,11 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
 
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out) {
-  return MakeItemWriter(format, options.raw_names, ShowsLocalTime(options) ? &zone : nullptr, out,
+  const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
+  if (format == Format::kCsv && options.bom) {
+    return std::make_unique<DelimitedWriter>(true, options.raw_names, local_zone, out, true);
+  }
+  return MakeItemWriter(format, options.raw_names, local_zone, out,
                         options.color == ColorWhen::kAlways);
 }
 

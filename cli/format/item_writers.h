@@ -23,8 +23,8 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
                                          Output& out, bool colored = false);
 
-// The writer the options ask for: --raw-names, the stamps' wall clock in `zone` or with --utc
-// UTC, and the table's colours once the run has settled --color to always.
+// The writer the options ask for: --raw-names, --bom, the stamps' wall clock in `zone` or with
+// --utc UTC, and the table's colours once the run has settled --color to always.
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out);
 

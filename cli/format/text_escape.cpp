@@ -112,7 +112,8 @@ constexpr ByteForm TsvForm(unsigned char byte, bool raw_bytes) {
   return form;
 }
 
-// A quote is doubled: it only occurs in a field that is quoted.
+// A quote is doubled: it only occurs in a field that is quoted. Control bytes are escaped as in
+// TSV, so that a name cannot drive the terminal the CSV is printed on.
 constexpr ByteForm CsvForm(unsigned char byte, bool raw_bytes) {
   ByteForm form;
   if (byte >= 0x80) {
@@ -121,10 +122,12 @@ constexpr ByteForm CsvForm(unsigned char byte, bool raw_bytes) {
     } else {
       AddUtf8(form, byte);
     }
-  } else if (byte == '\\' && raw_bytes) {
-    Add(form, "\\\\");
   } else if (byte == '"') {
     Add(form, "\"\"");
+  } else if (const char* escape = BackslashEscape(byte)) {
+    Add(form, escape);
+  } else if (IsControl(byte)) {
+    AddHex(form, "\\x", byte);
   } else {
     Add(form, static_cast<char>(byte));
   }
@@ -158,20 +161,19 @@ bool AllPlain(std::uint64_t word) {
   return (below_space | above_tilde | HasByte(word, '"') | HasByte(word, '\\')) == 0;
 }
 
-// Whether a CSV field must be quoted: it holds a comma, a quote, a CR or a LF. Escapes and UTF-8
-// never produce these bytes, so the source bytes tell.
+// Whether a CSV field must be quoted: it holds a comma or a quote (CR and LF are escaped). Escapes
+// and UTF-8 never produce these bytes, so the source bytes tell.
 bool NeedsCsvQuotes(std::string_view bytes) {
   const auto has_trigger = [](const char* eight) {
     std::uint64_t word;
     std::memcpy(&word, eight, 8);
-    return (HasByte(word, ',') | HasByte(word, '"') | HasByte(word, '\r') | HasByte(word, '\n')) !=
-           0;
+    return (HasByte(word, ',') | HasByte(word, '"')) != 0;
   };
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   if (bytes.size() < 8) {
     for (; from != end; ++from) {
-      if (*from == ',' || *from == '"' || *from == '\r' || *from == '\n') return true;
+      if (*from == ',' || *from == '"') return true;
     }
     return false;
   }
@@ -179,6 +181,11 @@ bool NeedsCsvQuotes(std::string_view bytes) {
     if (has_trigger(from)) return true;
   }
   return has_trigger(end - 8);  // the last word, overlapping bytes already tested
+}
+
+// Whether a spreadsheet would take the field for a formula: it begins with = + - or @.
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
 char* PutByteForm(char* at, char byte, const ByteForms& forms) {
@@ -362,25 +369,25 @@ void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_cod
 
 void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes) {
   std::string escaped;
-  if (escape_bytes) {
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x80) {
-        AppendHexByte(escaped, "\\x", byte);
-      } else if (c == '\\') {
-        escaped += "\\\\";
-      } else {
-        escaped += c;
-      }
+  if (LooksLikeFormula(text)) escaped += '\'';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && escape_bytes) {
+      AppendHexByte(escaped, "\\x", byte);
+    } else if (const char* escape = BackslashEscape(byte)) {
+      escaped += escape;
+    } else if (IsControl(byte)) {
+      AppendHexByte(escaped, "\\x", byte);
+    } else {
+      escaped += c;
     }
-    text = escaped;
   }
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
+  if (escaped.find_first_of(",\"") == std::string::npos) {
+    out.append(escaped);
     return;
   }
   out += '"';
-  for (const char c : text) {
+  for (const char c : escaped) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -410,6 +417,7 @@ char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes) {
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
   const bool quoted = NeedsCsvQuotes(cp866);
   if (quoted) *at++ = '"';
+  if (LooksLikeFormula(cp866)) *at++ = '\'';  // shown as text, never evaluated
   at = PutForms(at, cp866, kCsvForms[raw_bytes], !raw_bytes);
   if (quoted) *at++ = '"';
   return at;

@@ -15,8 +15,10 @@ void AppendName(std::string& out, std::string_view cp866, bool raw_bytes);
 // so raw CP866 bytes survive as code points 0x80 to 0xFF.
 void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_code_points);
 
-// A CSV field, quoted as RFC 4180 asks when it holds a comma, a quote, a CR or a LF. With
-// escape_bytes, bytes from 0x80 up become \xXX and a backslash \\ first.
+// A CSV field, quoted as RFC 4180 asks when it holds a comma or a quote. Backslash, tab, LF and CR
+// become \\ \t \n \r and other control bytes \xXX, as in TSV; with escape_bytes, so do bytes
+// from 0x80 up. A field that begins with = + - or @ gets a leading apostrophe, so that a
+// spreadsheet shows it as text instead of evaluating it.
 void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes);
 
 // A TSV field or table cell: backslash, tab, LF and CR as \\ \t \n \r, other control bytes as

@@ -1,24 +1,31 @@
 #include "cli/program/help_text.h"
 
+#include <string>
+
+#include "cli/program/platform_help.h"
+
 #ifndef KELPALOG_VERSION
 #define KELPALOG_VERSION "unknown"
 #endif
 
 namespace kelpalog {
 
-std::string_view HelpText() {
-  return R"(Usage: kelpalog [OPTIONS] FILE...
+namespace {
+
+// What every build says; the platform's parts go between these pieces.
+constexpr std::string_view kUsage =
+    R"(Usage: kelpalog [OPTIONS] FILE...
 Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
 Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
 recognised by their first bytes, not by their names.
+)";
 
+constexpr std::string_view kOutput = R"(
 Output:
-  -f, --format FORMAT  table  aligned columns (the default when standard output is a terminal)
-                       tsv    tab-separated with a header row (the default otherwise);
-                              tab, line feed, carriage return and backslash in names
-                              are written as \t \n \r \\
-                       csv    RFC 4180 quoting, a header row
-                       jsonl  one JSON object per item (for lnav: see the README)
+  -f, --format FORMAT  table, tsv, csv or jsonl (see Formats below); the default is the table
+                       when standard output is a terminal, TSV otherwise
+      --bom            with --format csv: a UTF-8 byte-order mark first, so that Excel
+                       reads the file as UTF-8 and not in the ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print tables instead of the items: items, in, out and the sums
@@ -32,13 +39,11 @@ Output:
                        and the name's length per distinct name, plus 100 bytes per day
       --top N          how many correspondents and busiest days --stats lists
                        (default 10)
-      --no-pager       on a terminal, do not page the output. Otherwise an output longer
-                       than the screen goes through $PAGER, or less when PAGER is unset
-                       (PAGER set empty: no pager), with LESS=FRSX unless LESS is set;
-                       Ctrl-C goes to the pager. Pipes, files and --follow are never paged
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
                        TERM=dumb; the default), always, never. Other formats never are
+)";
 
+constexpr std::string_view kTimeAndFilters = R"(
 Time:
       --utc            show times in UTC: 2026-01-02T13:43:42Z. By default every format
                        shows the stamps' own wall clock with its offset:
@@ -72,16 +77,14 @@ Filters (an item passes when it passes all that are given):
                        ((?i) for any case); given several times, any of them
 
 Input:
-      --follow         after the file's last items (-n), go on reading as it grows, as
-                       tail -F does: a rotated log (renamed, or copied and truncated)
-                       is followed on, with a line on standard error; ends on Ctrl-C,
-                       SIGTERM, or when the output's reader goes away. One file, not
-                       standard input and not an archive; never paged
-  -F                   --follow, and wait for a file that is not there yet or goes away
+)";
+
+constexpr std::string_view kRestOfInput =
+    R"(  -F                   --follow, and wait for a file that is not there yet or goes away
   -n, --lines N        only the last N items (--follow: 10 unless given); +K from the
                        K-th item on; all (or +1) every item
-      --hold SECONDS   --follow: how long a record whose end has not come yet is held
-                       back before it is taken as it stands (default 2)
+      --hold SECONDS   how long, with --follow, a record whose end has not come yet is
+                       held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor); the output is the same for every N; --stats and -n
@@ -97,6 +100,15 @@ Input:
                        file; without it the files are read one after another
   -h, --help           show this help
       --version        show the version
+
+Formats:
+  table          aligned columns; names escaped as in tsv
+  tsv            tab-separated with a header row; tab, line feed, carriage return and
+                 backslash in names are written as \t \n \r \\, other control bytes as \xXX
+  csv            RFC 4180 quoting and a header row; names escaped as in tsv, and a name
+                 that begins with = + - or @ gets a leading apostrophe, so that a
+                 spreadsheet shows it as text instead of running it as a formula
+  jsonl          one JSON object per item (for lnav: see the README)
 
 Fields (CSV and TSV columns, JSON keys):
   time           ISO 8601, e.g. 2025-12-31T23:58:10+03:00 (empty or null without a stamp)
@@ -122,23 +134,24 @@ Exit status: 0 when all went well, 1 when a file was refused as not being this l
 decoded before the damage are written) or needs more than --max-memory.
 
 Examples:
-  kelpalog mail.log
-  kelpalog mail.log.1.gz mail.log
-  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
-  kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
-  kelpalog --stats --top 5 mail.log old/*.log
-  kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
-  kelpalog --follow --direction in mail.log
-  kelpalog -F -n 50 mail.log
-  kelpalog -n 20 --name ёлкина mail.log mail.log.1
-  kelpalog --format table --color always mail.log | less -R
-  kelpalog --merge mail.log mail.log.1 mail.log.2
-  kelpalog --name ёлкина --name petrova --since yesterday mail.log
-  kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
-  kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
-  kelpalog --stats --top 5 mail.log old/*.log.xz
-  zcat mail.log.gz | kelpalog -
 )";
+
+std::string AssembledHelp() {
+  const PlatformHelp platform = ThisPlatformHelp();
+  std::string text;
+  for (const std::string_view part :
+       {kUsage, platform.files, kOutput, platform.paging, kTimeAndFilters, platform.follow,
+        kRestOfInput, platform.examples}) {
+    text += part;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view HelpText() {
+  static const std::string text = AssembledHelp();
+  return text;
 }
 
 std::string_view VersionText() {

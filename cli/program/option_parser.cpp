@@ -235,6 +235,7 @@ enum Code : int {
   kAsPluginCode,
   kFollowAndWaitCode = 'F',
   kLinesCode = 'n',
+  kBomCode,
   kHoldCode = 512,
   kFollowCode,
   kColorCode,
@@ -244,6 +245,7 @@ enum Code : int {
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormatCode},
     {"raw-names", no_argument, nullptr, kRawNamesCode},
+    {"bom", no_argument, nullptr, kBomCode},
     {"today", required_argument, nullptr, kTodayCode},
     {"tz", required_argument, nullptr, kTzCode},
     {"since", required_argument, nullptr, kSinceCode},
@@ -285,7 +287,37 @@ std::string AmbiguityOf(std::string_view argument) {
   return count > 1 ? candidates : std::string();
 }
 
+// The values the shell's completion offers after an option: the whole set where it is fixed, a
+// few examples for --tz. Each is one that the option's parser accepts.
+struct ValueWords {
+  std::string_view option;
+  std::string_view words;
+};
+constexpr ValueWords kValueWords[] = {
+    {"format", "table tsv csv jsonl"},
+    {"direction", "in out"},
+    {"tz", "UTC Europe/Moscow MSK-3 EST5EDT"},
+    {"color", "auto always never"},
+};
+
+std::string_view ValueWordsOf(std::string_view long_name) {
+  for (const ValueWords& entry : kValueWords) {
+    if (entry.option == long_name) return entry.words;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<OptionSpec> OptionSpecs() {
+  std::vector<OptionSpec> specs;
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+    const bool takes_value = entry->has_arg == required_argument;
+    specs.push_back({entry->name, entry->val < 256 ? static_cast<char>(entry->val) : '\0',
+                     takes_value, takes_value ? ValueWordsOf(entry->name) : std::string_view()});
+  }
+  return specs;
+}
 
 Options ParseOptions(int argc, char* const argv[]) {
   Options options;
@@ -362,6 +394,9 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kAsPluginCode:
         options.as_plugin = true;
         break;
+      case kBomCode:
+        options.bom = true;
+        break;
       case kFollowAndWaitCode:
         options.wait_for_file = true;
         [[fallthrough]];
@@ -417,6 +452,11 @@ Options ParseOptions(int argc, char* const argv[]) {
   }
   if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
   if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
+  // The mark is for spreadsheets, which read CSV; in any other output it would be a stray byte.
+  if (options.bom && options.format != Format::kCsv) {
+    throw UsageError("--bom goes with --format csv only");
+  }
+  if (options.bom && options.stats) throw UsageError("--bom cannot go with --stats");
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

@@ -31,6 +31,7 @@ unsigned DefaultJobs();
 struct Options {
   std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
   bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
+  bool bom = false;                         // --format csv: a UTF-8 byte-order mark first
   bool force = false;                       // read inputs that do not look like this log
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats

@@ -51,9 +51,11 @@ Bytes SomeText(std::size_t lines) {
 
 // The bytes of `command` (such as "gzip -c") run over `input`.
 Bytes Compressed(const std::string& command, const Bytes& input) {
-  // Named for this process: other runs of the suite on the machine use the same folder.
-  const std::string path =
-      ::testing::TempDir() + "decompress_source_test." + std::to_string(::getpid()) + ".in";
+  // A name of its own: other test runs on the machine use the same temporary folder.
+  std::string path = ::testing::TempDir() + "decompress_source_test_XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  EXPECT_NE(fd, -1);
+  ::close(fd);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()),
              static_cast<std::streamsize>(input.size()));

@@ -194,6 +194,43 @@ TEST(NameFields, EveryByteAmongCyrillicLettersAroundTheBlockEdges) {
   ExpectSameAsReference(letters);
 }
 
+// A log's names are not trusted: in CSV, control bytes must not reach a terminal and a leading
+// = + - or @ must not reach a spreadsheet as a formula.
+TEST(NameFields, CsvEscapesControlBytesAndDisarmsFormulas) {
+  struct Case {
+    std::string_view cp866;
+    bool raw;
+    std::string_view csv;
+  };
+  const Case kCases[] = {
+      {"\x1B]0;owned\x07\x1B[2J", false, R"(\x1B]0;owned\x07\x1B[2J)"},
+      {R"x(=HYPERLINK("http://example.invalid/","open"))x", false,
+       R"x("'=HYPERLINK(""http://example.invalid/"",""open"")")x"},
+      {"+7 495 123", false, "'+7 495 123"},
+      {"-1", false, "'-1"},
+      {"@SUM(A1)", false, "'@SUM(A1)"},
+      {"=\x8F\xA0", false, "'=\xD0\x9F\xD0\xB0"},
+      {"=\x8F\xA0", true, R"('=\x8F\xA0)"},
+      {"a=b-c", false, "a=b-c"},
+      {"\t=1", false, R"(\t=1)"},
+      {"two\r\nlines", false, R"(two\r\nlines)"},
+      {R"(back\slash)", false, R"(back\\slash)"},
+      {"\x7F", false, R"(\x7F)"},
+  };
+  const NameFormat& csv = kNameFormats[1];
+  ASSERT_STREQ(csv.label, "csv");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.cp866) + (c.raw ? " raw" : ""));
+    WithEachConverter([&] {
+      EXPECT_EQ(Put(csv, c.cp866, c.raw), c.csv);
+      EXPECT_EQ(PutFromItem(csv, c.cp866, c.raw), c.csv);
+      std::string reference;
+      csv.reference(reference, c.cp866, c.raw);
+      EXPECT_EQ(reference, c.csv);
+    });
+  }
+}
+
 // --- Integers, clocks and times ----------------------------------------------------------------
 
 std::string PutText(char* (*put)(char*, std::int64_t), std::int64_t value) {
@@ -392,7 +429,7 @@ TEST(ItemWriters, EachAddWritesItsWholeLongestLine) {
            escaped_json +
            "\",\"left_number\":-2147483648,\"right_number\":-2147483648,\"clock\":\"-596523:14:"
            "08\",\"clock_seconds\":-2147483648,\"c_number\":-2147483648}\n"},
-      {Format::kCsv, true, "1901-12-13T20:45:52Z,-2147483648,out," + name + "," + numbers},
+      {Format::kCsv, true, "1901-12-13T20:45:52Z,-2147483648,out," + escaped_tsv + "," + numbers},
       {Format::kTsv, false,
        "1901-12-13T20:45:52Z\t-2147483648\tout\t" + escaped_tsv + "\t-2147483648\t-2147483648\t" +
            "-596523:14:08\t-2147483648\t-2147483648\n"},

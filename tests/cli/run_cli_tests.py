@@ -122,8 +122,15 @@ def tsv_unescape(field):
     return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
 
 
+def csv_unescape(field):
+    """A CSV name as it was: TSV's escapes, and the apostrophe that disarms a formula dropped."""
+    if field[:1] == "'" and field[1:2] in ("=", "+", "-", "@"):
+        field = field[1:]
+    return tsv_unescape(field)
+
+
 def csv_raw_unescape(field):
-    return re.sub(rb"\\(\\|x[0-9A-F]{2})", lambda m: b"\\" if m.group(0) == b"\\\\" else bytes([int(m.group(0)[2:], 16)]), field)
+    return csv_unescape(field.decode("ascii")).encode("latin-1")
 
 
 def as_json_values(row):
@@ -162,7 +169,7 @@ def parse_back():
         got = jsonl(PIN + [fixture])
         check([(i["direction"], i["name"], i["c_number"]) for i in got]
               == [(d, n.decode("cp866"), c) for d, n, c in expected], "%s: items differ from the records written" % fixture)
-        check([(r["name"]) for r in csv_rows(PIN + [fixture])] == [n.decode("cp866") for _, n, _ in expected],
+        check([csv_unescape(r["name"]) for r in csv_rows(PIN + [fixture])] == [n.decode("cp866") for _, n, _ in expected],
               "%s: CSV names differ" % fixture)
         tsv = run(PIN + ["--format", "tsv", fixture]).stdout.decode("utf-8").splitlines()[1:]
         check([tsv_unescape(line.split("\t")[3]) for line in tsv] == [n.decode("cp866") for _, n, _ in expected],
@@ -175,6 +182,12 @@ def parse_back():
               "%s: raw CSV names differ" % fixture)
     odd = jsonl(PIN + [ODD])
     check(odd[-2]["time"] is None and odd[-2]["time_seconds"] is None, "a record without a stamp has a time")
+
+    # --bom: the mark once, before the header, however many files and threads.
+    for args in ([SAMPLE], [PAGE, DAMAGED, ODD], ["--jobs", "3", PAGE, SAMPLE]):
+        plain = run(PIN + ["--format", "csv"] + args)
+        marked = run(PIN + ["--format", "csv", "--bom"] + args)
+        check(marked.stdout == b"\xef\xbb\xbf" + plain.stdout and marked.stderr == plain.stderr, "--bom %r" % args)
 
 
 # --- errors: exit statuses and messages --------------------------------------------------------------
@@ -210,6 +223,9 @@ ERROR_CASES = [
     (["--max-memory", "99999999999G", SAMPLE], 2, "--max-memory: '99999999999G' is more than this system can "
      "address"),
     (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
+    (["--bom", SAMPLE], 2, "--bom goes with --format csv only"),
+    (["--bom", "--format", "jsonl", SAMPLE], 2, "--bom goes with --format csv only"),
+    (["--bom", "--format", "csv", "--stats", SAMPLE], 2, "--bom cannot go with --stats"),
     ([SAMPLE, "--format"], 2, "--format: a value is missing"),
     ([], 2, "no input file (give - to read standard input)"),
     (["missing.log"], 2, "missing.log: No such file or directory"),
@@ -280,6 +296,9 @@ def pipes():
 
 
 def windows():
+    # The help is this build's: no less, Ctrl-Break, and double quotes for cmd.exe.
+    text = run(["--help"]).stdout.decode("utf-8")
+    check(not re.search(r"\bless\b", text) and "Ctrl-Break" in text and '--name-regex "^ООО "' in text, "--help of the Windows build")
     three = run(PIN + ["--format", "csv", DAMAGED, ODD, PAGE])  # in the order of their names
     result = run(PIN + ["--format", "csv", FIXTURES + "/*.log"])
     check((result.returncode, result.stdout, result.stderr) == (0, three.stdout, three.stderr),
@@ -404,6 +423,8 @@ def on_terminal(args, env_changes, rows=24, errors=None):
 
 
 def pager():
+    help_text = run(["--help"]).stdout.decode("utf-8")
+    check("less -FRSX" in help_text and "SIGTERM" in help_text, "--help tells of this build's pager and signals")
     marking = {"PAGER": "sed 's/^/PAGED /'", "NO_COLOR": "1"}
     status, long = on_terminal(PIN + [SAMPLE], marking)
     lines = long.splitlines()

@@ -90,6 +90,13 @@ def tsv_unescape(field):
     return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
 
 
+def csv_unescape(field):
+    """CSV names are escaped as in TSV, and one that begins with = + - or @ gets an apostrophe."""
+    if len(field) > 1 and field[0] == "'" and field[1] in "=+-@":
+        field = field[1:]
+    return tsv_unescape(field)
+
+
 def typed(row, unescape=lambda field: field):
     """A CSV or TSV row with the types the JSON lines give."""
     numbers = ("items", "in", "out", "left_sum", "right_sum")
@@ -115,7 +122,7 @@ def tables(folder):
         check(len(items) > 0 and any(row["table"] == "correspondent" for row in got), "%s: no items" % what)
         rows_csv = list(csv.DictReader(io.StringIO(run(args + ["--stats", "--format", "csv", "--top", str(top)] + files),
                                                    newline="")))
-        check(list(rows_csv[0].keys()) == FIELDS and [typed(r) for r in rows_csv] == got, "%s: CSV rows differ" % what)
+        check(list(rows_csv[0].keys()) == FIELDS and [typed(r, csv_unescape) for r in rows_csv] == got, "%s: CSV rows differ" % what)
         rows_tsv = list(csv.DictReader(io.StringIO(run(args + ["--stats", "--format", "tsv", "--top", str(top)] + files),
                                                    newline=""), delimiter="\t", quoting=csv.QUOTE_NONE))
         check([typed(r, tsv_unescape) for r in rows_tsv] == got, "%s: TSV rows differ" % what)

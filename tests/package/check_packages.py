@@ -3,9 +3,9 @@
 
   check_packages.py DEB ZIP
 
-The .deb is installed with dpkg -i (as root, or through sudo), its kelpalog run on the sample,
-its manual page and bash completion looked at, and the package removed again unless it was
-installed before. The zip's files are listed and told apart by their PE headers, and its
+The .deb is checked by lintian (no errors, no warnings), installed with dpkg -i (as root, or
+through sudo), its kelpalog run on the sample, its manual page, bash completion and documents
+looked at, and the package removed again unless it was installed before. The zip's files are listed and told apart by their PE headers, and its
 kelpalog.exe run under wine64 where wine64 can run it. Every version shown must be the one
 project(VERSION) gives in CMakeLists.txt. Exits non-zero on any failure.
 """
@@ -51,6 +51,10 @@ def pe_machine(data):
 def check_deb(deb, version):
     check(run(["dpkg-deb", "-f", deb, "Version"]).stdout.decode().strip() == version,
           "the .deb's version is %s" % version)
+    result = run(["lintian", "--fail-on", "error,warning", deb])
+    check(result.returncode == 0, "lintian finds no errors or warnings %s" % result.stdout.decode().strip())
+    changelog = run(["dpkg-parsechangelog", "-l", os.path.join(ROOT, "packaging/changelog"), "-S", "Version"])
+    check(changelog.stdout.decode().strip() == version, "packaging/changelog's newest entry is %s" % version)
     sudo = [] if os.geteuid() == 0 else ["sudo", "-n"]
     if sudo and (shutil.which("sudo") is None or run(sudo + ["true"]).returncode != 0):
         print("skipped: installing the .deb needs root or sudo without a password")
@@ -67,10 +71,17 @@ def check_deb(deb, version):
         result = run([program] + PIN + ["examples/sample.log"])
         check((result.returncode, result.stdout) == (0, open(GOLDEN_TSV, "rb").read()),
               "the installed kelpalog reads the sample as the built one does")
-        check(os.path.exists("/usr/share/man/man1/kelpalog.1.gz"), "the manual page is installed")
+        for path in ("/usr/share/man/man1/kelpalog.1.gz", "/usr/share/doc/kelpalog/copyright",
+                     "/usr/share/doc/kelpalog/changelog.gz", "/usr/share/kelpalog/kelpalog_lnav.json"):
+            check(os.path.exists(path), "%s is installed" % path)
         if shutil.which("man"):
-            manual = run(["man", "-P", "cat", "kelpalog"], env=dict(os.environ, MANWIDTH="80"))
-            check(b"--format" in manual.stdout and b"Exit status" in manual.stdout, "man kelpalog shows the options")
+            manual = run(["man", "-P", "cat", "kelpalog"], env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
+            text = manual.stdout.decode("utf-8", "replace")
+            check("--format" in text and "Exit status" in text, "man kelpalog shows the options")
+            # Each example on a line of its own, the Cyrillic ones intact.
+            examples = [line.strip() for line in text.split("EXAMPLES", 1)[-1].splitlines()]
+            check("kelpalog mail.log" in examples and any("--name ёлкина" in line for line in examples),
+                  "man kelpalog shows the examples one per line, in Cyrillic where they are: %r" % examples[:4])
         completion = run(["bash", "-c", "source /usr/share/bash-completion/completions/kelpalog; "
                           "COMP_WORDS=(kelpalog --di); COMP_CWORD=1; _kelpalog; echo ${COMPREPLY[@]}; "
                           "COMP_WORDS=(kelpalog --format j); COMP_CWORD=2; _kelpalog; echo ${COMPREPLY[@]}"])
@@ -86,7 +97,8 @@ def check_zip(path, version):
     with zipfile.ZipFile(path) as archive:
         names = sorted(archive.namelist())
         expected = sorted(folder + name for name in
-                          ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe"))
+                          ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe",
+                           "kelpalog_lnav.json"))
         check(names == expected, "the zip holds %s" % ", ".join(n[len(folder):] for n in expected))
         if names != expected:
             return

@@ -1,0 +1,42 @@
+#include "cli/program/platform_help.h"
+
+namespace kelpalog {
+
+PlatformHelp ThisPlatformHelp() {
+  return {
+      .files = "",
+      .paging =
+          R"(      --no-pager       on a terminal, do not page the output. Otherwise an output longer
+                       than the screen goes through $PAGER, or less -FRSX when PAGER is
+                       unset (PAGER set empty: no pager), with LESS=FRSX unless LESS is
+                       set; Ctrl-C goes to the pager. Pipes, files and --follow are never
+                       paged
+)",
+      .follow =
+          R"(      --follow         after the file's last items (-n), go on reading as it grows, as
+                       tail -F does: a rotated log (renamed, or copied and truncated)
+                       is followed on, with a line on standard error; ends on Ctrl-C,
+                       SIGTERM, or when the output's reader goes away. One file, not
+                       standard input and not an archive; never paged
+)",
+      .examples = R"(  kelpalog mail.log
+  kelpalog mail.log.1.gz mail.log
+  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
+  kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
+  kelpalog --stats --top 5 mail.log old/*.log
+  kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
+  kelpalog --follow --direction in mail.log
+  kelpalog -F -n 50 mail.log
+  kelpalog -n 20 --name ёлкина mail.log mail.log.1
+  kelpalog --format table --color always mail.log | less -R
+  kelpalog --merge mail.log mail.log.1 mail.log.2
+  kelpalog --name елкина --name petrova --since yesterday mail.log
+  kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
+  kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
+  kelpalog --as-plugin mail.log
+  zcat mail.log.gz | kelpalog -
+)",
+  };
+}
+
+}  // namespace kelpalog
