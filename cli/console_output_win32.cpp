@@ -11,8 +11,11 @@ namespace kelpalog {
 namespace {
 
 [[noreturn]] void FailWrite(DWORD error) {
-  // ERROR_NO_DATA: the pipe is being closed; both mean the reader has gone.
-  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) throw ClosedPipe();
+  // ERROR_NO_DATA: the pipe is being closed; Wine says ERROR_PIPE_NOT_CONNECTED of a pipe whose
+  // reader has closed it. Each means the reader has gone.
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+    throw ClosedPipe();
+  }
   throw OutputError("writing the output: " + ErrorText(error));
 }
 
