@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench/sample_log.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/pipeline.h"
+#include "cli/base/output.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/options.h"
 
 namespace {
 

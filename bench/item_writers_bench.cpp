@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "bench/sample_log.h"
-#include "cli/cp866.h"
-#include "cli/item_writers.h"
-#include "cli/output.h"
-#include "cli/text_escape.h"
+#include "cli/base/cp866.h"
+#include "cli/base/item_fields.h"
+#include "cli/base/output.h"
+#include "cli/format/item_writers.h"
+#include "cli/format/text_escape.h"
 #include "records/get_item.h"
 #include "timeconv/zone_settings.h"
 

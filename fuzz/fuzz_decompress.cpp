@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/decompress_source.h"
+#include "cli/input/decompress_source.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/pipeline.h"
+#include "cli/base/output.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/options.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -24,10 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/byte_source.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/pipeline.h"
+#include "cli/base/output.h"
+#include "cli/input/byte_source.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/format_choice.h"
+#include "cli/settings/options.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -19,9 +19,6 @@ constexpr unsigned kTextAfterSecondSeparator = 20;
 constexpr unsigned kFromCToNumber = 8;
 constexpr unsigned kFromCommaToNumber = 7;
 constexpr unsigned kFromSpaceToClock = 7;
-// How far before the given position a record's stamp line may start and still be found: a walk
-// resumes one past a '/', which in a stamp stands three bytes after its line's start.
-constexpr std::size_t kStampLookBehind = 256;
 
 // Whether a direction letter stands two bytes past p, reading nothing past the terminator.
 bool HasDirectionLetter(TextPos p) noexcept {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "records/log_item.h"
 #include "records/search_memo.h"
 #include "records/search_state.h"
@@ -8,11 +10,17 @@
 
 namespace kelpa {
 
+// How far before the given position a record's stamp line may start and still be found: a walk
+// resumes one past a '/', which in a stamp stands three bytes after its line's start. GetItem
+// reads no further back than this before the position it is given.
+constexpr std::size_t kStampLookBehind = 256;
+
 // Finds the next record after pos, fills `item` and returns where the next call continues;
 // null, with `item` untouched, when no further record is found. Every search goes through
 // `state`, so calls on one state must not overlap. text_start, at or before pos, is the earliest
 // byte known to be readable: the backward look for the record's stamp line never passes it, and
-// goes past pos, by at most 256 bytes, only when no stamp line is found between pos and the record.
+// goes past pos, by at most kStampLookBehind bytes, only when no stamp line is found between pos
+// and the record.
 TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
                 TextPos pos, LogItem& item) noexcept;
 

@@ -1,7 +1,7 @@
 // MaybeDecompress through the ByteSource interface: archives made here with the system's gzip,
 // xz, zstd and bzip2 tools, read back from an in-memory source in chunks of several sizes.
 
-#include "cli/decompress_source.h"
+#include "cli/input/decompress_source.h"
 
 #include <gtest/gtest.h>
 

@@ -4,24 +4,22 @@
 // stands in for, and CP866 text the UTF-8 of the byte table, with every block converter.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/cp866.h"
-#include "cli/decimal.h"
-#include "cli/iso_time.h"
-#include "cli/item_writers.h"
-#include "cli/output.h"
-#include "cli/text_escape.h"
-#include "cli/time_writer.h"
+#include "cli/base/cp866.h"
+#include "cli/base/decimal.h"
+#include "cli/base/output.h"
+#include "cli/format/item_writers.h"
+#include "cli/format/text_escape.h"
+#include "cli/format/time_writer.h"
+#include "cli/time/iso_time.h"
 
 namespace kelpalog {
 namespace {
@@ -408,45 +406,6 @@ TEST(ItemWriters, EachAddWritesItsWholeLongestLine) {
     ASSERT_EQ(out.writes.size(), 1u);
     EXPECT_EQ(out.writes[0], c.expected);
   }
-}
-
-// What FdOutput writes, read back from a temporary file.
-class FdOutputFile : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_NE(file_, nullptr); }
-  void TearDown() override { std::fclose(file_); }
-
-  int Fd() const { return fileno(file_); }
-  std::string Written() const {
-    std::string text(static_cast<std::size_t>(lseek(Fd(), 0, SEEK_END)), '\0');
-    lseek(Fd(), 0, SEEK_SET);
-    EXPECT_EQ(read(Fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    return text;
-  }
-
- private:
-  std::FILE* file_ = std::tmpfile();
-};
-
-TEST_F(FdOutputFile, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
-  constexpr std::size_t kSize = FdOutput::kBufferSize;
-  const std::string pieces[] = {
-      "first line\n",
-      std::string(kSize - 11, 'a'),  // fills the buffer exactly
-      "b",
-      std::string(kSize + 3, 'c'),  // larger than the buffer: goes straight out
-      std::string(kSize, 'd'),      // exactly the buffer's size
-      "last",
-  };
-  FdOutput out(Fd());
-  std::string expected;
-  for (const std::string& piece : pieces) {
-    out.Write(piece);
-    expected += piece;
-  }
-  out.Flush();
-  out.Flush();  // an empty flush writes nothing
-  EXPECT_EQ(Written(), expected);
 }
 
 }  // namespace

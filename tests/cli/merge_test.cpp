@@ -2,7 +2,7 @@
 // failure make whole are merged with the others, its message is noted, the others read on to
 // their end, and the status is 2.
 
-#include "cli/merge.h"
+#include "cli/run/merge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/memory_source.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/pipeline.h"
+#include "cli/base/output.h"
+#include "cli/input/memory_source.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/options.h"
 
 namespace kelpalog {
 namespace {

@@ -1,7 +1,7 @@
 // NameCounter against a std::map over the same names: through many doublings of its table, with
 // names of every length it keeps, and with ties broken by the names' bytes.
 
-#include "cli/name_counter.h"
+#include "cli/format/name_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/name_count_thread.h"
+#include "cli/format/name_count_thread.h"
 
 namespace kelpalog {
 namespace {

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/pipeline.h"
+#include "cli/base/output.h"
+#include "cli/program/option_parser.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/options.h"
 
 namespace kelpalog {
 namespace {

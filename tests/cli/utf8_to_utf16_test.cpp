@@ -1,7 +1,7 @@
 // The console's UTF-16 comes from output written in pieces of any size: every case must convert
 // the same whole and cut in two at every byte.
 
-#include "cli/utf8_to_utf16.h"
+#include "cli/base/utf8_to_utf16.h"
 
 #include <gtest/gtest.h>
 

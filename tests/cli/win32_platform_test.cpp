@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output_win32.h"
-#include "cli/follow_source.h"
-#include "cli/input_source.h"
-#include "cli/wildcards_win32.h"
-#include "cli/win32_text.h"
+#include "cli/base/win32_text.h"
+#include "cli/input/follow_source.h"
+#include "cli/input/input_source.h"
+#include "cli/output/console_output_win32.h"
+#include "cli/program/wildcards_win32.h"
 
 namespace kelpalog {
 namespace {

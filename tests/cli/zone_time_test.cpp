@@ -1,7 +1,7 @@
 // --local turns UTC back into the stamps' clock: InZone must undo the core's conversion of
 // local times for every hour of a year, across both daylight-saving changes.
 
-#include "cli/zone_time.h"
+#include "cli/time/zone_time.h"
 
 #include <gtest/gtest.h>
 

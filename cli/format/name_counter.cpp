@@ -1,0 +1,197 @@
+#include "cli/format/name_counter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "cli/base/zeroed_memory.h"
+
+namespace kelpalog {
+namespace {
+
+constexpr std::size_t kBlockBits = 21;
+constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+// Places are 32 bits: 2048 blocks of 2 MiB.
+constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kBlockBits);
+constexpr std::size_t kFirstSlots = 4096;
+// An arena entry: the count (8 bytes, unaligned), the length (1 byte), the name.
+constexpr std::size_t kEntryHead = 9;
+
+std::uint64_t Load8(const char* at, std::size_t count) {  // count: [0, 8]
+  std::uint64_t value = 0;
+  std::memcpy(&value, at, count);
+  return value;
+}
+
+// A multiply-and-fold hash over 8-byte words: names are short, and a log's names differ early.
+std::uint32_t Hash(std::string_view name) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = name.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    h = (h ^ Load8(name.data() + at, 8)) * kMultiplier;
+    h ^= h >> 29;
+  }
+  h = (h ^ Load8(name.data() + at, name.size() - at)) * kMultiplier;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
+
+// Copies a name of up to 256 bytes in 32-byte steps, which is quicker for short names than a
+// general copy of a variable length; `into` has room for the rounded-up length.
+void CopyName(char* into, std::string_view name) {
+  const char* from = name.data();
+  std::size_t left = name.size();
+  for (; left >= 32; left -= 32, from += 32, into += 32) std::memcpy(into, from, 32);
+  std::memcpy(into, from, left);
+}
+
+std::uint64_t CountAt(const char* entry) {
+  std::uint64_t count;
+  std::memcpy(&count, entry, sizeof count);
+  return count;
+}
+
+std::string_view NameOf(const char* entry) {
+  return {entry + kEntryHead, static_cast<unsigned char>(entry[8])};
+}
+
+}  // namespace
+
+void NameCounter::Unmap::operator()(void* memory) const {
+  ReleaseZeroedMemory(memory, bytes);
+}
+
+// Mapped fresh, so that the system's zero pages need no second clearing. (Huge pages, aligned
+// and advised, measured no faster on the 1 GiB benchmark log: they were left out.)
+NameCounter::Mapping NameCounter::Map(std::size_t bytes) {
+  void* memory = ZeroedMemory(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  return Mapping(memory, Unmap{bytes});
+}
+
+NameCounter::NameCounter()
+    : table_(Map(kFirstSlots * sizeof(Slot))),
+      slots_(static_cast<Slot*>(table_.get())),
+      slot_count_(kFirstSlots),
+      block_used_(kBlockSize) {}
+
+char* NameCounter::Entry(std::uint32_t place) const {
+  const std::uint32_t at = place - 1;
+  return static_cast<char*>(blocks_[at >> kBlockBits].get()) + (at & (kBlockSize - 1));
+}
+
+std::uint32_t NameCounter::Store(std::string_view name) {
+  if (kBlockSize - block_used_ < kEntryHead + name.size()) {
+    if (blocks_.size() == kMostBlocks) throw std::bad_alloc();  // 4 GiB of names
+    blocks_.push_back(Map(kBlockSize));
+    block_used_ = 0;
+  }
+  const std::size_t at = ((blocks_.size() - 1) << kBlockBits) + block_used_;
+  char* entry = static_cast<char*>(blocks_.back().get()) + block_used_;
+  const std::uint64_t one = 1;
+  std::memcpy(entry, &one, sizeof one);
+  entry[8] = static_cast<char>(name.size());
+  std::memcpy(entry + kEntryHead, name.data(), name.size());
+  block_used_ += kEntryHead + name.size();
+  return static_cast<std::uint32_t>(at + 1);
+}
+
+void NameCounter::Add(std::string_view name) {
+  name = name.substr(0, 255);
+  Waiting& waiting = waiting_[next_waiting_];
+  next_waiting_ = (next_waiting_ + 1) % kDepth;
+  if (waiting_count_ == kDepth) {
+    Count(waiting.hash, {waiting.bytes, waiting.length});
+  } else {
+    ++waiting_count_;
+  }
+  waiting.hash = Hash(name);
+  waiting.length = static_cast<std::uint32_t>(name.size());
+  CopyName(waiting.bytes, name);
+  __builtin_prefetch(&slots_[waiting.hash & (slot_count_ - 1)], 1);
+}
+
+void NameCounter::Flush() {
+  // The oldest first, though the order changes no count.
+  for (std::size_t k = kDepth - waiting_count_; k < kDepth; ++k) {
+    const Waiting& waiting = waiting_[(next_waiting_ + k) % kDepth];
+    Count(waiting.hash, {waiting.bytes, waiting.length});
+  }
+  waiting_count_ = 0;
+}
+
+void NameCounter::Count(std::uint32_t hash, std::string_view name) {
+  const std::size_t mask = slot_count_ - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.place == 0) {
+      slot = {hash, Store(name)};
+      if (++distinct_ * 4 > slot_count_ * 3) Grow();
+      return;
+    }
+    if (slot.hash == hash) {
+      char* entry = Entry(slot.place);
+      if (NameOf(entry) == name) {
+        const std::uint64_t count = CountAt(entry) + 1;
+        std::memcpy(entry, &count, sizeof count);
+        return;
+      }
+    }
+  }
+}
+
+// Doubles the table; the stored hashes place every slot without reading its name.
+void NameCounter::Grow() {
+  const std::size_t count = slot_count_ * 2;
+  Mapping grown = Map(count * sizeof(Slot));
+  Slot* const slots = static_cast<Slot*>(grown.get());
+  const std::size_t mask = count - 1;
+  for (std::size_t k = 0; k < slot_count_; ++k) {
+    const Slot& slot = slots_[k];
+    if (slot.place == 0) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots[i].place != 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  table_ = std::move(grown);
+  slots_ = slots;
+  slot_count_ = count;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> NameCounter::Top(std::size_t count) const {
+  struct Counted {
+    std::uint64_t count;
+    const char* entry;
+  };
+  const auto better = [](const Counted& a, const Counted& b) {
+    return a.count != b.count ? a.count > b.count : NameOf(a.entry) < NameOf(b.entry);
+  };
+  // A heap of the best `count` so far, its worst on top: memory for `count` names only. The
+  // arena is read in order, block by block.
+  std::vector<Counted> best;
+  for (std::size_t block = 0; block < blocks_.size() && count != 0; ++block) {
+    const char* at = static_cast<const char*>(blocks_[block].get());
+    const char* const end = at + (block + 1 == blocks_.size() ? block_used_ : kBlockSize);
+    while (end - at >= static_cast<std::ptrdiff_t>(kEntryHead)) {
+      const Counted entry{CountAt(at), at};
+      const std::size_t length = NameOf(at).size();
+      if (entry.count == 0) break;  // the unused end of a block
+      at += kEntryHead + length;
+      if (best.size() < count) {
+        best.push_back(entry);
+        std::push_heap(best.begin(), best.end(), better);
+      } else if (better(entry, best.front())) {
+        std::pop_heap(best.begin(), best.end(), better);
+        best.back() = entry;
+        std::push_heap(best.begin(), best.end(), better);
+      }
+    }
+  }
+  std::sort(best.begin(), best.end(), better);
+  std::vector<std::pair<std::string, std::uint64_t>> top;
+  for (const Counted& counted : best) top.emplace_back(NameOf(counted.entry), counted.count);
+  return top;
+}
+
+}  // namespace kelpalog

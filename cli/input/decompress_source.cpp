@@ -1,0 +1,161 @@
+#include "cli/input/decompress_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "cli/input/decoders/stream_decoder.h"
+#include "cli/input/read_ahead_source.h"
+
+namespace kelpalog {
+namespace {
+
+constexpr std::size_t kInputChunk = 128 * 1024;
+
+bool StartsWith(std::span<const unsigned char> bytes, std::initializer_list<unsigned char> magic) {
+  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+// The bytes peeked at first, then the rest of the source.
+class ReplaySource final : public ByteSource {
+ public:
+  ReplaySource(std::vector<unsigned char> peeked, std::unique_ptr<ByteSource> raw)
+      : peeked_(std::move(peeked)), raw_(std::move(raw)) {}
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    if (replayed_ == peeked_.size()) return raw_->Read(into);
+    const std::size_t count = std::min(into.size(), peeked_.size() - replayed_);
+    std::memcpy(into.data(), peeked_.data() + replayed_, count);
+    replayed_ += count;
+    return count;
+  }
+
+  std::uint64_t SizeHint() const override { return raw_->SizeHint(); }
+  Pause WhyNoBytes() const override { return raw_->WhyNoBytes(); }
+  bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
+
+ private:
+  std::vector<unsigned char> peeked_;
+  std::size_t replayed_ = 0;
+  std::unique_ptr<ByteSource> raw_;
+};
+
+class DecompressSource final : public ByteSource {
+ public:
+  DecompressSource(std::vector<unsigned char> peeked, std::unique_ptr<ByteSource> raw,
+                   std::unique_ptr<StreamDecoder> decoder, std::string input_name)
+      : input_(std::move(peeked)),
+        raw_(std::move(raw)),
+        decoder_(std::move(decoder)),
+        input_name_(std::move(input_name)) {}
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    if (failure_) throw InputError(*failure_);
+    for (;;) {
+      if (used_ == input_.size() && !raw_ended_) Refill();
+      const std::span<const unsigned char> in(input_.data() + used_, input_.size() - used_);
+      // Between streams, the end of the input is the end of the archive.
+      if (between_streams_ && in.empty() && raw_ended_) return 0;
+      const StreamDecoder::Step step = decoder_->Decode(in, into, raw_ended_);
+      used_ += step.consumed;
+      if (step.consumed != 0) between_streams_ = false;
+      if (step.state == StreamDecoder::State::kEnded) between_streams_ = true;
+      if (step.state == StreamDecoder::State::kDamaged) {
+        return Fail(step.produced, std::string(": damaged ") + decoder_->FormatName() + " data (" +
+                                       step.problem + ")");
+      }
+      if (step.produced != 0) return step.produced;
+      if (step.consumed == 0 && step.state == StreamDecoder::State::kGoing) {
+        if (used_ == input_.size() && raw_ended_) {
+          return Fail(0, std::string(": truncated ") + decoder_->FormatName() + " data");
+        }
+        // With input to take and room to fill, a decoder that does neither is stuck.
+        if (used_ != input_.size()) {
+          return Fail(0, std::string(": damaged ") + decoder_->FormatName() + " data");
+        }
+      }
+    }
+  }
+
+ private:
+  void Refill() {
+    input_.resize(kInputChunk);
+    used_ = 0;
+    const std::size_t got = raw_->Read(input_);
+    input_.resize(got);
+    raw_ended_ = got == 0;
+  }
+
+  // The bytes decoded before the damage are handed out first; the error comes on the next Read.
+  std::size_t Fail(std::size_t produced, const std::string& what) {
+    failure_ = input_name_ + what;
+    if (produced != 0) return produced;
+    throw InputError(*failure_);
+  }
+
+  std::vector<unsigned char> input_;
+  std::size_t used_ = 0;
+  bool raw_ended_ = false;
+  bool between_streams_ = false;
+  std::unique_ptr<ByteSource> raw_;
+  std::unique_ptr<StreamDecoder> decoder_;
+  std::string input_name_;
+  std::optional<std::string> failure_;
+};
+
+std::unique_ptr<StreamDecoder> MakeDecoder(Compression compression) {
+  switch (compression) {
+    case Compression::kGzip:
+      return MakeGzipDecoder();
+    case Compression::kXz:
+      return MakeXzDecoder();
+    case Compression::kZstd:
+      return MakeZstdDecoder();
+    case Compression::kBzip2:
+      return MakeBzip2Decoder();
+    case Compression::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Compression RecognizeCompression(std::span<const unsigned char> first_bytes) {
+  if (StartsWith(first_bytes, {0x1F, 0x8B})) return Compression::kGzip;
+  if (StartsWith(first_bytes, {0xFD, '7', 'z', 'X', 'Z', 0x00})) return Compression::kXz;
+  if (StartsWith(first_bytes, {0x28, 0xB5, 0x2F, 0xFD})) return Compression::kZstd;
+  // "BZh" and the block size digit: three letters alone could begin a text.
+  if (StartsWith(first_bytes, {'B', 'Z', 'h'}) && first_bytes.size() >= 4 &&
+      first_bytes[3] >= '1' && first_bytes[3] <= '9') {
+    return Compression::kBzip2;
+  }
+  return Compression::kNone;
+}
+
+std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
+                                            const std::string& input_name) {
+  std::vector<unsigned char> peeked(kMagicBytes);
+  std::size_t have = 0;
+  while (have < peeked.size()) {
+    const std::size_t got = raw->Read(std::span(peeked).subspan(have));
+    if (got == 0) break;
+    have += got;
+  }
+  peeked.resize(have);
+  const Compression compression = RecognizeCompression(peeked);
+  if (compression == Compression::kNone) {
+    return std::make_unique<ReplaySource>(std::move(peeked), std::move(raw));
+  }
+  auto decoder = MakeDecoder(compression);
+  if (decoder == nullptr) {
+    throw InputError(input_name + ": a compressed file, which this build cannot read");
+  }
+  // Decompression is most of the work of reading such an input: done on a thread of its own,
+  // it runs beside the walk, as `zcat FILE | kelpalog -` would.
+  return ReadAhead(std::make_unique<DecompressSource>(std::move(peeked), std::move(raw),
+                                                      std::move(decoder), input_name));
+}
+
+}  // namespace kelpalog

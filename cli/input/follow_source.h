@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "cli/base/reporter.h"
+#include "cli/input/byte_source.h"
+
+namespace kelpalog {
+
+struct FollowSettings {
+  // How long the text may stay unchanged before a record whose end has not come is taken as it
+  // stands.
+  std::chrono::milliseconds hold{2000};
+  // How often the file is looked at where no change notices can be had.
+  std::chrono::milliseconds poll{250};
+};
+
+// A file, or standard input for "-", followed as it grows: Read waits for more bytes instead of
+// ending. A file replaced under its name (rotation by rename) is read to its end, then the new
+// one from its start; a file cut short (rotation by copy and truncate) is read again from its
+// start. Either way Read comes back once with no bytes and Pause::kRestart, and the reporter
+// hears one line. When nothing has come for settings.hold, Read comes back once with
+// Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM (on Windows Ctrl-C or Ctrl-Break),
+// for which BlockStopSignals must have been called before any thread started, when standard
+// output's reader goes away (on Windows at the next item written instead), and at the end of
+// standard input. Throws InputError.
+std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
+                                               const FollowSettings& settings);
+
+// Blocks SIGINT and SIGTERM in the calling thread and the threads it starts later, so that a
+// followed source hears them; on Windows, takes Ctrl-C and Ctrl-Break from the console for it.
+void BlockStopSignals();
+
+}  // namespace kelpalog

@@ -1,0 +1,88 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/input/input_source.h"
+
+namespace kelpalog {
+namespace {
+
+[[noreturn]] void Fail(const std::string& name, int error) {
+  throw InputError(name + ": " + std::strerror(error));
+}
+
+// A file or a stream read with read(). A regular file is read up to the size it had when it was
+// opened: the mail program may append to its log meanwhile, and what it appends is read by the
+// next run (or by --follow).
+class FdSource final : public ByteSource {
+ public:
+  FdSource(int fd, bool owned, std::string name, bool regular, std::uint64_t size)
+      : fd_(fd), owned_(owned), name_(std::move(name)), regular_(regular), size_(size) {}
+  ~FdSource() override {
+    if (owned_) ::close(fd_);
+  }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    if (regular_) {
+      const std::uint64_t left = size_ - offset_;
+      if (left == 0) return 0;
+      if (into.size() > left) into = into.first(static_cast<std::size_t>(left));
+    }
+    for (;;) {
+      const ssize_t got = ::read(fd_, into.data(), into.size());
+      if (got > 0) {
+        offset_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+      }
+      if (got == 0) {
+        if (regular_) Shrank();  // the file ends before the size it had
+        return 0;
+      }
+      if (errno != EINTR) Fail(name_, errno);
+    }
+  }
+
+  std::uint64_t SizeHint() const override { return regular_ ? size_ : 0; }
+  bool ReadsWithoutWaiting() const override { return regular_; }
+
+ private:
+  [[noreturn]] void Shrank() const {
+    throw InputError(name_ + ": the file shrank while it was read, at offset " +
+                     std::to_string(offset_));
+  }
+
+  int fd_;
+  bool owned_;
+  std::string name_;
+  bool regular_;
+  std::uint64_t size_;
+  std::uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenInputSource(const std::string& path) {
+  const std::string name = InputName(path);
+  const bool is_stdin = path == "-";
+  const int fd = is_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(name, errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    if (!is_stdin) ::close(fd);
+    Fail(name, error);
+  }
+  // Files such as /proc's say they are empty and are not: only a regular file of some size has
+  // its size trusted.
+  const bool regular = S_ISREG(status.st_mode) && status.st_size > 0;
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<FdSource>(fd, !is_stdin, name, regular,
+                                    regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+}
+
+}  // namespace kelpalog

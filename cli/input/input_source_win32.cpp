@@ -1,0 +1,95 @@
+// Inputs through the Win32 API: CreateFileW on the UTF-8 path made wide, ReadFile in chunks.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "cli/base/win32_text.h"
+#include "cli/input/input_source.h"
+
+namespace kelpalog {
+namespace {
+
+[[noreturn]] void Fail(const std::string& name, DWORD error) {
+  throw InputError(name + ": " + ErrorText(error));
+}
+
+class HandleSource final : public ByteSource {
+ public:
+  // `size` is the regular file's size when opened, or -1 for a stream read to its end.
+  HandleSource(HANDLE handle, bool owned, std::string name, std::int64_t size)
+      : handle_(handle), owned_(owned), name_(std::move(name)), size_(size) {}
+  ~HandleSource() override {
+    if (owned_) CloseHandle(handle_);
+  }
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE || into.empty()) return 0;
+    // ReadFile takes a 32-bit count; a regular file is read no further than its size at opening.
+    std::uint64_t want = std::min<std::uint64_t>(into.size(), 1u << 30);
+    if (size_ >= 0)
+      want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(size_ - offset_));
+    if (want == 0) return 0;
+    DWORD got = 0;
+    if (!ReadFile(handle_, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
+      const DWORD error = GetLastError();
+      // The writing end of a pipe has closed: the end of the input.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+      Fail(name_, error);
+    }
+    // A successful read of nothing is the end, for a pipe as for a file.
+    if (got == 0 && size_ >= 0) {
+      throw InputError(name_ + ": the file shrank while it was read, at offset " +
+                       std::to_string(offset_));
+    }
+    offset_ += got;
+    return got;
+  }
+
+  bool ReadsWithoutWaiting() const override { return size_ >= 0; }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+  std::string name_;
+  std::int64_t size_;
+  std::int64_t offset_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenInputSource(const std::string& path) {
+  const std::string name = InputName(path);
+  if (path == "-") {
+    // No size rule for standard input, even when it is a file: it is read to its end. A process
+    // started without standard input reads it as empty.
+    return std::make_unique<HandleSource>(GetStdHandle(STD_INPUT_HANDLE), false, name, -1);
+  }
+  const std::wstring wide = Widen(path);
+  // Shared for writing and deleting too: the mail program keeps its log open while it writes.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A folder cannot be opened without backup semantics, and says only "access denied".
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      error = ERROR_DIRECTORY;
+    }
+    Fail(name, error);
+  }
+  std::int64_t size = -1;
+  LARGE_INTEGER file_size{};
+  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &file_size)) {
+    size = file_size.QuadPart;
+  }
+  // Devices and named pipes are streams, read to their end.
+  return std::make_unique<HandleSource>(handle, true, name, size);
+}
+
+}  // namespace kelpalog

@@ -1,9 +1,0 @@
-#include "cli/input_source.h"
-
-namespace kelpalog {
-
-std::string InputName(const std::string& path) {
-  return path == "-" ? "standard input" : path;
-}
-
-}  // namespace kelpalog

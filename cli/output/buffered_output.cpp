@@ -1,0 +1,30 @@
+#include "cli/output/buffered_output.h"
+
+#include <cstring>
+
+namespace kelpalog {
+
+BufferedOutput::BufferedOutput() : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
+void BufferedOutput::Write(std::string_view bytes) {
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return;
+  }
+  Flush();
+  if (bytes.size() < kBufferSize) {
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
+  } else {
+    Send(bytes);
+  }
+}
+
+void BufferedOutput::Flush() {
+  const std::size_t size = used_;
+  used_ = 0;  // emptied whether or not the write succeeds: an error ends the run
+  Send({buffer_.get(), size});
+}
+
+}  // namespace kelpalog

@@ -1,0 +1,28 @@
+#include <unistd.h>
+
+#include "cli/output/fd_output.h"
+#include "cli/output/standard_streams.h"
+
+namespace kelpalog {
+
+std::unique_ptr<Output> OpenStandardOutput() {
+  return std::make_unique<FdOutput>(STDOUT_FILENO);
+}
+
+bool StandardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+void WriteStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace kelpalog

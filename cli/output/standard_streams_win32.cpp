@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include "cli/output/console_output_win32.h"
+#include "cli/output/standard_streams.h"
+
+namespace kelpalog {
+
+std::unique_ptr<Output> OpenStandardOutput() {
+  return std::make_unique<HandleOutput>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool StandardOutputIsTerminal() {
+  return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+// The progress line redraws itself with VT escapes, which a console understands only once told
+// to; a console that cannot be told gets no progress line.
+bool StandardErrorIsTerminal() {
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!IsConsole(handle) || !GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+void WriteStandardError(std::string_view text) {
+  try {
+    HandleOutput::WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
+  } catch (const std::exception&) {
+    // nowhere else to report to
+  }
+}
+
+}  // namespace kelpalog

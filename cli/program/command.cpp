@@ -1,0 +1,95 @@
+#include "cli/program/command.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "cli/base/output.h"
+#include "cli/input/follow_source.h"
+#include "cli/input/input_source.h"
+#include "cli/input/open_input.h"
+#include "cli/output/pager_output.h"
+#include "cli/output/standard_streams.h"
+#include "cli/output/stderr_reporter.h"
+#include "cli/program/help_text.h"
+#include "cli/program/option_parser.h"
+#include "cli/run/exit_status.h"
+#include "cli/run/log_reader.h"
+#include "cli/run/merge.h"
+#include "cli/settings/format_choice.h"
+#include "cli/settings/options.h"
+
+namespace kelpalog {
+namespace {
+
+// How often a followed file is looked at where the system gives no change notices.
+constexpr std::chrono::milliseconds kPollInterval{250};
+
+void WriteAll(std::string_view text) {
+  const auto out = OpenStandardOutput();
+  out->Write(text);
+  out->Flush();
+}
+
+int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
+  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
+  if (options.merge && options.files.size() > 1) {
+    const int status = MergeFiles(reader, options.files, out, reporter);
+    reader.Finish();
+    out.Flush();
+    return status;
+  }
+  int status = 0;
+  for (const std::string& path : options.files) {
+    try {
+      // A compressed input is recognised by its first bytes; a followed one is read as it is.
+      const auto source = options.follow
+                              ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
+                              : OpenInput(path);
+      if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
+        status = std::max(status, kStatusRefused);
+      }
+    } catch (const InputError& error) {
+      out.Flush();  // what came before stays before the message
+      reporter.Note(error.what());
+      status = kStatusFailed;
+    }
+    out.Flush();
+  }
+  reader.Finish();
+  out.Flush();
+  return status;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char* argv[]) {
+  StderrReporter reporter(StandardErrorIsTerminal());
+  try {
+    const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+      WriteAll(HelpText());
+      return 0;
+    }
+    if (options.version) {
+      WriteAll(VersionText());
+      return 0;
+    }
+    // Before any thread starts, so that the followed source alone hears these signals.
+    if (options.follow) BlockStopSignals();
+    const auto out = MakeStandardOutput(options.pager);
+    const int status = ReadInputs(options, *out, reporter);
+    FinishStandardOutput(*out);
+    return status;
+  } catch (const UsageError& error) {
+    reporter.Note(error.what());
+    return kStatusFailed;
+  } catch (const ClosedPipe&) {
+    return 0;  // `kelpalog log | head`: the reader has all it wanted
+  } catch (const std::exception& error) {
+    reporter.Note(error.what());
+    return kStatusFailed;
+  }
+}
+
+}  // namespace kelpalog

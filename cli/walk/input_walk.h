@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/base/output.h"
+#include "cli/base/reporter.h"
+#include "cli/base/worker_thread.h"
+#include "cli/input/byte_source.h"
+#include "cli/settings/options.h"
+#include "cli/walk/item_sink.h"
+#include "cli/walk/parallel_walk.h"
+#include "records/get_item.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+// What every walk of one run shares: the filters, today's date, the zone, and the sinks of the
+// segments of a walk on threads (none: the walk stays on one thread).
+struct WalkSettings {
+  const Options& options;
+  const kelpa::ZoneSettings& zone;
+  kelpa::DateSource today;
+  SegmentSinkMaker segment_sinks;
+};
+
+// One input walked as GetItem walks it, over a window of its bytes that its source fills as the
+// walk goes: the input is never held whole, and a log of any size is read in little memory.
+//
+// The window ends with a NUL that is not the input's. A call whose reads reached that NUL may
+// change once more bytes come, so it is made again then; only calls that read nothing up to it
+// are taken. A record is never cut at the window's edge. Each NUL-free stretch of the input is
+// walked as a text of its own, and each run of NUL bytes skipped is noted with its offsets.
+class InputWalk {
+ public:
+  InputWalk(std::string name, ByteSource& source, const WalkSettings& settings, Reporter& reporter);
+
+  // Whether the input looks like this log: TestBlock on the start of its first text, as a host
+  // offers it the start of a file. Reads as much of the input as that takes.
+  bool LooksLikeLog();
+
+  // The next item that passes the filters; false at the input's end. When the source fails
+  // (a damaged archive, a file that shrank), every item that the bytes before the failure make
+  // whole comes out first, then the source's InputError is thrown.
+  bool Next(kelpa::LogItem& item);
+
+  // Every remaining item that passes the filters, through `sink` (which writes to `out`), or,
+  // given segment sinks, on options.jobs threads where a long stretch of text is at hand, with
+  // the same output.
+  void WalkAll(ItemSink& sink, Output& out);
+
+  // Called before each read from the source, which may block: what is written so far goes out.
+  void FlushBeforeReads(Output* out) { flush_before_reads_ = out; }
+
+ private:
+  enum class Phase { kBetweenTexts, kInText };
+
+  bool Fill();
+  bool NoBytes(ByteSource::Pause why);
+  void Took(std::size_t got, std::size_t first_nul);
+  void StartReadAhead();
+  void ReadAhead();
+  bool TakeReadAhead();
+  void SkipNuls();
+  std::size_t KeepFrom() const;
+  void MakeRoom(std::size_t room);
+  void Move(std::size_t keep_from, std::vector<unsigned char>& into);
+  void StartText();
+  void EndText();
+  void NoteNulRun();
+  std::size_t FindNul(std::size_t from) const;
+  std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
+  kelpa::TextPos At(std::size_t index) const { return buffer_.data() + index; }
+  kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
+  bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
+  void ReportProgress(std::size_t index);  // the walk has come to buffer_[index]
+
+  std::string name_;
+  ByteSource& source_;
+  const WalkSettings& settings_;
+  Reporter& reporter_;
+  Output* flush_before_reads_ = nullptr;
+
+  std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
+  std::size_t end_ = 0;
+  std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
+  bool walks_on_threads_;            // long stretches of text go to a ParallelWalk
+  std::size_t read_size_;            // how much one read asks for
+
+  // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_
+  // thread while the window is walked, or what that read met instead; the next Fill takes them.
+  // While `pending`, spare_ and the rest are the reads_ thread's.
+  struct BytesAhead {
+    bool pending = false;
+    std::size_t got = 0;
+    std::size_t first_nul = 0;  // among the bytes got; `got` when none is
+    ByteSource::Pause pause = ByteSource::Pause::kEnd;
+    std::exception_ptr failure;
+  };
+  std::vector<unsigned char> spare_;
+  std::size_t ahead_at_;  // where in spare_ the bytes read ahead go
+  BytesAhead ahead_;
+
+  Phase phase_ = Phase::kBetweenTexts;
+  std::size_t pos_ = 0;            // where the next call is made, or the NUL run goes on
+  std::size_t text_start_ = 0;     // the text's first byte, while it is in the window
+  bool text_start_known_ = false;  // else the window starts well inside the text
+  std::size_t nul_at_ = 0;         // the text's first NUL in the window, or end_
+  std::uint64_t nul_run_start_ = 0;
+  std::uint64_t nul_run_length_ = 0;
+  bool first_text_ = true;
+  bool waiting_told_ = false;           // a followed input too short to be recognised yet
+  std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
+
+  bool ended_ = false;  // the source has no more bytes
+  bool idle_ = false;   // a followed input has not grown for a while
+  std::exception_ptr failure_;
+  bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
+  std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
+
+  kelpa::SearchState state_;
+  kelpa::SearchMemo memo_;
+  std::uint64_t items_since_report_ = 0;
+
+  WorkerThread reads_;  // last: it is done with the members above before they go
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,426 @@
+#include "cli/walk/parallel_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cli/filter/item_filter.h"
+#include "records/get_item.h"
+
+// Why walking from any segment start gives the single walk's output. A GetItem call whose search
+// state is fresh, or was left by an earlier successful call of the same walk, gives a result that
+// depends on its position alone: the state then holds that call's second separator, which lies
+// before the position returned, and every search of the next call starts after that. Positions
+// returned strictly increase. So two walks of one text that ever call GetItem at the same
+// position agree from there on, and one walk's output can be cut at that call and the other's
+// taken from it. A walk from a segment's start goes on past the next segment's start until it
+// meets a call of the next segment's walk; when none lies within the overlap, the thread that
+// writes the output walks on by itself until it meets one.
+
+namespace kelpalog {
+namespace {
+
+using kelpa::TextPos;
+
+// How often a segment's walk looks whether it has been called off, and the lone walk reports.
+constexpr unsigned kCallsBetweenChecks = 4096;
+
+struct Call {
+  TextPos pos;              // where GetItem was called
+  std::size_t output_size;  // the segment's output before the item of that call
+};
+
+// A segment's output: lines gather in a small buffer that stays in the processor's cache and go
+// on to the segment's text in large copies. Copying each line straight into the text, which is
+// too large to stay in the cache, measured slower.
+class StagedOutput final : public Output {
+ public:
+  StagedOutput() : stage_(std::make_unique_for_overwrite<char[]>(kStageSize)) {}
+
+  void Write(std::string_view bytes) override {
+    if (bytes.size() > kStageSize - used_) {
+      Flush();
+      if (bytes.size() >= kStageSize) {
+        text.append(bytes);
+        return;
+      }
+    }
+    std::memcpy(stage_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  // Moves what is gathered on to `text`.
+  void Flush() override {
+    text.append(stage_.get(), used_);
+    used_ = 0;
+  }
+
+  // The bytes written so far, gathered ones included.
+  std::size_t size() const { return text.size() + used_; }
+
+  void Clear() {
+    text.clear();
+    used_ = 0;
+  }
+
+  std::string text;  // all that was written, once flushed
+
+ private:
+  static constexpr std::size_t kStageSize = 32 * 1024;
+  std::unique_ptr<char[]> stage_;
+  std::size_t used_ = 0;
+};
+
+// One segment's walk. The slot is reused by a later segment once the writer is done with it.
+// Each slot has cache lines of its own: the walks update their slots' vectors and strings on
+// every item, and slots sharing a line would make the threads take it from each other each time.
+struct alignas(64) Segment {
+  std::size_t index = 0;
+  bool done = false;
+  std::vector<Call> calls;   // every call, accepted or not, in the order made
+  TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
+  bool provisional = false;  // the last call read up to the end of a text that may grow
+  StagedOutput out;
+  std::unique_ptr<ItemSink> writer;
+  std::exception_ptr error;
+};
+
+std::size_t OffsetOf(TextPos pos, TextPos text) {
+  return static_cast<std::size_t>(pos - text);
+}
+
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+
+TextPos Terminator(TextPos pos) {
+  return pos + std::strlen(reinterpret_cast<const char*>(pos));
+}
+
+// Whether a call's result may still change: it read up to the NUL that ends the bytes at hand
+// of a text that may grow.
+bool Provisional(const TextWalk& walk, TextPos next, const kelpa::SearchMemo& memo) {
+  return walk.may_grow &&
+         (next == nullptr || memo.reach >= reinterpret_cast<std::uintptr_t>(walk.input_end));
+}
+
+std::string_view Between(const std::string& text, std::size_t from, std::size_t to) {
+  return std::string_view(text).substr(from, to - from);
+}
+
+}  // namespace
+
+// A pool of threads that walk the segments of one text after another, in order, at most a few
+// segments ahead of the one the writer holds. It lives as long as the input's walk, so that
+// each window of the input costs no thread starts and its slots keep their memory. The
+// destructor calls the walk off and joins every thread.
+class SegmentWalkers {
+ public:
+  SegmentWalkers(unsigned jobs, const SegmentSinkMaker& segment_sinks)
+      : threads_wanted_(std::max(jobs, 1u)), slots_(2 * threads_wanted_) {
+    for (Segment& slot : slots_) slot.writer = segment_sinks(slot.out);
+  }
+
+  ~SegmentWalkers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    called_off_.store(true, std::memory_order_relaxed);
+    changed_.notify_all();
+    threads_.clear();  // joins, before the slots go
+  }
+
+  SegmentWalkers(const SegmentWalkers&) = delete;
+  SegmentWalkers& operator=(const SegmentWalkers&) = delete;
+
+  // Hands out the segments of a text; the threads start on the first text.
+  void Begin(const TextWalk& walk, std::size_t segment_count) {
+    {
+      const std::lock_guard lock(mutex_);
+      walk_ = &walk;
+      segment_bytes_ = std::max<std::size_t>(walk.options.segment_bytes, 1);
+      segment_count_ = segment_count;
+      next_ = 0;
+      dropped_ = 0;
+      called_off_.store(false, std::memory_order_relaxed);
+      known_end_.store(nullptr, std::memory_order_relaxed);
+    }
+    while (threads_.size() < threads_wanted_) threads_.emplace_back([this] { Work(); });
+    changed_.notify_all();
+  }
+
+  // Calls the text's walks off and waits for every thread to leave it.
+  void End() {
+    std::unique_lock lock(mutex_);
+    next_ = segment_count_;
+    called_off_.store(true, std::memory_order_relaxed);
+    changed_.wait(lock, [&] { return walking_ == 0; });
+    for (Segment& slot : slots_) {
+      slot.done = false;
+      slot.calls.clear();
+      slot.out.Clear();
+    }
+    walk_ = nullptr;
+  }
+
+  std::size_t count() const { return segment_count_; }
+
+  TextPos Start(std::size_t k) const { return walk_->text + k * segment_bytes_; }
+
+  // Waits for segment k's walk. k is the oldest segment not yet dropped or the one after it.
+  Segment& Get(std::size_t k) {
+    Segment& slot = slots_[k % slots_.size()];
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slot.done && slot.index == k; });
+    if (slot.error) std::rethrow_exception(slot.error);
+    return slot;
+  }
+
+  // The writer is done with segment k, the oldest not yet dropped: its slot takes a later one.
+  void Drop(std::size_t k) {
+    Segment& slot = slots_[k % slots_.size()];
+    slot.calls.clear();
+    slot.out.Clear();
+    {
+      const std::lock_guard lock(mutex_);
+      slot.done = false;
+      dropped_ = k + 1;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stopping_ ||
+                 (walk_ != nullptr && next_ < segment_count_ && next_ < dropped_ + slots_.size());
+        });
+        if (stopping_) return;
+        k = next_++;
+        slots_[k % slots_.size()].index = k;
+        ++walking_;
+      }
+      Segment& slot = slots_[k % slots_.size()];
+      slot.error = nullptr;
+      try {
+        Walk(k, slot);
+        slot.out.Flush();
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        slot.done = true;
+        --walking_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Walks from the segment's start with a fresh search state until a call would start past the
+  // next segment's start and the overlap, or the text ends.
+  void Walk(std::size_t k, Segment& segment) {
+    const TextWalk& walk = *walk_;
+    const TextPos start = Start(k);
+    segment.resume = nullptr;
+    segment.provisional = false;
+    // Past the end of this text, in the next one: no call of this walk can come there.
+    const TextPos end = known_end_.load(std::memory_order_relaxed);
+    if (end != nullptr && start > end) return;
+
+    const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
+    kelpa::SearchState state;
+    kelpa::SearchMemo memo;
+    kelpa::LogItem item{};
+    TextPos pos = start;
+    unsigned calls_to_check = kCallsBetweenChecks;
+    for (;;) {
+      if (OffsetOf(pos, walk.text) > limit) {
+        segment.resume = pos;
+        return;
+      }
+      segment.calls.push_back({pos, segment.out.size()});
+      const TextPos next =
+          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+      if (Provisional(walk, next, memo)) {
+        segment.provisional = true;
+        return;
+      }
+      if (next == nullptr) {
+        NoteEnd(Terminator(pos));
+        return;
+      }
+      if (Accepts(walk.options, item)) segment.writer->Add(item);
+      pos = next;
+      if (--calls_to_check == 0) {
+        calls_to_check = kCallsBetweenChecks;
+        if (called_off_.load(std::memory_order_relaxed)) return;  // no one reads it any more
+      }
+    }
+  }
+
+  // Segments that start past a terminator belong to no text of this walk; they are skipped.
+  void NoteEnd(TextPos end) {
+    TextPos known = known_end_.load(std::memory_order_relaxed);
+    while ((known == nullptr || end < known) &&
+           !known_end_.compare_exchange_weak(known, end, std::memory_order_relaxed)) {
+    }
+  }
+
+  const unsigned threads_wanted_;
+  std::vector<Segment> slots_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const TextWalk* walk_ = nullptr;  // the text being walked, while there is one
+  std::size_t segment_bytes_ = 1;
+  std::size_t segment_count_ = 0;
+  std::size_t next_ = 0;     // the next segment to walk
+  std::size_t dropped_ = 0;  // the segments before this one are done with
+  unsigned walking_ = 0;     // threads on a segment now
+  bool stopping_ = false;
+
+  std::atomic<bool> called_off_{false};
+  std::atomic<TextPos> known_end_{nullptr};
+  std::vector<std::jthread> threads_;  // last: they stop before the members they use go
+};
+
+namespace {
+
+// The first call from index `from` of `held` whose position is also a call of `next`, as
+// indices into both.
+struct Match {
+  std::size_t held;
+  std::size_t next;
+  bool found;
+};
+
+Match FirstCommonCall(const std::vector<Call>& held, std::size_t from,
+                      const std::vector<Call>& next) {
+  // Held calls before the next walk's first cannot be common: most of the held segment's calls
+  // are passed over at once.
+  std::size_t i = from;
+  if (!next.empty() && i < held.size()) {
+    const auto first_not_before = std::lower_bound(
+        held.begin() + static_cast<std::ptrdiff_t>(i), held.end(), next.front().pos,
+        [](const Call& call, TextPos pos) { return call.pos < pos; });
+    i = static_cast<std::size_t>(first_not_before - held.begin());
+  }
+  std::size_t j = 0;
+  while (i < held.size() && j < next.size()) {
+    if (held[i].pos < next[j].pos) {
+      ++i;
+    } else if (next[j].pos < held[i].pos) {
+      ++j;
+    } else {
+      return {i, j, true};
+    }
+  }
+  return {i, j, false};
+}
+
+}  // namespace
+
+ParallelWalk::ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks)
+    : walkers_(std::make_unique<SegmentWalkers>(jobs, segment_sinks)) {}
+
+ParallelWalk::~ParallelWalk() = default;
+
+WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
+                            WalkProgress& progress) {
+  const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
+  const std::size_t length = OffsetOf(walk.input_end, walk.text);
+  SegmentWalkers& walkers = *walkers_;
+  walkers.Begin(walk, length / segment_bytes + (length % segment_bytes != 0));
+  // However the walk ends, the threads leave the text before it goes.
+  struct EndWalk {
+    SegmentWalkers& walkers;
+    ~EndWalk() { walkers.End(); }
+  } end_walk{walkers};
+  const auto oldest_needed = [&](std::size_t k) {
+    const std::size_t start = OffsetOf(walkers.Start(k), walk.text);
+    return walk.text + (start > kelpa::kStampLookBehind ? start - kelpa::kStampLookBehind : 0);
+  };
+
+  // The single walk's calls go on in segment k, at index `at` of its calls, and its output
+  // up to that call is written.
+  std::size_t k = 0;
+  Segment* held = &walkers.Get(0);
+  std::size_t at = 0;
+  std::size_t written = 0;
+  for (;;) {
+    if (held->resume == nullptr) {  // this segment's walk reached the text's end
+      out.Write(Between(held->out.text, written, held->out.text.size()));
+      const TextPos last = held->calls.back().pos;
+      return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
+    }
+    // Where this walk meets the next segment's walk, the output goes on in that segment.
+    if (k + 1 < walkers.count()) {
+      Segment& next = walkers.Get(k + 1);
+      const Match match = FirstCommonCall(held->calls, at, next.calls);
+      if (match.found) {
+        out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
+        walkers.Drop(k);
+        ++k;
+        held = &next;
+        at = match.next;
+        written = next.calls[at].output_size;
+        progress.Passed(next.calls[at].pos, oldest_needed(k));
+        continue;
+      }
+    }
+
+    // No call in the overlap is common: walk on alone from where this segment's walk stopped,
+    // looking for each call among the calls of the segments ahead.
+    out.Write(Between(held->out.text, written, held->out.text.size()));
+    TextPos pos = held->resume;
+    walkers.Drop(k);
+    ++k;
+    kelpa::SearchState state;
+    kelpa::SearchMemo memo;
+    kelpa::LogItem item{};
+    Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
+    std::size_t j = 0;
+    unsigned calls_to_report = kCallsBetweenChecks;
+    for (;;) {
+      while (ahead != nullptr) {  // the calls of segments wholly behind pos are of no use
+        while (j < ahead->calls.size() && ahead->calls[j].pos < pos) ++j;
+        if (j < ahead->calls.size()) break;
+        walkers.Drop(k);
+        ++k;
+        j = 0;
+        ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
+      }
+      if (ahead != nullptr && ahead->calls[j].pos == pos) break;
+      const TextPos next_pos =
+          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+      if (Provisional(walk, next_pos, memo)) return {pos, true};
+      if (next_pos == nullptr) return {Terminator(pos), false};
+      if (Accepts(walk.options, item)) sink.Add(item);
+      pos = next_pos;
+      if (--calls_to_report == 0) {
+        calls_to_report = kCallsBetweenChecks;
+        const TextPos behind = pos - std::min(OffsetOf(pos, walk.text), kelpa::kStampLookBehind);
+        progress.Passed(pos, ahead != nullptr ? std::min(behind, oldest_needed(k)) : behind);
+      }
+    }
+    held = ahead;
+    at = j;
+    written = ahead->calls[j].output_size;
+  }
+}
+
+}  // namespace kelpalog

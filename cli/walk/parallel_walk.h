@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include "cli/base/output.h"
+#include "cli/settings/options.h"
+#include "cli/walk/item_sink.h"
+#include "scan/text.h"
+#include "timeconv/date_parts.h"
+
+namespace kelpalog {
+
+// One text of an input and what every walk of it shares. All of it is only read, by every
+// thread at once.
+struct TextWalk {
+  const Options& options;  // the filters, segment_bytes, overlap_bytes
+  const kelpa::ZoneSettings& zone;
+  kelpa::DateSource today;
+  kelpa::TextPos text_start;  // the text's first byte, or a byte well before `text`
+  kelpa::TextPos text;        // where the walk starts
+  kelpa::TextPos input_end;   // the NUL after the bytes at hand: the text ends at or before it
+  // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
+  // it is not taken.
+  bool may_grow = false;
+};
+
+// Where a walk stopped: on the text's terminator, or at the first call that read up to the NUL
+// at input_end of a text that may grow, which is to be made again once more text has come.
+struct WalkStop {
+  kelpa::TextPos pos;
+  bool provisional;
+};
+
+// Hears from the thread that writes the output how far the walk has come.
+class WalkProgress {
+ public:
+  virtual ~WalkProgress() = default;
+  // The output has come as far as `pos`, and no thread reads the text before `oldest_needed`.
+  virtual void Passed(kelpa::TextPos pos, kelpa::TextPos oldest_needed) = 0;
+};
+
+class SegmentWalkers;
+
+// Threads that walk texts in segments, kept for a whole input.
+class ParallelWalk {
+ public:
+  // `jobs` threads, each segment's items written by a sink from `segment_sinks`.
+  ParallelWalk(unsigned jobs, const SegmentSinkMaker& segment_sinks);
+  ~ParallelWalk();
+  ParallelWalk(const ParallelWalk&) = delete;
+  ParallelWalk& operator=(const ParallelWalk&) = delete;
+
+  // Walks the text with GetItem on the threads, each from the start of a segment of
+  // segment_bytes, and writes to `out` exactly what one walk from walk.text writes through
+  // `sink` (which must write to `out`): every item that passes the filters, in order. Throws
+  // what the output throws, once every thread has left the text.
+  WalkStop Walk(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);
+
+ private:
+  std::unique_ptr<SegmentWalkers> walkers_;
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,55 @@
+// FdOutput's buffering, written to a file and read back (POSIX only: Windows writes through
+// HandleOutput, tested in win32_platform_test.cpp).
+
+#include "cli/output/fd_output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace kelpalog {
+namespace {
+
+// What FdOutput writes, read back from a temporary file.
+class FdOutputFile : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(file_, nullptr); }
+  void TearDown() override { std::fclose(file_); }
+
+  int Fd() const { return fileno(file_); }
+  std::string Written() const {
+    std::string text(static_cast<std::size_t>(lseek(Fd(), 0, SEEK_END)), '\0');
+    lseek(Fd(), 0, SEEK_SET);
+    EXPECT_EQ(read(Fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    return text;
+  }
+
+ private:
+  std::FILE* file_ = std::tmpfile();
+};
+
+TEST_F(FdOutputFile, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
+  constexpr std::size_t kSize = FdOutput::kBufferSize;
+  const std::string pieces[] = {
+      "first line\n",
+      std::string(kSize - 11, 'a'),  // fills the buffer exactly
+      "b",
+      std::string(kSize + 3, 'c'),  // larger than the buffer: goes straight out
+      std::string(kSize, 'd'),      // exactly the buffer's size
+      "last",
+  };
+  FdOutput out(Fd());
+  std::string expected;
+  for (const std::string& piece : pieces) {
+    out.Write(piece);
+    expected += piece;
+  }
+  out.Flush();
+  out.Flush();  // an empty flush writes nothing
+  EXPECT_EQ(Written(), expected);
+}
+
+}  // namespace
+}  // namespace kelpalog
