@@ -18,7 +18,7 @@ execute_process(
   ERROR_VARIABLE fetch_messages
   ERROR_STRIP_TRAILING_WHITESPACE)
 if(fetch_messages)
-  message(STATUS "${fetch_messages}")
+  message(NOTICE "${fetch_messages}")
 endif()
 if(NOT fetch_status EQUAL 0)
   message(FATAL_ERROR "scripts/fetch-sources failed: Debian's sources of kelpalog.exe's "
@@ -49,6 +49,9 @@ set(kelpalog_library_cmake_args
 function(kelpalog_windows_library name archive definitions)
   set(version ${kelpalog_${name}_version})
   set(prefix ${kelpalog_third_party}/${name}_${version})
+  # Linked into the program, so its copyright and licence go with it: Debian's statement of them.
+  set_property(GLOBAL APPEND PROPERTY KELPALOG_WINDOWS_LIBRARY_COPYRIGHTS
+    "${name}=${kelpalog_${name}_source}/debian/copyright")
   add_library(kelpalog_${name} STATIC IMPORTED GLOBAL)
   # An imported target's include folder must exist at configure time, before the build fills it.
   file(MAKE_DIRECTORY ${prefix}/include)

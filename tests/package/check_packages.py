@@ -86,7 +86,8 @@ def check_zip(path, version):
     with zipfile.ZipFile(path) as archive:
         names = sorted(archive.namelist())
         expected = sorted(folder + name for name in
-                          ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe"))
+                          ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe") +
+                          tuple("licences/%s.txt" % library for library in ("bzip2", "lzma", "pcre2", "zlib", "zstd")))
         check(names == expected, "the zip holds %s" % ", ".join(n[len(folder):] for n in expected))
         if names != expected:
             return
