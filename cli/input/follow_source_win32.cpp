@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "cli/base/win32_text.h"
@@ -25,9 +26,20 @@ HANDLE StopEvent() {
   return event;
 }
 
+// The thread blocked in reading a standard input that cannot be waited on, if any: Ctrl-C
+// cancels its read.
+std::atomic<HANDLE> blocked_reader{nullptr};
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   SetEvent(StopEvent());
+  if (const HANDLE reader = blocked_reader.load()) {
+    CancelSynchronousIo(reader);
+    // Wine cannot cancel the read of a pipe from Unix. The output was all written before the
+    // read began (the walk flushes before it reads), so the process may end here as cleanly.
+    for (int i = 0; i < 20 && blocked_reader.load() != nullptr; ++i) Sleep(50);
+    if (blocked_reader.load() != nullptr) ExitProcess(0);
+  }
   return TRUE;  // handled: the process ends through the reader's own clean end
 }
 
@@ -146,7 +158,8 @@ class Win32FollowedFile final : public FollowedFile {
     DWORD got = 0;
     if (!ReadFile(handle, into.data(), want, &got, nullptr)) {
       const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ||
+          error == ERROR_OPERATION_ABORTED) {  // the last: cancelled by Ctrl-C
         if (is_stdin()) End();
         return 0;
       }
@@ -165,16 +178,34 @@ class Win32FollowedFile final : public FollowedFile {
     if (stdin_type_ == FILE_TYPE_PIPE) {
       // ReadFile would block on a pipe with nothing in it, deaf to Ctrl-C: read what is there.
       DWORD available = 0;
-      if (!PeekNamedPipe(stdin_, nullptr, 0, nullptr, &available, nullptr)) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_BROKEN_PIPE) Fail(name(), error);
+      if (PeekNamedPipe(stdin_, nullptr, 0, nullptr, &available, nullptr)) {
+        if (available == 0) return 0;
+        return ReadFrom(stdin_, into.first(std::min<std::size_t>(into.size(), available)));
+      }
+      if (GetLastError() == ERROR_BROKEN_PIPE) {
         End();
         return 0;
       }
-      if (available == 0) return 0;
-      return ReadFrom(stdin_, into.first(std::min<std::size_t>(into.size(), available)));
+      // Not a pipe that can be looked into (Wine's pipes from Unix): a read that blocks, which
+      // Ctrl-C cancels.
     }
-    return ReadFrom(stdin_, into);
+    return ReadBlocking(into);
+  }
+
+  std::size_t ReadBlocking(std::span<unsigned char> into) {
+    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) {
+      End();
+      return 0;
+    }
+    if (reader_thread_ == nullptr) {
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_thread_,
+                      THREAD_TERMINATE, FALSE, 0);
+    }
+    blocked_reader.store(reader_thread_);
+    const std::size_t got = ReadFrom(stdin_, into);
+    blocked_reader.store(nullptr);
+    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) End();
+    return got;
   }
 
   std::uint64_t OpenFileSize() override {
@@ -227,6 +258,7 @@ class Win32FollowedFile final : public FollowedFile {
   FileId id_;
   HANDLE stdin_ = INVALID_HANDLE_VALUE;
   DWORD stdin_type_ = FILE_TYPE_UNKNOWN;
+  HANDLE reader_thread_ = nullptr;  // kept for the life of the process: Ctrl-C may come late
 };
 
 }  // namespace
