@@ -32,6 +32,10 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
       return 0;
     }
     if (!is_stdin_ && Rotated()) continue;
+    if (!caught_up_told_) {  // read up to where the writer is, once
+      caught_up_told_ = true;
+      if (settings_.caught_up) settings_.caught_up();
+    }
     const auto quiet = Clock::now() - last_bytes_;
     if (!idle_told_ && quiet >= settings_.hold) {
       idle_told_ = true;

@@ -12,7 +12,8 @@
 namespace kelpalog {
 
 // What following a file means, the same on every system: bytes as they come; Pause::kIdle once
-// when nothing has come for the hold; a file cut short read again from its start, a file
+// when nothing has come for the hold; settings.caught_up called at the first read that finds no
+// more bytes; a file cut short read again from its start, a file
 // replaced under its name read to its end and the new one from its start, each told in one line
 // and answered once with Pause::kRestart; Pause::kEnd once stopped. Each system supplies the
 // reading, the file's identity and the waiting below.
@@ -58,6 +59,7 @@ class FollowedFile : public ByteSource {
   std::uint64_t offset_ = 0;
   Clock::time_point last_bytes_;
   bool idle_told_ = false;
+  bool caught_up_told_ = false;
   bool restart_ = false;
   bool ended_ = false;
   Pause pause_ = Pause::kEnd;

@@ -161,8 +161,10 @@ TEST_F(FollowedSourceTest, TheWriterAppendsRenamesAndDeletesTheHeldFile) {
   Make("mail.log", "first\n");
   const std::wstring path = Widen(Path("mail.log"));
   NoteList reporter;
-  const auto source = OpenFollowedSource(
-      Path("mail.log"), reporter, {std::chrono::milliseconds(50), std::chrono::milliseconds(20)});
+  FollowSettings settings;
+  settings.hold = std::chrono::milliseconds(50);
+  settings.poll = std::chrono::milliseconds(20);
+  const auto source = OpenFollowedSource(Path("mail.log"), reporter, settings);
   EXPECT_EQ(ReadUntilPause(*source), std::make_pair(std::string("first\n"), Pause::kIdle));
 
   const HANDLE writer = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
