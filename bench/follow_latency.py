@@ -2,7 +2,9 @@
 """kelpalog --follow: the time from an append to its item on standard output, and the processor
 time an idle follow takes.
 
-  follow_latency.py KELPALOG [APPENDS] [IDLE_SECONDS]
+  follow_latency.py [--runner CMD] KELPALOG [APPENDS] [IDLE_SECONDS]
+
+--runner runs the program through CMD, as cmake/wine64-run runs kelpalog.exe.
 """
 
 import os
@@ -28,14 +30,18 @@ def cpu_seconds(pid):
 
 
 def main():
-    kelpalog = sys.argv[1]
-    appends = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    idle_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
+    arguments = sys.argv[1:]
+    runner = []
+    if arguments[:1] == ["--runner"]:
+        runner, arguments = [os.path.abspath(arguments[1])], arguments[2:]
+    kelpalog = arguments[0]
+    appends = int(arguments[1]) if len(arguments) > 1 else 50
+    idle_seconds = float(arguments[2]) if len(arguments) > 2 else 10
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "mail.log")
         with open(path, "wb") as log:
             log.write(OPENING)
-        program = subprocess.Popen([kelpalog, "--follow", "--format", "tsv", "--today", "2026-01-05", path],
+        program = subprocess.Popen(runner + [kelpalog, "--follow", "--format", "tsv", "--today", "2026-01-05", path],
                                    stdout=subprocess.PIPE, bufsize=0)
         out = program.stdout
         latencies = []

@@ -9,8 +9,9 @@
 namespace kelpalog {
 namespace {
 
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) of the inlined "'" + std::string.
 std::string Quoted(std::string_view value) {
-  return "'" + std::string(value) + "'";
+  return std::string("'").append(value).append("'");
 }
 
 // PCRE2 in UTF-8 mode with Unicode classes, compiled to machine code where the processor allows.

@@ -29,14 +29,15 @@ struct FollowSettings {
 // read to its end, then the new one from its start; a file cut short (rotation by copy and
 // truncate) is read again from its start. Either way Read comes back once with no bytes and
 // Pause::kRestart, and the reporter hears one line. When nothing has come for settings.hold, Read
-// comes back once with Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM, which must be
-// blocked in every thread before this is opened, and when standard output's reader goes away.
-// Throws InputError.
+// comes back once with Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM (on Windows
+// Ctrl-C or Ctrl-Break), for which BlockStopSignals must have been called before any thread
+// started, and when standard output's reader goes away (on Windows at the next item written).
+// On Windows, settings.wait_for_file is not yet heeded. Throws InputError.
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings);
 
 // Blocks SIGINT and SIGTERM in the calling thread and the threads it starts later, so that a
-// followed source hears them.
+// followed source hears them; on Windows, takes Ctrl-C and Ctrl-Break from the console for it.
 void BlockStopSignals();
 
 }  // namespace kelpalog

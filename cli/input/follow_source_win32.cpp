@@ -1,15 +1,276 @@
-#include "cli/input/follow_source.h"
+// Following a file on Windows. The file is held open with every share mode, so that the writer
+// can still append to it, rename it and delete it. Change notices for its folder wake the wait,
+// and the file is also looked at a few times a second: NTFS may hold back the notice that a file
+// grew while its writer keeps it open. Ctrl-C and Ctrl-Break end the following.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "cli/base/win32_text.h"
+#include "cli/input/followed_file.h"
 #include "cli/input/input_source.h"
 
 namespace kelpalog {
+namespace {
 
-// Following a growing file needs change notices of its own on Windows; until then --follow is
-// refused there with a clear message instead of reading the file once.
-void BlockStopSignals() {}
+[[noreturn]] void Fail(const std::string& name, DWORD error) {
+  throw InputError(name + ": " + ErrorText(error));
+}
 
-std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter&,
-                                               const FollowSettings&) {
-  throw InputError(InputName(path) + ": --follow is not available on Windows yet");
+// Set by Ctrl-C or Ctrl-Break; a followed source waits on it.
+HANDLE StopEvent() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+// The thread blocked in reading a standard input that cannot be waited on, if any: Ctrl-C
+// cancels its read.
+std::atomic<HANDLE> blocked_reader{nullptr};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  SetEvent(StopEvent());
+  if (const HANDLE reader = blocked_reader.load()) {
+    CancelSynchronousIo(reader);
+    // Wine cannot cancel the read of a pipe from Unix. The output was all written before the
+    // read began (the walk flushes before it reads), so the process may end here as cleanly.
+    for (int i = 0; i < 20 && blocked_reader.load() != nullptr; ++i) Sleep(50);
+    if (blocked_reader.load() != nullptr) ExitProcess(0);
+  }
+  return TRUE;  // handled: the process ends through the reader's own clean end
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+    if (valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+  void Swap(Handle& other) { std::swap(handle_, other.handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
+class NoticeHandle {
+ public:
+  explicit NoticeHandle(HANDLE handle) : handle_(handle) {}
+  ~NoticeHandle() {
+    if (valid()) FindCloseChangeNotification(handle_);
+  }
+  NoticeHandle(const NoticeHandle&) = delete;
+  NoticeHandle& operator=(const NoticeHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Every share mode: the writer appends, renames and deletes as if no one read.
+HANDLE OpenShared(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A file's identity: its volume and its index there, which a rename keeps.
+struct FileId {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+bool IdOf(HANDLE handle, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+// Deleted, but still there under its name until its last handle closes (Windows before POSIX
+// delete semantics): a writer cannot make a new file of that name while it is held open.
+bool DeletePending(HANDLE handle) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
+}
+
+std::wstring Folder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) {
+    // "C:mail.log" lies in the drive's current folder, "mail.log" in this one.
+    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : L".";
+  }
+  // The root's slash stays: "C:\" and "\", not "C:" and "".
+  if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+class Win32FollowedFile final : public FollowedFile {
+ public:
+  Win32FollowedFile(const std::string& path, Reporter& reporter, const FollowSettings& settings)
+      : FollowedFile(path, reporter, settings),
+        wide_path_(is_stdin() ? std::wstring() : Widen(path)),
+        notices_(is_stdin() ? INVALID_HANDLE_VALUE
+                            : FindFirstChangeNotificationW(Folder(wide_path_).c_str(), FALSE,
+                                                           FILE_NOTIFY_CHANGE_FILE_NAME |
+                                                               FILE_NOTIFY_CHANGE_SIZE |
+                                                               FILE_NOTIFY_CHANGE_LAST_WRITE)) {
+    if (is_stdin()) {
+      stdin_ = GetStdHandle(STD_INPUT_HANDLE);
+      stdin_type_ = stdin_ == nullptr || stdin_ == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN
+                                                                        : GetFileType(stdin_);
+      return;
+    }
+    file_.Reset(OpenShared(wide_path_));
+    if (!file_.valid()) {
+      DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesW(wide_path_.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = ERROR_DIRECTORY;
+      }
+      Fail(name(), error);
+    }
+    if (!IdOf(file_.get(), id_)) Fail(name(), GetLastError());
+  }
+
+ private:
+  std::size_t ReadSome(std::span<unsigned char> into) override {
+    if (is_stdin()) return ReadStandardInput(into);
+    if (!file_.valid()) return 0;  // let go of after its deletion: see OpenReplacement
+    return ReadFrom(file_.get(), into);
+  }
+
+  std::size_t ReadFrom(HANDLE handle, std::span<unsigned char> into) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle, into.data(), want, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ||
+          error == ERROR_OPERATION_ABORTED) {  // the last: cancelled by Ctrl-C
+        if (is_stdin()) End();
+        return 0;
+      }
+      Fail(name(), error);
+    }
+    // A file's end is only the end for now; a redirected standard input's is the end.
+    if (got == 0 && is_stdin()) End();
+    return got;
+  }
+
+  std::size_t ReadStandardInput(std::span<unsigned char> into) {
+    if (stdin_type_ == FILE_TYPE_UNKNOWN) {  // started without standard input: it is empty
+      End();
+      return 0;
+    }
+    if (stdin_type_ == FILE_TYPE_PIPE) {
+      // ReadFile would block on a pipe with nothing in it, deaf to Ctrl-C: read what is there.
+      DWORD available = 0;
+      if (PeekNamedPipe(stdin_, nullptr, 0, nullptr, &available, nullptr)) {
+        if (available == 0) return 0;
+        return ReadFrom(stdin_, into.first(std::min<std::size_t>(into.size(), available)));
+      }
+      if (GetLastError() == ERROR_BROKEN_PIPE) {
+        End();
+        return 0;
+      }
+      // Not a pipe that can be looked into (Wine's pipes from Unix): a read that blocks, which
+      // Ctrl-C cancels.
+    }
+    return ReadBlocking(into);
+  }
+
+  std::size_t ReadBlocking(std::span<unsigned char> into) {
+    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) {
+      End();
+      return 0;
+    }
+    if (reader_thread_ == nullptr) {
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_thread_,
+                      THREAD_TERMINATE, FALSE, 0);
+    }
+    blocked_reader.store(reader_thread_);
+    const std::size_t got = ReadFrom(stdin_, into);
+    blocked_reader.store(nullptr);
+    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) End();
+    return got;
+  }
+
+  std::uint64_t OpenFileSize() override {
+    if (!file_.valid()) return std::numeric_limits<std::uint64_t>::max();  // nothing to cut short
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.get(), &size)) Fail(name(), GetLastError());
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  void Rewind() override {
+    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+      Fail(name(), GetLastError());
+    }
+  }
+
+  bool OpenReplacement() override {
+    Handle named(OpenShared(wide_path_));
+    FileId id;
+    if (!named.valid() || !IdOf(named.get(), id)) {
+      // Gone, or deleted and waiting for its last handle. The old file has been read to its end:
+      // letting go of it lets the writer make a new one under the name.
+      if (file_.valid() && DeletePending(file_.get())) file_.Reset();
+      return false;
+    }
+    if (file_.valid() && id == id_) return false;
+    file_.Swap(named);
+    id_ = id;
+    return true;
+  }
+
+  void Wait(std::chrono::milliseconds timeout) override {
+    HANDLE waits[2] = {StopEvent()};
+    DWORD count = 1;
+    if (notices_.valid()) waits[count++] = notices_.get();
+    // A pipe cannot be waited on, nor can the growth of a file be trusted to be noticed: both are
+    // looked at again after the poll interval.
+    const auto poll = settings().poll.count();
+    const auto wait = timeout.count() < 0 ? poll : std::min<long long>(timeout.count(), poll);
+    const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(wait));
+    if (woke == WAIT_OBJECT_0) {
+      End();
+    } else if (woke == WAIT_OBJECT_0 + 1) {
+      FindNextChangeNotification(notices_.get());  // armed again for the next change
+    }
+  }
+
+  std::wstring wide_path_;
+  NoticeHandle notices_;
+  Handle file_;
+  FileId id_;
+  HANDLE stdin_ = INVALID_HANDLE_VALUE;
+  DWORD stdin_type_ = FILE_TYPE_UNKNOWN;
+  HANDLE reader_thread_ = nullptr;  // kept for the life of the process: Ctrl-C may come late
+};
+
+}  // namespace
+
+void BlockStopSignals() {
+  StopEvent();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
+                                               const FollowSettings& settings) {
+  return std::make_unique<Win32FollowedFile>(path, reporter, settings);
 }
 
 }  // namespace kelpalog

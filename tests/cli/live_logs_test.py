@@ -2,6 +2,9 @@
 """kelpalog on logs that change while they are read.
 
   live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, tail, follow_empty
+  live_logs_test.py --runner CMD --binary PATH  the binary run through CMD (wine64 for
+                                                kelpalog.exe); exits 77, skipped, when CMD says
+                                                with 77 that it cannot run it
 
 shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
 run with status 2 and a message naming the file, never with a signal; the items written before
@@ -9,7 +12,8 @@ are whole lines, in the order of a whole read.
 
 follow: a writer appends to a log in pieces cut anywhere (mid-stamp, mid-record, between a
 record's two lines), rotates it by rename and by copy and truncate, and kelpalog --follow must
-write the items of the three files read whole, each once, in order, and end cleanly on SIGTERM.
+write the items of the three files read whole, each once, in order, and end cleanly on SIGTERM
+(on Windows on Ctrl-C, which Wine makes of SIGINT).
 
 tail: --follow starts with the last items as tail does (-n), -F waits for a file that is not there
 yet, and a record whose second line went with the old text of a log copied and truncated is
@@ -24,6 +28,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,7 +37,9 @@ PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 OPENING = b"30/12 09:00:00 " + "Журнал сеансов связи открыт: их 3".encode("cp866") + b"\r\n"
 
 BINARY = None
+RUNNER = []
 failures = []
+SKIPPED = 77
 
 
 def check(condition, what):
@@ -56,9 +63,9 @@ def shrink():
             log.write(OPENING)
             for _ in range(200):  # about 30 MiB: far more than a pipe and the output buffer hold
                 log.write(block)
-        whole = subprocess.run([BINARY, "--jobs", "1"] + PIN + [path], capture_output=True)
+        whole = subprocess.run(RUNNER + [BINARY, "--jobs", "1"] + PIN + [path], capture_output=True)
         check(whole.returncode == 0, "shrink: the whole log reads")
-        program = subprocess.Popen([BINARY, "--jobs", "1"] + PIN + [path], stdout=subprocess.PIPE,
+        program = subprocess.Popen(RUNNER + [BINARY, "--jobs", "1"] + PIN + [path], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         first = os.read(program.stdout.fileno(), 1)  # it runs, and soon waits on the full pipe
         os.truncate(path, 1000)
@@ -83,6 +90,8 @@ def append_in_pieces(path, data, generator):
 
 def follow():
     generator = random.Random(14)
+    # Time for the reader to catch up before the file is cut short; Wine's is longer.
+    settle = 1.0 if RUNNER else 0.3
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "mail.log")
         first = OPENING + b"".join(record(i) for i in range(0, 40))
@@ -90,24 +99,40 @@ def follow():
         third = b"".join(record(i) for i in range(90, 130))
         with open(path, "wb") as log:
             log.write(first[:1000])  # the start is there before kelpalog is
-        program = subprocess.Popen([BINARY, "--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN + [path],
+        program = subprocess.Popen(RUNNER + [BINARY, "--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN
+                                   + [path],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pieces = []
+        reader = threading.Thread(target=read_all, args=(program.stdout, pieces))
+        reader.start()
         append_in_pieces(path, first[1000:], generator)
-        time.sleep(0.3)
+        # Items come out once kelpalog has the file open (Wine takes a while to start it): only
+        # then may the file be renamed.
+        deadline = time.monotonic() + 60
+        while not pieces and program.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(settle)
         os.rename(path, path + ".1")  # rotation by rename: the old file is read to its end first
         append_in_pieces(path, second, generator)
-        time.sleep(0.3)
+        time.sleep(settle)
         with open(path, "rb") as log, open(path + ".2", "wb") as copy:  # by copy and truncate
             copy.write(log.read())
         os.truncate(path, 0)
         append_in_pieces(path, third, generator)
-        time.sleep(0.3)
-        program.send_signal(signal.SIGTERM)
-        out, errors = program.communicate(timeout=10)
-        check(program.returncode == 0, "follow: status 0 after SIGTERM, got %d" % program.returncode)
+        time.sleep(settle)
+        program.send_signal(signal.SIGINT if RUNNER else signal.SIGTERM)
+        try:
+            status = program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            status = program.wait()
+        reader.join()
+        errors = program.stderr.read()
+        out = b"".join(pieces)
+        check(status == 0, "follow: status 0 after the stop signal, got %d" % status)
         expected = b""
         for name in ["mail.log.1", "mail.log.2", "mail.log"]:
-            whole = subprocess.run([BINARY, "--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)],
+            whole = subprocess.run(RUNNER + [BINARY, "--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)],
                                    capture_output=True)
             expected += whole.stdout if not expected else whole.stdout.split(b"\n", 1)[1]
         check(out == expected, "follow: the items of the three files, each once: %d lines, %d expected"
@@ -116,6 +141,15 @@ def follow():
         notes = errors.decode().splitlines()
         check(len(notes) == 2 and "replaced" in notes[0] and "truncated" in notes[1],
               "follow: one line per rotation: %r" % notes)
+
+
+def read_all(stream, into):
+    """Appends to `into` each piece `stream` gives, as it comes, until its end."""
+    while True:
+        piece = os.read(stream.fileno(), 65536)
+        if not piece:
+            return
+        into.append(piece)
 
 
 def tsv_lines(out):
@@ -217,7 +251,7 @@ def follow_empty():
         path = os.path.join(folder, "mail.log")
         for later in (b"", OPENING + record(1) + record(2)):
             open(path, "wb").close()
-            program = subprocess.Popen([BINARY, "--follow", "--format", "tsv"] + PIN + [path],
+            program = subprocess.Popen(RUNNER + [BINARY, "--follow", "--format", "tsv"] + PIN + [path],
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             time.sleep(0.5)
             with open(path, "ab") as log:
@@ -225,19 +259,26 @@ def follow_empty():
             time.sleep(0.5)
             program.send_signal(signal.SIGTERM)
             out, errors = program.communicate(timeout=10)
-            whole = subprocess.run([BINARY, "--format", "tsv"] + PIN + [path], capture_output=True)
+            whole = subprocess.run(RUNNER + [BINARY, "--format", "tsv"] + PIN + [path], capture_output=True)
             what = "follow_empty, %d bytes later" % len(later)
             check((program.returncode, errors) == (0, b""), "%s: status %d, %r" % (what, program.returncode, errors))
             check(whole.returncode == 0 and out == whole.stdout, "%s: %r, not %r" % (what, out, whole.stdout))
 
 
 def main():
-    global BINARY
+    global BINARY, RUNNER
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--runner", default="", help="a program to run the binary with")
     parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "tail", "follow_empty"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
+    RUNNER = [os.path.abspath(args.runner)] if args.runner else []
+    if RUNNER:
+        probe = subprocess.run(RUNNER + [BINARY, "--version"], capture_output=True)
+        if probe.returncode == SKIPPED:
+            print(probe.stderr.decode(errors="replace").strip())
+            return SKIPPED
     for group in args.groups:
         globals()[group]()
     print("%d failed" % len(failures) if failures else "all passed")

@@ -1,5 +1,6 @@
 // The Windows edges of kelpalog, run under wine64: wildcards expanded by the program, inputs
-// read through CreateFileW and ReadFile, and the handle output's buffering.
+// read through CreateFileW and ReadFile, a followed file's share modes, and the handle output's
+// buffering.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cli/base/win32_text.h"
+#include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
 #include "cli/output/console_output_win32.h"
 #include "cli/program/wildcards_win32.h"
@@ -135,6 +137,53 @@ TEST_F(InputSourceTest, ErrorsWordedAsOnPosix) {
       EXPECT_EQ(std::string(error.what()), path + ": " + message);
     }
   }
+}
+
+using FollowedSourceTest = TempFolder;
+
+struct NoteList : Reporter {
+  void Note(std::string_view message) override { notes.emplace_back(message); }
+  std::vector<std::string> notes;
+};
+
+// The bytes a followed source gives until it pauses, and why it paused.
+std::pair<std::string, ByteSource::Pause> ReadUntilPause(ByteSource& source) {
+  std::string text;
+  unsigned char buffer[64];
+  while (const std::size_t got = source.Read(buffer)) text.append(buffer, buffer + got);
+  return {text, source.WhyNoBytes()};
+}
+
+// A writer that opens the log for appending and lets others only read, as log writers do: it
+// still can, and can rename and delete the log, while kelpalog follows it.
+TEST_F(FollowedSourceTest, TheWriterAppendsRenamesAndDeletesTheHeldFile) {
+  using Pause = ByteSource::Pause;
+  Make("mail.log", "first\n");
+  const std::wstring path = Widen(Path("mail.log"));
+  NoteList reporter;
+  FollowSettings settings;
+  settings.hold = std::chrono::milliseconds(50);
+  settings.poll = std::chrono::milliseconds(20);
+  const auto source = OpenFollowedSource(Path("mail.log"), reporter, settings);
+  EXPECT_EQ(ReadUntilPause(*source), std::make_pair(std::string("first\n"), Pause::kIdle));
+
+  const HANDLE writer = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(writer, "second\n", 7, &written, nullptr));
+  EXPECT_EQ(ReadUntilPause(*source), std::make_pair(std::string("second\n"), Pause::kIdle));
+  CloseHandle(writer);
+
+  ASSERT_TRUE(MoveFileExW(path.c_str(), Widen(Path("mail.log.1")).c_str(), 0)) << GetLastError();
+  Make("mail.log", "third\n");
+  EXPECT_EQ(ReadUntilPause(*source), std::make_pair(std::string(), Pause::kRestart));
+  EXPECT_EQ(ReadUntilPause(*source), std::make_pair(std::string("third\n"), Pause::kIdle));
+
+  const std::string replaced =
+      Path("mail.log") + ": the file was replaced; following the new one from its start";
+  EXPECT_EQ(reporter.notes, std::vector<std::string>({replaced}));
+  EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
 }
 
 // The handle output's buffering, written to a file and read back: the same pieces as FdOutput's.

@@ -95,10 +95,11 @@ def check_zip(path, version):
     folder = "kelpalog-%s-windows/" % version
     check(os.path.basename(path) == folder[:-1] + ".zip", "the zip is named for version %s" % version)
     with zipfile.ZipFile(path) as archive:
-        names = sorted(archive.namelist())
+        names = sorted(name for name in archive.namelist() if not name.endswith("/"))  # files only
         expected = sorted(folder + name for name in
                           ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe",
-                           "kelpalog_lnav.json"))
+                           "kelpalog_lnav.json") +
+                          tuple("licences/%s.txt" % library for library in ("bzip2", "lzma", "pcre2", "zlib", "zstd")))
         check(names == expected, "the zip holds %s" % ", ".join(n[len(folder):] for n in expected))
         if names != expected:
             return
