@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "timeconv/get_date_time.h"
+#include "timeconv/stamp_fields.h"
 
 namespace kelpalog {
 namespace {
