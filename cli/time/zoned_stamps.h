@@ -48,12 +48,22 @@ class ZonedStamps {
   static constexpr int kCandidates = 4;  // the year after, the anchor's, two before (a 29/02)
 
   static std::int32_t ConvertStamp(void* context, kelpa::TextPos stamp) noexcept;
+  std::int32_t ConvertNewHour(kelpa::TextPos stamp, std::uint64_t head) noexcept;
   void Remember(std::int32_t day, std::int32_t month) noexcept;
   UnixSeconds Resolve(Candidate& candidate, UnixSeconds local) noexcept;
 
   const TimeZone& zone_;
   UnixSeconds latest_local_;  // the anchor's local time and the leeway
   std::int32_t anchor_year_;
+
+  // The last stamp hour whose instants are linear in its minutes and seconds (no change of the
+  // clock or of the year within it): its first bytes "DD/MM hh", or 0, and the instant of hh:00:00.
+  // Stamps of one session share it at the cost of a comparison.
+  std::uint64_t hour_head_ = 0;
+  std::int32_t hour_start_ = 0;
+  // The last offset the zone's rules gave and how long it holds, so that a new day within it
+  // asks them nothing.
+  OffsetSpan span_{0, 0, 0};
 
   // The memo: the last stamp day looked at, and its candidates.
   std::int32_t memo_day_ = 0;
