@@ -43,7 +43,7 @@ void ZonedStamps::Reanchor(UnixSeconds anchor) {
   const year_month_day date{sys_days{days{FloorDiv(anchor_local, kSecondsPerDay)}}};
   anchor_year_ = int(date.year());
   memo_day_ = 0;  // no stamp's day: the candidates are worked out again
-  hour_head_ = 0;
+  fast_head_ = fast_mask_ = 0;
 }
 
 std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noexcept {
@@ -52,9 +52,13 @@ std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noex
   std::uint64_t tail;
   std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": a stamp line's 18 bytes are text
   std::memcpy(&tail, stamp + 8, sizeof tail);
-  if (head == self.hour_head_ && PlainMinutesAndSeconds(tail)) {
-    const auto digit = [&](int at) { return std::int32_t{stamp[at]} - '0'; };
-    return self.hour_start_ + (digit(9) * 10 + digit(10)) * 60 + digit(12) * 10 + digit(13);
+  const auto digit = [&](int at) { return std::int32_t{stamp[at]} - '0'; };
+  const std::int32_t hours = digit(6) * 10 + digit(7);
+  if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 &&
+      PlainMinutesAndSeconds(tail) && kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
+      hours < 24) {
+    return self.fast_start_ + hours * self.fast_hour_seconds_ + (digit(9) * 10 + digit(10)) * 60 +
+           digit(12) * 10 + digit(13);
   }
   return self.ConvertNewHour(stamp, head);
 }
@@ -65,19 +69,27 @@ std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t hea
   const std::int32_t instant = Convert(fields[0], fields[1], fields[2], fields[3], fields[4]);
   // The hour is remembered when its stamp reads plainly and its instants run on second by second
   // from hh:00:00 to hh:59:59: no change of the clock, nor of the year, lies within it.
-  hour_head_ = 0;
+  fast_head_ = fast_mask_ = 0;
   std::uint64_t tail;
   std::memcpy(&tail, stamp + 8, sizeof tail);
   const bool plain = kelpa::IsDigit(stamp[0]) && kelpa::IsDigit(stamp[1]) &&
                      kelpa::IsDigit(stamp[3]) && kelpa::IsDigit(stamp[4]) &&
                      kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
                      PlainMinutesAndSeconds(tail);
-  if (plain && instant != 0) {
-    const std::int32_t start = Convert(fields[0], fields[1], fields[2], 0, 0);
-    const std::int32_t end = Convert(fields[0], fields[1], fields[2], 59, 59);
-    if (start != 0 && std::int64_t{end} - start == 3599) {
-      hour_head_ = head;
-      hour_start_ = start;
+  if (plain && instant != 0 && last_candidate_ != nullptr && last_candidate_->uniform) {
+    // The year chosen for hh:00:00 holds up to hh:59:59 when that still lies at or before the
+    // anchor; a later candidate year never comes first for a later time.
+    // The whole day, when all of it lies at or before the anchor; else the stamp's hour.
+    const UnixSeconds day_start = last_candidate_->day_start;
+    const UnixSeconds hour_start = day_start + UnixSeconds{fields[2]} * 3600;
+    const bool whole_day = day_start + kSecondsPerDay - 1 <= latest_local_;
+    const UnixSeconds start = (whole_day ? day_start : hour_start) - last_candidate_->east;
+    if (fields[2] < 24 && hour_start + 3599 <= latest_local_ && start >= INT32_MIN &&
+        start + kSecondsPerDay - 1 <= INT32_MAX) {
+      fast_mask_ = whole_day ? 0x0000FFFFFFFFFFFFull : ~std::uint64_t{0};
+      fast_head_ = head & fast_mask_;
+      fast_start_ = static_cast<std::int32_t>(start);
+      fast_hour_seconds_ = whole_day ? 3600 : 0;
     }
   }
   return instant;
@@ -120,11 +132,13 @@ std::int32_t ZonedStamps::Convert(std::int32_t day, std::int32_t month, std::int
   if (hours < 0 || minutes < 0 || seconds < 0 || hours > 99 || minutes > 99 || seconds > 99) {
     return 0;
   }
+  last_candidate_ = nullptr;
   if (day != memo_day_ || month != memo_month_) Remember(day, month);
   const UnixSeconds time_of_day = UnixSeconds{hours} * 3600 + minutes * 60 + seconds;
   for (Candidate& candidate : candidates_) {
     const UnixSeconds local = candidate.day_start + time_of_day;
     if (local <= latest_local_) {
+      last_candidate_ = &candidate;
       // Calendar seconds are 32 bits wide: the years 1901 to 2037.
       const UnixSeconds instant = Resolve(candidate, local);
       return instant > INT32_MAX || instant < INT32_MIN ? 0 : static_cast<std::int32_t>(instant);
