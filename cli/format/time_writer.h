@@ -26,6 +26,7 @@ class TimeWriter {
   IsoUtcWriter iso_;
   // The offset last looked up and the instants it holds for: a log's times fall in few spans.
   OffsetSpan span_{0, 0, 0};
+  char offset_text_[8] = {};  // "+03:00"
 };
 
 }  // namespace kelpalog

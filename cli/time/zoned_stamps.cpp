@@ -1,8 +1,10 @@
 #include "cli/time/zoned_stamps.h"
 
 #include <chrono>
+#include <cstring>
 
-#include "timeconv/get_date_time.h"
+#include "scan/text.h"
+#include "timeconv/stamp_fields.h"
 
 namespace kelpalog {
 namespace {
@@ -17,6 +19,18 @@ UnixSeconds FloorDiv(UnixSeconds value, UnixSeconds divisor) {
   return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
+// Whether bytes 8 to 15 of a stamp (":mm:ss" and the byte after) hold two-digit minutes and
+// seconds below 60, and no digit after them: a zero byte for each digit, without carries.
+bool PlainMinutesAndSeconds(std::uint64_t bytes) noexcept {
+  const std::uint64_t digits =
+      ((bytes & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+      (((bytes & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
+  const unsigned minute_tens = unsigned(bytes >> 8 & 0xFF) - '0';
+  const unsigned second_tens = unsigned(bytes >> 32 & 0xFF) - '0';
+  return (digits & 0x0000FFFF00FFFF00ull) == 0 && (digits & 0x00FF000000000000ull) != 0 &&
+         minute_tens < 6 && second_tens < 6;
+}
+
 }  // namespace
 
 ZonedStamps::ZonedStamps(const TimeZone& zone, UnixSeconds anchor) : zone_(zone) {
@@ -29,13 +43,56 @@ void ZonedStamps::Reanchor(UnixSeconds anchor) {
   const year_month_day date{sys_days{days{FloorDiv(anchor_local, kSecondsPerDay)}}};
   anchor_year_ = int(date.year());
   memo_day_ = 0;  // no stamp's day: the candidates are worked out again
+  fast_head_ = fast_mask_ = 0;
 }
 
 std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noexcept {
+  auto& self = *static_cast<ZonedStamps*>(context);
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": a stamp line's 18 bytes are text
+  std::memcpy(&tail, stamp + 8, sizeof tail);
+  const auto digit = [&](int at) { return std::int32_t{stamp[at]} - '0'; };
+  const std::int32_t hours = digit(6) * 10 + digit(7);
+  if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 &&
+      PlainMinutesAndSeconds(tail) && kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
+      hours < 24) {
+    return self.fast_start_ + hours * self.fast_hour_seconds_ + (digit(9) * 10 + digit(10)) * 60 +
+           digit(12) * 10 + digit(13);
+  }
+  return self.ConvertNewHour(stamp, head);
+}
+
+std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t head) noexcept {
   std::int32_t fields[5];
   kelpa::ReadStampFields(stamp, fields);
-  return static_cast<ZonedStamps*>(context)->Convert(fields[0], fields[1], fields[2], fields[3],
-                                                     fields[4]);
+  const std::int32_t instant = Convert(fields[0], fields[1], fields[2], fields[3], fields[4]);
+  // The hour is remembered when its stamp reads plainly and its instants run on second by second
+  // from hh:00:00 to hh:59:59: no change of the clock, nor of the year, lies within it.
+  fast_head_ = fast_mask_ = 0;
+  std::uint64_t tail;
+  std::memcpy(&tail, stamp + 8, sizeof tail);
+  const bool plain = kelpa::IsDigit(stamp[0]) && kelpa::IsDigit(stamp[1]) &&
+                     kelpa::IsDigit(stamp[3]) && kelpa::IsDigit(stamp[4]) &&
+                     kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
+                     PlainMinutesAndSeconds(tail);
+  if (plain && instant != 0 && last_candidate_ != nullptr && last_candidate_->uniform) {
+    // The year chosen for hh:00:00 holds up to hh:59:59 when that still lies at or before the
+    // anchor; a later candidate year never comes first for a later time.
+    // The whole day, when all of it lies at or before the anchor; else the stamp's hour.
+    const UnixSeconds day_start = last_candidate_->day_start;
+    const UnixSeconds hour_start = day_start + UnixSeconds{fields[2]} * 3600;
+    const bool whole_day = day_start + kSecondsPerDay - 1 <= latest_local_;
+    const UnixSeconds start = (whole_day ? day_start : hour_start) - last_candidate_->east;
+    if (fields[2] < 24 && hour_start + 3599 <= latest_local_ && start >= INT32_MIN &&
+        start + kSecondsPerDay - 1 <= INT32_MAX) {
+      fast_mask_ = whole_day ? 0x0000FFFFFFFFFFFFull : ~std::uint64_t{0};
+      fast_head_ = head & fast_mask_;
+      fast_start_ = static_cast<std::int32_t>(start);
+      fast_hour_seconds_ = whole_day ? 3600 : 0;
+    }
+  }
+  return instant;
 }
 
 void ZonedStamps::Remember(std::int32_t day, std::int32_t month) noexcept {
@@ -52,13 +109,16 @@ void ZonedStamps::Remember(std::int32_t day, std::int32_t month) noexcept {
 UnixSeconds ZonedStamps::Resolve(Candidate& candidate, UnixSeconds local) noexcept {
   if (!candidate.offset_known) {
     // Where the clock does not change within a day of the local day, one offset serves all its
-    // times; the zone's rules are asked once per day then.
+    // times; the zone's rules are asked only when the day lies outside the last span they gave.
     const UnixSeconds midnight = candidate.day_start;
-    const OffsetSpan span = zone_.SpanAt(zone_.FromLocal(midnight));
+    const auto within = [&](const OffsetSpan& span) {
+      return span.begin <= midnight - span.east - kSecondsPerDay &&
+             midnight + 2 * kSecondsPerDay - span.east <= span.end;
+    };
+    if (!within(span_)) span_ = zone_.SpanAt(zone_.FromLocal(midnight));
     candidate.offset_known = true;
-    candidate.east = span.east;
-    candidate.uniform = span.begin <= midnight - span.east - kSecondsPerDay &&
-                        midnight + 2 * kSecondsPerDay - span.east <= span.end;
+    candidate.east = span_.east;
+    candidate.uniform = within(span_);
   }
   const bool in_day = local - candidate.day_start < kSecondsPerDay;
   if (candidate.uniform && in_day) return local - candidate.east;
@@ -72,11 +132,13 @@ std::int32_t ZonedStamps::Convert(std::int32_t day, std::int32_t month, std::int
   if (hours < 0 || minutes < 0 || seconds < 0 || hours > 99 || minutes > 99 || seconds > 99) {
     return 0;
   }
+  last_candidate_ = nullptr;
   if (day != memo_day_ || month != memo_month_) Remember(day, month);
   const UnixSeconds time_of_day = UnixSeconds{hours} * 3600 + minutes * 60 + seconds;
   for (Candidate& candidate : candidates_) {
     const UnixSeconds local = candidate.day_start + time_of_day;
     if (local <= latest_local_) {
+      last_candidate_ = &candidate;
       // Calendar seconds are 32 bits wide: the years 1901 to 2037.
       const UnixSeconds instant = Resolve(candidate, local);
       return instant > INT32_MAX || instant < INT32_MIN ? 0 : static_cast<std::int32_t>(instant);

@@ -25,6 +25,8 @@ class ZonedStamps {
 
   // `zone` must outlive the converter.
   ZonedStamps(const TimeZone& zone, UnixSeconds anchor);
+  ZonedStamps(const ZonedStamps&) = delete;  // it points into itself
+  ZonedStamps& operator=(const ZonedStamps&) = delete;
 
   // A new anchor, for a log that is still being written (--follow): now, as it goes on.
   void Reanchor(UnixSeconds anchor);
@@ -48,6 +50,7 @@ class ZonedStamps {
   static constexpr int kCandidates = 4;  // the year after, the anchor's, two before (a 29/02)
 
   static std::int32_t ConvertStamp(void* context, kelpa::TextPos stamp) noexcept;
+  std::int32_t ConvertNewHour(kelpa::TextPos stamp, std::uint64_t head) noexcept;
   void Remember(std::int32_t day, std::int32_t month) noexcept;
   UnixSeconds Resolve(Candidate& candidate, UnixSeconds local) noexcept;
 
@@ -55,10 +58,23 @@ class ZonedStamps {
   UnixSeconds latest_local_;  // the anchor's local time and the leeway
   std::int32_t anchor_year_;
 
+  // The last stamp day, or hour, whose instants are linear in the stamp's time (no change of the
+  // clock or of the year within a day of it, or within the hour): its first bytes "DD/MM " or
+  // "DD/MM hh" under `fast_mask_` (0 while there is none), and the instant of its start. Stamps
+  // of one day share it at the cost of a comparison.
+  std::uint64_t fast_head_ = 0;
+  std::uint64_t fast_mask_ = 0;
+  std::int32_t fast_start_ = 0;
+  std::int32_t fast_hour_seconds_ = 0;  // 3600 for a day, 0 for an hour (its start holds it)
+  // The last offset the zone's rules gave and how long it holds, so that a new day within it
+  // asks them nothing.
+  OffsetSpan span_{0, 0, 0};
+
   // The memo: the last stamp day looked at, and its candidates.
   std::int32_t memo_day_ = 0;
   std::int32_t memo_month_ = 0;
   Candidate candidates_[kCandidates];
+  const Candidate* last_candidate_ = nullptr;  // the one the last Convert chose, if any
 };
 
 }  // namespace kelpalog

@@ -259,7 +259,7 @@ class SegmentWalkers {
     const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
     kelpa::SearchState state;
     kelpa::SearchMemo memo;
-    const WalkReading reading(walk.reading);
+    WalkReading reading(walk.reading);  // its converter keeps a memo
     kelpa::LogItem item{};
     TextPos pos = start;
     unsigned calls_to_look = kCallsBetweenLooks;
@@ -438,7 +438,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     ++k;
     kelpa::SearchState state;
     kelpa::SearchMemo memo;
-    const WalkReading reading(walk.reading);
+    WalkReading reading(walk.reading);  // its converter keeps a memo
     kelpa::LogItem item{};
     Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;

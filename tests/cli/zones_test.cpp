@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "cli/time/iso_time.h"
@@ -173,8 +174,8 @@ TEST(ZonedStamps, FollowsAMovingAnchor) {
   EXPECT_EQ(stamps.Convert(16, 12, 12, 0, 0), At("2026-12-16T09:00:00Z"));
 }
 
-// The memo shares one offset among a day's stamps; around every change of the clock it must give
-// what the zone's rules give stamp by stamp, in either order of days.
+// The memos share one instant among an hour's stamps and one offset among a day's; around every
+// change of the clock they must give what the zone's rules give stamp by stamp.
 TEST(ZonedStamps, AgreesWithTheRulesAroundEveryChangeOfTheClock) {
   for (const char* name : {"America/New_York", "Australia/Sydney", "Australia/Lord_Howe",
                            "Europe/London", "EST5EDT,M3.2.0,M11.1.0"}) {
@@ -183,13 +184,15 @@ TEST(ZonedStamps, AgreesWithTheRulesAroundEveryChangeOfTheClock) {
     ZonedStamps stamps(*zone, At("2026-12-31T12:00:00Z"));
     const UnixSeconds year_start = At("2026-01-01T00:00:00Z");
     for (int day = 1; day < 364; ++day) {  // the year's ends are within the leeway of the anchor
-      for (int half_hour = 0; half_hour < 48; half_hour += day % 7 == 0 ? 1 : 13) {
+      for (int half_hour = 0; half_hour < 48; ++half_hour) {
         const UnixSeconds local = year_start + day * 86400 + half_hour * 1800 + 17;
         const std::chrono::sys_seconds as_utc{std::chrono::seconds{local}};
         const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(as_utc)};
-        const std::int32_t got =
-            stamps.Convert(int(unsigned(date.day())), int(unsigned(date.month())), half_hour / 2,
-                           half_hour % 2 * 30, 17);
+        // As the walk hands it over: the stamp line's text.
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%02u/%02u %02d:%02d:17 x", unsigned(date.day()),
+                      unsigned(date.month()), half_hour / 2, half_hour % 2 * 30);
+        const std::int32_t got = stamps.Converter()(reinterpret_cast<const unsigned char*>(stamp));
         ASSERT_EQ(got, zone->FromLocal(local)) << "day " << day << ", half hour " << half_hour;
       }
     }
