@@ -195,10 +195,10 @@ def tail():
         with open(path, "ab") as log:
             log.write(first_line + b"\r\n")
         time.sleep(0.3)
-        with open(path, "ab") as log:
-            log.write(second_line)
+        # The second line lands in the copy alone, as when the writer adds it between kelpalog's last
+        # read and the copy: a writer appending to the log itself could race kelpalog to it.
         with open(path, "rb") as log, open(path + ".1", "wb") as copy:
-            copy.write(log.read())
+            copy.write(log.read() + second_line)
         os.truncate(path, 0)
         with open(path, "ab") as log:
             log.write(record(6))
