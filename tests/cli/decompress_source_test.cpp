@@ -4,6 +4,7 @@
 #include "cli/input/decompress_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,9 @@ Bytes SomeText(std::size_t lines) {
 
 // The bytes of `command` (such as "gzip -c") run over `input`.
 Bytes Compressed(const std::string& command, const Bytes& input) {
-  const std::string path = ::testing::TempDir() + "decompress_source_test.in";
+  // Named for the process: the suite may run in several checkouts at once on one machine.
+  const std::string path =
+      ::testing::TempDir() + "decompress_source_test." + std::to_string(::getpid()) + ".in";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()),
              static_cast<std::streamsize>(input.size()));
