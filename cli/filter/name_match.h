@@ -13,12 +13,12 @@ namespace kelpalog {
 // --name and --name-regex: which items' names are wanted. Safe to use from several threads.
 class NameMatcher {
  public:
-  // `texts`: case-insensitive substrings of the UTF-8 name, Cyrillic letters (Ё/ё, Є/є, Ї/ї,
-  // Ў/ў included) folded as well as Latin ones. `patterns`: PCRE2 regular expressions matched
-  // against the UTF-8 name. A name passes when it holds one of the texts (if any are given) and
-  // matches one of the patterns (if any are given). Throws std::invalid_argument with a message
-  // naming the option and the value for a text that is not UTF-8 or a pattern that does not
-  // compile.
+  // `texts`: case-insensitive substrings of the UTF-8 name, Cyrillic letters (Є/є, Ї/ї, Ў/ў
+  // included) folded as well as Latin ones, and Ё/ё taken as Е/е. `patterns`: PCRE2 regular
+  // expressions matched against the UTF-8 name, ё as written. A name passes when it holds one of
+  // the texts (if any are given) and matches one of the patterns (if any are given). Throws
+  // std::invalid_argument with a message naming the option and the value for a text that is not
+  // UTF-8 or a pattern that does not compile.
   NameMatcher(const std::vector<std::string>& texts, const std::vector<std::string>& patterns);
   ~NameMatcher();
   NameMatcher(const NameMatcher&) = delete;

@@ -248,7 +248,7 @@ class JsonLinesWriter final : public LineWriter {
 }  // namespace
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out) {
-  return MakeItemWriter(format, raw_names, std::nullopt, out);
+  return MakeItemWriter(format, raw_names, nullptr, out);
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
@@ -268,9 +268,8 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
-                                         const kelpa::ZoneSettings& zone, Output& out) {
-  return MakeItemWriter(format, options.raw_names,
-                        ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt, out,
+                                         const TimeZone& zone, Output& out) {
+  return MakeItemWriter(format, options.raw_names, ShowsLocalTime(options) ? &zone : nullptr, out,
                         options.color == ColorWhen::kAlways);
 }
 

@@ -1,10 +1,23 @@
 #include "cli/format/name_count_thread.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace kelpalog {
 namespace {
 
 constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kMostWaiting = 2;
+
+// What a batch holds of an item besides its name, behind it.
+struct Figures {
+  std::int32_t left;
+  std::int32_t right;
+  std::int32_t time;
+  char direction;
+};
+constexpr std::size_t kFiguresBytes = offsetof(Figures, direction) + 1;
 
 }  // namespace
 
@@ -24,10 +37,12 @@ NameCountThread::~NameCountThread() {
   }
 }
 
-void NameCountThread::Add(std::string_view name) {
+void NameCountThread::Add(std::string_view name, const kelpa::LogItem& item) {
   name = name.substr(0, 255);
+  const Figures figures{item.left_number, item.right_number, item.time, item.direction};
   batch_ += static_cast<char>(name.size());
   batch_ += name;
+  batch_.append(reinterpret_cast<const char*>(&figures), kFiguresBytes);
   if (batch_.size() >= kBatchBytes) Hand();
 }
 
@@ -72,8 +87,12 @@ void NameCountThread::CountBatches() {
     try {
       for (std::size_t at = 0; at < batch.size();) {
         const std::size_t length = static_cast<unsigned char>(batch[at]);
-        counter_.Add(std::string_view(batch).substr(at + 1, length));
-        at += 1 + length;
+        Figures figures;
+        std::memcpy(&figures, batch.data() + at + 1 + length, kFiguresBytes);
+        Tally item;
+        item.Add(figures.direction == 'I', figures.left, figures.right, figures.time);
+        counter_.Add(std::string_view(batch).substr(at + 1, length), item);
+        at += 1 + length + kFiguresBytes;
       }
     } catch (...) {
       const std::lock_guard lock(mutex_);

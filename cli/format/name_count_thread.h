@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "cli/format/name_counter.h"
+#include "records/log_item.h"
 
 namespace kelpalog {
 
-// A NameCounter fed from another thread: names are collected in batches of about 256 KiB, at
-// most two of which wait while the thread counts one, so that the walk and the counting of a
-// log of many distinct names run side by side. Memory: that of the NameCounter and 1 MiB.
+// A NameCounter fed from another thread: names, each with its item's direction and numbers, are
+// collected in batches of about 256 KiB, at most two of which wait while the thread counts one, so
+// that the walk and the counting of a log of many distinct names run side by side. Memory: that of
+// the NameCounter and 1 MiB.
 class NameCountThread {
  public:
   NameCountThread();
@@ -24,9 +26,9 @@ class NameCountThread {
   NameCountThread(const NameCountThread&) = delete;
   NameCountThread& operator=(const NameCountThread&) = delete;
 
-  // Names of up to 255 bytes; longer ones are cut there, as NameCounter does. Rethrows what the
-  // thread failed with (std::bad_alloc).
-  void Add(std::string_view name);
+  // The item's name (up to 255 bytes; a longer one is cut there, as NameCounter does) and what
+  // it adds to the name's tally. Rethrows what the thread failed with (std::bad_alloc).
+  void Add(std::string_view name, const kelpa::LogItem& item);
   // Waits until every name is counted and returns the counts. No Add may follow.
   const NameCounter& Finish();
 
@@ -35,7 +37,7 @@ class NameCountThread {
   void CountBatches();
 
   NameCounter counter_;  // the thread's until Finish has joined it
-  std::string batch_;    // names, each behind its length byte, still to be handed over
+  std::string batch_;    // items still to be handed over: each a length byte, the name, figures
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> full_;

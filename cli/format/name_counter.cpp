@@ -14,8 +14,9 @@ constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
 // Places are 32 bits: 2048 blocks of 2 MiB.
 constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kBlockBits);
 constexpr std::size_t kFirstSlots = 4096;
-// An arena entry: the count (8 bytes, unaligned), the length (1 byte), the name.
-constexpr std::size_t kEntryHead = 9;
+// An arena entry: the tally (unaligned), the length (1 byte), the name.
+constexpr std::size_t kEntryHead = sizeof(Tally) + 1;
+static_assert(sizeof(Tally) == 40);
 
 std::uint64_t Load8(const char* at, std::size_t count) {  // count: [0, 8]
   std::uint64_t value = 0;
@@ -46,14 +47,14 @@ void CopyName(char* into, std::string_view name) {
   std::memcpy(into, from, left);
 }
 
-std::uint64_t CountAt(const char* entry) {
-  std::uint64_t count;
-  std::memcpy(&count, entry, sizeof count);
-  return count;
+Tally TallyAt(const char* entry) {
+  Tally tally;
+  std::memcpy(&tally, entry, sizeof tally);
+  return tally;
 }
 
 std::string_view NameOf(const char* entry) {
-  return {entry + kEntryHead, static_cast<unsigned char>(entry[8])};
+  return {entry + kEntryHead, static_cast<unsigned char>(entry[sizeof(Tally)])};
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ char* NameCounter::Entry(std::uint32_t place) const {
   return static_cast<char*>(blocks_[at >> kBlockBits].get()) + (at & (kBlockSize - 1));
 }
 
-std::uint32_t NameCounter::Store(std::string_view name) {
+std::uint32_t NameCounter::Store(std::string_view name, const Tally& item) {
   if (kBlockSize - block_used_ < kEntryHead + name.size()) {
     if (blocks_.size() == kMostBlocks) throw std::bad_alloc();  // 4 GiB of names
     blocks_.push_back(Map(kBlockSize));
@@ -89,23 +90,23 @@ std::uint32_t NameCounter::Store(std::string_view name) {
   }
   const std::size_t at = ((blocks_.size() - 1) << kBlockBits) + block_used_;
   char* entry = static_cast<char*>(blocks_.back().get()) + block_used_;
-  const std::uint64_t one = 1;
-  std::memcpy(entry, &one, sizeof one);
-  entry[8] = static_cast<char>(name.size());
+  std::memcpy(entry, &item, sizeof item);
+  entry[sizeof(Tally)] = static_cast<char>(name.size());
   std::memcpy(entry + kEntryHead, name.data(), name.size());
   block_used_ += kEntryHead + name.size();
   return static_cast<std::uint32_t>(at + 1);
 }
 
-void NameCounter::Add(std::string_view name) {
+void NameCounter::Add(std::string_view name, const Tally& item) {
   name = name.substr(0, 255);
   Waiting& waiting = waiting_[next_waiting_];
   next_waiting_ = (next_waiting_ + 1) % kDepth;
   if (waiting_count_ == kDepth) {
-    Count(waiting.hash, {waiting.bytes, waiting.length});
+    Count(waiting.hash, {waiting.bytes, waiting.length}, waiting.item);
   } else {
     ++waiting_count_;
   }
+  waiting.item = item;
   waiting.hash = Hash(name);
   waiting.length = static_cast<std::uint32_t>(name.size());
   CopyName(waiting.bytes, name);
@@ -116,25 +117,26 @@ void NameCounter::Flush() {
   // The oldest first, though the order changes no count.
   for (std::size_t k = kDepth - waiting_count_; k < kDepth; ++k) {
     const Waiting& waiting = waiting_[(next_waiting_ + k) % kDepth];
-    Count(waiting.hash, {waiting.bytes, waiting.length});
+    Count(waiting.hash, {waiting.bytes, waiting.length}, waiting.item);
   }
   waiting_count_ = 0;
 }
 
-void NameCounter::Count(std::uint32_t hash, std::string_view name) {
+void NameCounter::Count(std::uint32_t hash, std::string_view name, const Tally& item) {
   const std::size_t mask = slot_count_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.place == 0) {
-      slot = {hash, Store(name)};
+      slot = {hash, Store(name, item)};
       if (++distinct_ * 4 > slot_count_ * 3) Grow();
       return;
     }
     if (slot.hash == hash) {
       char* entry = Entry(slot.place);
       if (NameOf(entry) == name) {
-        const std::uint64_t count = CountAt(entry) + 1;
-        std::memcpy(entry, &count, sizeof count);
+        Tally tally = TallyAt(entry);
+        tally.Merge(item);
+        std::memcpy(entry, &tally, sizeof tally);
         return;
       }
     }
@@ -159,7 +161,7 @@ void NameCounter::Grow() {
   slot_count_ = count;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> NameCounter::Top(std::size_t count) const {
+std::vector<std::pair<std::string, Tally>> NameCounter::Top(std::size_t count) const {
   struct Counted {
     std::uint64_t count;
     const char* entry;
@@ -174,7 +176,7 @@ std::vector<std::pair<std::string, std::uint64_t>> NameCounter::Top(std::size_t 
     const char* at = static_cast<const char*>(blocks_[block].get());
     const char* const end = at + (block + 1 == blocks_.size() ? block_used_ : kBlockSize);
     while (end - at >= static_cast<std::ptrdiff_t>(kEntryHead)) {
-      const Counted entry{CountAt(at), at};
+      const Counted entry{TallyAt(at).Items(), at};
       const std::size_t length = NameOf(at).size();
       if (entry.count == 0) break;  // the unused end of a block
       at += kEntryHead + length;
@@ -189,8 +191,9 @@ std::vector<std::pair<std::string, std::uint64_t>> NameCounter::Top(std::size_t 
     }
   }
   std::sort(best.begin(), best.end(), better);
-  std::vector<std::pair<std::string, std::uint64_t>> top;
-  for (const Counted& counted : best) top.emplace_back(NameOf(counted.entry), counted.count);
+  std::vector<std::pair<std::string, Tally>> top;
+  for (const Counted& counted : best)
+    top.emplace_back(NameOf(counted.entry), TallyAt(counted.entry));
   return top;
 }
 

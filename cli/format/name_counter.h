@@ -8,28 +8,32 @@
 #include <utility>
 #include <vector>
 
+#include "cli/format/tally.h"
+
 namespace kelpalog {
 
-// Counts names (each at most 255 bytes) exactly, in bounded memory: an open-addressing table of
-// 8-byte slots (a hash and a place) kept at most three quarters full, over an arena of 2 MiB
-// blocks that holds each distinct name once, with its count and length before it.
+// Tallies the items of each name (each at most 255 bytes) exactly, in bounded memory: an
+// open-addressing table of 8-byte slots (a hash and a place) kept at most three quarters full,
+// over an arena of 2 MiB blocks that holds each distinct name once, with its Tally and length
+// before it.
 //
-// Memory per distinct name: the arena's 9 bytes plus the name's length, and the table's at most
-// 22 bytes (33 while it doubles); with the fixed part (the first table, one block, the names
-// waiting), under 2.1 MiB and 42 + length bytes per distinct name.
+// Memory per distinct name: the arena's 41 bytes plus the name's length, and the table's at
+// most 22 bytes (33 while it doubles); with the fixed part (the first table, one block, the names
+// waiting), under 2.1 MiB and 74 + length bytes per distinct name.
 //
 // A name is counted kDepth names after it is added: its slot is fetched from memory meanwhile,
 // so that the misses of a table far larger than the caches overlap instead of coming one by one.
 class NameCounter {
  public:
   NameCounter();
-  void Add(std::string_view name);
+  // `item`: what one item (or several) of the name adds to its tally.
+  void Add(std::string_view name, const Tally& item);
   // Counts the names still waiting; Top and Distinct need it after the last Add.
   void Flush();
   std::size_t Distinct() const { return distinct_; }
-  // The `count` most frequent names with their counts, most frequent first; equal counts in the
-  // byte order of the names, so that the order does not depend on the table.
-  std::vector<std::pair<std::string, std::uint64_t>> Top(std::size_t count) const;
+  // The `count` names of the most items with their tallies, most items first; equal counts in
+  // the byte order of the names, so that the order does not depend on the table.
+  std::vector<std::pair<std::string, Tally>> Top(std::size_t count) const;
 
  private:
   struct Slot {
@@ -38,6 +42,7 @@ class NameCounter {
   };
   static_assert(sizeof(Slot) == 8);
   struct Waiting {
+    Tally item;
     std::uint32_t hash;
     std::uint32_t length;
     char bytes[256];
@@ -53,8 +58,8 @@ class NameCounter {
   static Mapping Map(std::size_t bytes);
 
   char* Entry(std::uint32_t place) const;
-  std::uint32_t Store(std::string_view name);
-  void Count(std::uint32_t hash, std::string_view name);
+  std::uint32_t Store(std::string_view name, const Tally& item);
+  void Count(std::uint32_t hash, std::string_view name, const Tally& item);
   void Grow();
 
   Mapping table_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 
 #include "cli/format/item_writers.h"
@@ -9,15 +8,16 @@
 
 namespace kelpalog {
 
-// Counts the items and, at the end, writes a summary: items per direction, the earliest and the
-// latest time, items per day in and out, and the --top most frequent names with their counts.
-// One JSON object for the jsonl format, a few aligned lines of text for the others. Times and
-// days are UTC, or with --local (or the table's default) those of `zone`.
+// Tallies the items and, at the end, writes what --stats answers: items, in and out counts and
+// the sums of the left and right numbers, in all, per direction, per day and month, for the
+// busiest days and the --top correspondents. With --format csv, tsv or jsonl one row per line
+// (stats_rows.h); otherwise aligned text (stats_text.h), with a bar chart of the days
+// for the table format, which a terminal gets. Times and days are UTC, or with --local (or the
+// table's default) those of `zone`.
 //
-// Memory: under 3 MiB fixed (NameCounter's 2.1 MiB and NameCountThread's 1 MiB of names
-// waiting), 42 bytes plus the name's length per distinct name, and 64 bytes per day that has
-// items.
+// Memory: under 3 MiB fixed, 74 bytes plus the name's length per distinct name (NameCounter),
+// and about 100 bytes per day that has items.
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const kelpa::ZoneSettings& zone, Output& out);
+                                          const TimeZone& zone, Output& out);
 
 }  // namespace kelpalog

@@ -80,6 +80,7 @@ int RunCommand(int argc, char* argv[]) {
       WriteAll(VersionText());
       return 0;
     }
+    if (!options.zone_note.empty()) reporter.Note(options.zone_note);
     // Before any thread starts, so that the followed source alone hears these signals.
     if (options.follow) BlockStopSignals();
     options.color = UsesColor(options, ChosenFormat(options, StandardOutputIsTerminal()),

@@ -9,6 +9,7 @@
 
 #include "cli/filter/name_match.h"
 #include "cli/time/relative_time.h"
+#include "cli/time/zone_lookup.h"
 #include "timeconv/zone_settings.h"
 
 namespace kelpalog {
@@ -51,14 +52,28 @@ kelpa::DateParts ParseToday(std::string_view value) {
   return *date;
 }
 
-kelpa::ZoneSettings ParseZone(const char* value) {
+// --as-plugin: the plug-in's shapes.
+kelpa::ZoneSettings ParsePluginZone(const std::string& value) {
   kelpa::ZoneSettings zone;
-  if (!kelpa::ZoneSettingsFromTz(value, zone)) {
+  if (!kelpa::ZoneSettingsFromTz(value.c_str(), zone)) {
     throw UsageError("--tz: unsupported value " + Quoted(value) +
-                     " (expected three letters and an hour offset west of UTC, like UTC0, MSK-3 or "
-                     "EST5EDT)");
+                     " with --as-plugin (expected the plug-in's shape: three letters and an hour "
+                     "offset west of UTC, like UTC0, MSK-3 or EST5EDT)");
   }
   return zone;
+}
+
+// The zone of the stamps, for the reading asked for.
+void SettleZone(const std::optional<std::string>& tz, Options& options) {
+  if (options.as_plugin) {
+    if (tz) options.zone = ParsePluginZone(*tz);
+    options.time_zone = PluginZone(options.zone ? *options.zone : kelpa::LoadZoneSettings());
+    return;
+  }
+  ZoneLookup lookup = tz ? LookUpZone(*tz) : SystemZone();
+  if (!lookup.zone) throw UsageError("--tz: " + Quoted(*tz) + " is " + lookup.problem);
+  options.time_zone = std::move(lookup.zone);
+  options.zone_note = std::move(lookup.hint);
 }
 
 // A bound as given: an instant, or one relative to now that is settled once --today and --tz
@@ -66,8 +81,9 @@ kelpa::ZoneSettings ParseZone(const char* value) {
 using Bound = std::variant<UnixSeconds, RelativeWhen>;
 
 Bound ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
-  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
+  // A bare date is a day of the stamps' zone, settled with it.
   if (const auto relative = ParseRelativeWhen(value)) return *relative;
+  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
   throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
                    " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, "
                    "yesterday, -30m, -3h, -7d)");
@@ -80,8 +96,8 @@ std::optional<UnixSeconds> ResolveBound(const std::optional<Bound>& bound, BareD
   const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today,
-                     options.zone ? *options.zone : kelpa::LoadZoneSettings(), now);
+  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today, *options.time_zone,
+                     now);
 }
 
 // Built here rather than with the settings: the matcher is the filters', and may need PCRE2.
@@ -183,6 +199,7 @@ enum Code : int {
   kUtcCode,
   kNoPagerCode,
   kMergeCode,
+  kAsPluginCode,
   kFollowAndWaitCode = 'F',
   kLinesCode = 'n',
   kHoldCode = 512,
@@ -210,6 +227,7 @@ constexpr option kLongOptions[] = {
     {"utc", no_argument, nullptr, kUtcCode},
     {"no-pager", no_argument, nullptr, kNoPagerCode},
     {"merge", no_argument, nullptr, kMergeCode},
+    {"as-plugin", no_argument, nullptr, kAsPluginCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
     {"lines", required_argument, nullptr, kLinesCode},
@@ -238,6 +256,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   Options options;
   std::optional<Bound> since;
   std::optional<Bound> until;
+  std::optional<std::string> tz;
   bool lines_given = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
@@ -258,7 +277,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.today = ParseToday(value);
         break;
       case kTzCode:
-        options.zone = ParseZone(optarg);
+        tz = std::string(value);
         break;
       case kSinceCode:
         since = ParseBound("--since", value, BareDate::kStartOfDay);
@@ -305,6 +324,9 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kMergeCode:
         options.merge = true;
         break;
+      case kAsPluginCode:
+        options.as_plugin = true;
+        break;
       case kFollowAndWaitCode:
         options.wait_for_file = true;
         [[fallthrough]];
@@ -337,6 +359,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  SettleZone(tz, options);
   options.since = ResolveBound(since, BareDate::kStartOfDay, options);
   options.until = ResolveBound(until, BareDate::kEndOfDay, options);
   options.name_matcher = MakeNameMatcher(options);

@@ -48,7 +48,8 @@ class LogReader {
   Output& out_;
   Reporter& reporter_;
   kelpa::DateParts today_;
-  kelpa::ZoneSettings zone_;
+  kelpa::ZoneSettings zone_;                   // the plug-in's reading's
+  std::shared_ptr<const TimeZone> time_zone_;  // the stamps' zone as the output shows it
   std::unique_ptr<ItemSink> sink_;
   SegmentSinkMaker segment_sinks_;  // empty: every walk stays on one thread
   bool begun_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/time/iso_time.h"
+#include "cli/time/time_zone.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
@@ -34,9 +35,14 @@ struct Options {
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
-  std::optional<kelpa::ZoneSettings> zone;  // unset: TZ or the system's zone
-  std::optional<UnixSeconds> since;         // inclusive
-  std::optional<UnixSeconds> until;         // inclusive
+  bool as_plugin = false;                   // the plug-in's reading instead of kelpalog's own
+  std::optional<kelpa::ZoneSettings> zone;  // --as-plugin: unset: TZ or the system's record
+  // The zone the stamps were written in (--tz, else TZ, else the system's), as kelpalog's
+  // reading or, with --as-plugin, the plug-in's reading takes it; unset: settled by the reader.
+  std::shared_ptr<const TimeZone> time_zone;
+  std::string zone_note;             // a warning about the zone, for standard error
+  std::optional<UnixSeconds> since;  // inclusive
+  std::optional<UnixSeconds> until;  // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
   std::vector<std::string> names;         // --name: substrings, any of which a name may hold
   std::vector<std::string> name_regexes;  // --name-regex: patterns, any of which it may match

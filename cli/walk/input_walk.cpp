@@ -1,11 +1,14 @@
 #include "cli/walk/input_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <utility>
 
 #include "cli/filter/item_filter.h"
+#include "cli/time/stamp_anchor.h"
+#include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
 #include "scan/test_block.h"
 
@@ -46,6 +49,22 @@ class ProgressToReporter final : public WalkProgress {
   std::function<void(TextPos)> report_;
 };
 
+UnixSeconds Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The run's reading, anchored on when this input was last written.
+ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source) {
+  ReadingChoice choice = settings.reading;
+  if (!choice.as_plugin) {
+    choice.anchor = StampAnchor(settings.options.today, settings.options.follow,
+                                source.LastWritten(), *choice.zone, Now());
+  }
+  return choice;
+}
+
 }  // namespace
 
 InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& settings,
@@ -60,7 +79,9 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
                                               settings.options.segment_bytes * kSegmentsPerRead *
                                                   settings.options.jobs)
                                    : settings.options.read_bytes),
-      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
+      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)),
+      reading_choice_(Anchored(settings, source)),
+      reading_(reading_choice_) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
 
@@ -68,10 +89,13 @@ bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
     const std::size_t text_bytes = FindNul(pos_) - pos_;
-    // A followed input is waited for until its start passes or its whole block is there.
+    const std::string_view block(reinterpret_cast<const char*>(At(pos_)),
+                                 std::min(text_bytes, kRecognitionBlock));
+    // A followed input is waited for until its start passes or its whole block is there. One
+    // with no records yet is waited for in silence, as tail -F waits on an empty file.
     const bool whole_block =
         text_bytes >= kRecognitionBlock || FindNul(pos_) < end_ || ended_ || failure_;
-    if (idle_ && !waiting_told_ && !whole_block) {
+    if (idle_ && !waiting_told_ && !whole_block && !ReadsAsEmptyLog(block)) {
       reporter_.Note(name_ + ": waiting for more text to tell whether it is a Kelpa log");
       waiting_told_ = true;
     }
@@ -81,14 +105,15 @@ bool InputWalk::LooksLikeLog() {
       if (text_bytes <= kRecognitionBlock) {
         looks_like_log = kelpa::TestBlock(At(pos_));
       } else {
-        std::vector<unsigned char> block(At(pos_), At(pos_) + kRecognitionBlock);
-        block.push_back(0);
-        looks_like_log = kelpa::TestBlock(block.data());
+        std::vector<unsigned char> copy(block.begin(), block.end());
+        copy.push_back(0);
+        looks_like_log = kelpa::TestBlock(copy.data());
       }
       // An input that failed before its start could be told is reported as failed (a damaged
       // archive), not as some other kind of file.
       if (!looks_like_log && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-      return looks_like_log;
+      // An empty log, or one that has no records yet (a log just rotated), is a log of no items.
+      return looks_like_log || ReadsAsEmptyLog(block);
     }
     Fill();
   }
@@ -131,6 +156,8 @@ bool InputWalk::Fill() {
     return false;
   }
   if (got == 0) return NoBytes(source_.WhyNoBytes());
+  // A followed log is still being written: its stamps lie at or before now, as it goes on.
+  if (settings_.options.follow && !settings_.options.today) reading_.Reanchor(Now());
   Took(got, kNotSearched);
   StartReadAhead();
   return true;
@@ -330,6 +357,15 @@ void InputWalk::NoteNulRun() {
   nul_run_length_ = 0;
 }
 
+void InputWalk::SayWhatTheReadingSaw() {
+  const std::string notes = watch_.Notes(name_);
+  for (std::size_t start = 0; start < notes.size();) {
+    const std::size_t end = notes.find('\n', start);
+    reporter_.Note(std::string_view(notes).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 void InputWalk::ReportProgress(std::size_t index) {
   const std::uint64_t total = source_.SizeHint();
   if (total != 0) reporter_.Progress(name_, std::min(Offset(index), total), total);
@@ -345,6 +381,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         NoteNulRun();
         nul_notes_.Summarise();
         reporter_.ProgressDone();
+        SayWhatTheReadingSaw();
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
         return false;
       }
@@ -353,11 +390,12 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     }
 
     const TextPos pos = At(pos_);
-    const TextPos next = kelpa::GetItemRemembering(state_, memo_, settings_.zone, settings_.today,
-                                                   TextStart(), pos, item);
+    const TextPos next =
+        kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
     const bool text_ends = TextEndsInWindow();
     if (next != nullptr &&
         (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(end_)))) {
+      Saw(item);
       pos_ = static_cast<std::size_t>(next - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
         items_since_report_ = 0;
@@ -395,8 +433,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     if (phase_ == Phase::kInText && !parallel_stuck_) {
       const std::size_t stretch_end = std::min(nul_at_, end_);
       const bool may_grow = !TextEndsInWindow();
-      const TextWalk walk{options,  settings_.zone,  settings_.today, TextStart(),
-                          At(pos_), At(stretch_end), may_grow};
+      const TextWalk walk{options,     reading_choice_, &watch_,         Offset(pos_),
+                          TextStart(), At(pos_),        At(stretch_end), may_grow};
       // The stretch ends before the text's first NUL: it holds none.
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)

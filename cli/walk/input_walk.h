@@ -12,20 +12,22 @@
 #include "cli/base/worker_thread.h"
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
+#include "cli/time/stamp_reading.h"
 #include "cli/walk/item_sink.h"
 #include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
+#include "cli/walk/reading_watch.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
-// What every walk of one run shares: the filters, today's date, the zone, and the sinks of the
-// segments of a walk on threads (none: the walk stays on one thread).
+// What every walk of one run shares: the filters, the reading (anchored on each input's own
+// last write), and the sinks of the segments of a walk on threads (none: the walk stays on one
+// thread).
 struct WalkSettings {
   const Options& options;
-  const kelpa::ZoneSettings& zone;
-  kelpa::DateSource today;
+  ReadingChoice reading;
   SegmentSinkMaker segment_sinks;
 };
 
@@ -41,7 +43,9 @@ class InputWalk {
   InputWalk(std::string name, ByteSource& source, const WalkSettings& settings, Reporter& reporter);
 
   // Whether the input looks like this log: TestBlock on the start of its first text, as a host
-  // offers it the start of a file. Reads as much of the input as that takes.
+  // offers it the start of a file, or a start that reads as a log with no records yet
+  // (ReadsAsEmptyLog: an empty file, session lines only). Reads as much of the input as that
+  // takes; a followed input that has no records yet is waited on.
   bool LooksLikeLog();
 
   // The next item that passes the filters; false at the input's end. When the source fails
@@ -80,6 +84,11 @@ class InputWalk {
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
   bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
   void ReportProgress(std::size_t index);  // the walk has come to buffer_[index]
+  void SayWhatTheReadingSaw();
+  // The call at pos_ found a record, whatever the filters make of it.
+  void Saw(const kelpa::LogItem& item) {
+    watch_.See(item.time, memo_.name_line_opened, Offset(pos_));
+  }
 
   std::string name_;
   ByteSource& source_;
@@ -126,6 +135,9 @@ class InputWalk {
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
+  ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
+  WalkReading reading_;
+  ReadingWatch watch_;
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;

@@ -36,7 +36,7 @@ class Record:
         # The item's time is the stamp of the line that holds "Conn.ID"; 30 December, read on
         # 5 January, belongs to the year before.
         utc = calendar.timegm((2025, 12, 30, 0, 0, 0)) + seconds - 3 * 3600
-        iso = "%04d-%02d-%02dT%02d:%02d:%02dZ" % tuple(time.gmtime(utc)[:6])
+        iso = "%04d-%02d-%02dT%02d:%02d:%02d+03:00" % tuple(time.gmtime(utc + 3 * 3600)[:6])
         self.row = "\t".join([iso, str(utc), "in" if incoming else "out", name, str(left), str(right),
                               "%d:%02d:%02d" % (clock // 3600, clock // 60 % 60, clock % 60), str(clock),
                               str(conn)])
@@ -87,15 +87,22 @@ NUL_RUNS, NUL_RUNS_NOTES = nul_runs()
 # name, the file's bytes (or a function giving them, for the large ones), arguments,
 # exit status, the item rows (None: nothing on standard output), standard error (given the name).
 CASES = [
-    ("empty file", b"", [], 1, None, refused),
+    # An empty log, or one with no records yet (a log just rotated), is a log of no items.
+    ("empty file", b"", [], 0, [], ""),
     ("empty file, forced", b"", ["--force"], 0, [], ""),
+    ("blank lines only", b"\r\n  \r\n", [], 0, [], ""),
+    ("session lines only", OPENING + stamp(9 * 3600 + 5) + b" connecting" + CRLF, [], 0, [], ""),
+    ("session lines, the last one unfinished", OPENING + stamp(9 * 3600 + 5)[:8], [], 0, [], ""),
+    ("a session line and a line of another program", stamp(9 * 3600) + b" connecting" + CRLF + b"Just some notes."
+     + CRLF, [], 1, None, refused),
     ("record cut in its second line, within 20 bytes of its second separator",
      LOG + R3.first + R3.second[:25], [], 0, [R1.row, R2.row], ""),
     ("record cut right after its first separator's letter",
      LOG + R3.first[:19], [], 0, [R1.row, R2.row], ""),
     ("record cut after its first line", LOG + R3.first, [], 0, [R1.row, R2.row], ""),
     ("runs of NUL bytes", NUL_RUNS, [], 0, [R1.row, R2.row, R3.row], NUL_RUNS_NOTES),
-    ("only NUL bytes", b"\0" * 1000, [], 1, None, refused),
+    # A copy-and-truncate rotation under a writer that keeps its offset leaves a run of NULs.
+    ("only NUL bytes", b"\0" * 1000, [], 0, [], lambda name: skipped(name, 1000, 0)),
     ("binary noise", noise(65536, 1), [], 1, None, refused),
     # Noise without NUL and separator bytes cannot start a record or end a text.
     ("binary noise between records", OPENING + R1.bytes + noise(65536, 2, b"\0\xfe") + CRLF + R2.bytes,
@@ -104,7 +111,8 @@ CASES = [
      [R1.row, R2.row], ""),
     ("a file that is one 100 MiB line", lambda: OPENING[:-2] + b"x" * (100 * MIB), [], 1, None, refused),
     ("a file that ends inside a stamp", LOG + stamp(9 * 3600 + 40)[:8], [], 0, [R1.row, R2.row], ""),
-    ("a file that is part of a stamp", stamp(9 * 3600)[:10], [], 1, None, refused),
+    ("a file that is part of a stamp", stamp(9 * 3600)[:10], [], 0, [], ""),
+    ("a file that is part of a line of another program", b"Just some", [], 1, None, refused),
 ]
 
 # Forced reading of noise: no item can be predicted, but the run must end well and print rows of

@@ -4,7 +4,6 @@
 #include "cli/input/decompress_source.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kelpalog {
 namespace {
@@ -49,7 +50,7 @@ Bytes SomeText(std::size_t lines) {
 
 // The bytes of `command` (such as "gzip -c") run over `input`.
 Bytes Compressed(const std::string& command, const Bytes& input) {
-  // Named for the process: the suite may run in several checkouts at once on one machine.
+  // One file per process: test runs of other builds may be compressing at the same moment.
   const std::string path =
       ::testing::TempDir() + "decompress_source_test." + std::to_string(::getpid()) + ".in";
   std::ofstream(path, std::ios::binary)

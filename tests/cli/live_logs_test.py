@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """kelpalog on logs that change while they are read.
 
-  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, tail
+  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, tail, follow_empty
 
 shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
 run with status 2 and a message naming the file, never with a signal; the items written before
@@ -14,6 +14,7 @@ write the items of the three files read whole, each once, in order, and end clea
 tail: --follow starts with the last items as tail does (-n), -F waits for a file that is not there
 yet, and a record whose second line went with the old text of a log copied and truncated is
 reported in one line.
+follow_empty: an empty log is followed in silence, and gives its records when they come.
 """
 
 import argparse
@@ -248,11 +249,31 @@ def tail():
               "the record cut short is not reported: %r" % notes)
 
 
+def follow_empty():
+    """An empty log (just rotated) is waited on in silence, whether its records come or not."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        for later in (b"", OPENING + record(1) + record(2)):
+            open(path, "wb").close()
+            program = subprocess.Popen([BINARY, "--follow", "--format", "tsv"] + PIN + [path],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            time.sleep(0.5)
+            with open(path, "ab") as log:
+                log.write(later)
+            time.sleep(0.5)
+            program.send_signal(signal.SIGTERM)
+            out, errors = program.communicate(timeout=10)
+            whole = subprocess.run([BINARY, "--format", "tsv"] + PIN + [path], capture_output=True)
+            what = "follow_empty, %d bytes later" % len(later)
+            check((program.returncode, errors) == (0, b""), "%s: status %d, %r" % (what, program.returncode, errors))
+            check(whole.returncode == 0 and out == whole.stdout, "%s: %r, not %r" % (what, out, whole.stdout))
+
+
 def main():
     global BINARY
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "tail"])
+    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "tail", "follow_empty"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:

@@ -7,6 +7,7 @@ standard error exactly.
 """
 
 import argparse
+import gzip
 import os
 import subprocess
 import sys
@@ -53,6 +54,8 @@ CASES = [
     ("a file that is not a log is refused, the others merged",
      {"new": NEW, "notes": b"shopping list\n", "old": OLD}, [], 1,
      [1, 2, 7, 8, 9, 6], refused("{notes}")),
+    # A freshly rotated, empty log beside its compressed predecessor, as cron finds them.
+    ("an empty log is a log of no items", {"cur": b"", "old": gzip.compress(OLD)}, [], 0, [1, 2, 6], ""),
     ("a missing file is an error, the others merged", {"new": NEW, "gone": None, "old": OLD}, [], 2,
      [1, 2, 7, 8, 9, 6], "kelpalog: {gone}: No such file or directory\n"),
     ("filters apply to every file", {"new": NEW, "mid": MID}, ["--direction", "in"], 0, [3, 7, 5, 9], ""),

@@ -1,11 +1,12 @@
-// NameCounter against a std::map over the same names: through many doublings of its table, with
-// names of every length it keeps, and with ties broken by the names' bytes.
+// NameCounter against a std::map over the same names and figures: through many doublings of its
+// table, with names of every length it keeps, and with ties broken by the names' bytes.
 
 #include "cli/format/name_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -16,19 +17,31 @@
 namespace kelpalog {
 namespace {
 
-std::vector<std::pair<std::string, std::uint64_t>> ReferenceTop(
-    const std::map<std::string, std::uint64_t>& counts, std::size_t count) {
-  std::vector<std::pair<std::string, std::uint64_t>> all(counts.begin(), counts.end());
-  std::stable_sort(all.begin(), all.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+using Ranked = std::vector<std::pair<std::string, Tally>>;
+
+Ranked ReferenceTop(const std::map<std::string, Tally>& tallies, std::size_t count) {
+  Ranked all(tallies.begin(), tallies.end());
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return a.second.Items() > b.second.Items();
+  });
   all.resize(std::min(count, all.size()));
   return all;
 }
 
-TEST(NameCounter, CountsAsAMapDoes) {
+kelpa::LogItem RandomItem(std::mt19937& random, const std::string& name) {
+  kelpa::LogItem item{};
+  item.direction = random() % 3 == 0 ? 'O' : 'I';
+  item.left_number = static_cast<std::int32_t>(random());  // any sign: the sums are 64-bit
+  item.right_number = static_cast<std::int32_t>(random() % 100000);
+  item.time = random() % 5 == 0 ? 0 : static_cast<std::int32_t>(1767225600 + random() % 86400000);
+  std::memcpy(item.name, name.data(), std::min(name.size(), kelpa::kNameCapacity));
+  return item;
+}
+
+TEST(NameCounter, TalliesAsAMapDoes) {
   std::mt19937 random(7);
   NameCounter counter;
-  std::map<std::string, std::uint64_t> reference;
+  std::map<std::string, Tally> reference;
   // Many distinct names (the table doubles many times) among a few frequent ones, lengths 0 to
   // 255 with bytes of every value, NUL included.
   for (int i = 0; i < 100000; ++i) {
@@ -40,8 +53,10 @@ TEST(NameCounter, CountsAsAMapDoes) {
       for (char& byte : name)
         byte = static_cast<char>(random() % 7 == 0 ? random() : 'a' + random() % 3);
     }
-    counter.Add(name);
-    ++reference[name];
+    Tally one;
+    one.Add(RandomItem(random, name));
+    counter.Add(name, one);
+    reference[name].Merge(one);
   }
   counter.Flush();
   EXPECT_EQ(counter.Distinct(), reference.size());
@@ -49,19 +64,22 @@ TEST(NameCounter, CountsAsAMapDoes) {
     SCOPED_TRACE(top);
     EXPECT_EQ(counter.Top(top), ReferenceTop(reference, top));
   }
-  // Every count, not only the top ones: the whole table through Top.
+  // Every tally, not only the top ones: the whole table through Top.
   EXPECT_EQ(counter.Top(reference.size() + 1), ReferenceTop(reference, reference.size()));
 }
 
-TEST(NameCountThread, CountsAsTheCounterDoesOverManyBatches) {
+TEST(NameCountThread, TalliesAsTheCounterDoesOverManyBatches) {
   std::mt19937 random(11);
   NameCounter direct;
   NameCountThread beside;
   for (int i = 0; i < 200000; ++i) {  // some 30 batches
     const std::string name =
         "name " + std::to_string(random() % 5000) + std::string(random() % 40, 'x');
-    direct.Add(name);
-    beside.Add(name);
+    const kelpa::LogItem item = RandomItem(random, name);
+    Tally one;
+    one.Add(item);
+    direct.Add(name, one);
+    beside.Add(name, item);
   }
   direct.Flush();
   const NameCounter& counted = beside.Finish();
@@ -71,12 +89,16 @@ TEST(NameCountThread, CountsAsTheCounterDoesOverManyBatches) {
 
 TEST(NameCounter, CountsNamesStillWaitingOnlyAfterFlush) {
   NameCounter counter;
-  counter.Add("b");
-  counter.Add("a");
-  counter.Add("b");
+  Tally one;
+  one.Add(true, 1, 2, 0);
+  counter.Add("b", one);
+  counter.Add("a", one);
+  counter.Add("b", one);
   EXPECT_EQ(counter.Distinct(), 0u);  // all three wait to be counted
   counter.Flush();
-  const std::vector<std::pair<std::string, std::uint64_t>> expected = {{"b", 2}, {"a", 1}};
+  Tally two = one;
+  two.Merge(one);
+  const Ranked expected = {{"b", two}, {"a", one}};
   EXPECT_EQ(counter.Top(5), expected);
 }
 

@@ -71,6 +71,8 @@ GOLDEN_CASES = [
     ("sample_stats", PIN + ["--stats", SAMPLE]),
     ("sample_stats_local_jsonl", PIN + ["--stats", "--local", "--format", "jsonl", "--top", "2", SAMPLE]),  # days in MSK
     ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
+    ("sample_stats_csv", PIN + ["--stats", "--format", "csv", "--top", "3", SAMPLE, ODD]),
+    ("sample_stats_table", PIN + ["--stats", "--format", "table", "--top", "3", SAMPLE]),  # with the chart
     # Today in late December: the January stamps belong to the January of the same year.
     ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
     ("odd_names_jsonl", PIN + ["--format", "jsonl", ODD]),
@@ -182,8 +184,14 @@ ERROR_CASES = [
     (["--today", "2026-13-01", SAMPLE], 2, "--today: not a valid date '2026-13-01' (expected YYYY-MM-DD)"),
     (["--today", "2040-01-01", SAMPLE], 2, "--today: year out of range in '2040-01-01' (1971 to 2037)"),
     (["--format", "xml", SAMPLE], 2, "--format: unknown format 'xml' (expected table, tsv, csv or jsonl)"),
-    (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
-     "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
+    (["--tz", "MSK-3garbage", SAMPLE], 2, "--tz: 'MSK-3garbage' is neither a zone of the tz database (like "
+     "Europe/Moscow) nor a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected the daylight-saving "
+     "rules (e.g. ,M3.2.0,M11.1.0) after garbage at the end"),
+    (["--tz", "MSK-25", SAMPLE], 2, "--tz: 'MSK-25' is neither a zone of the tz database (like Europe/Moscow) nor "
+     "a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected hours 0 to 24 at '25'"),
+    (["--as-plugin", "--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' with "
+     "--as-plugin (expected the plug-in's shape: three letters and an hour offset west of UTC, like UTC0, MSK-3 "
+     "or EST5EDT)"),
     (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
      "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
@@ -301,10 +309,18 @@ def windows():
 
 def filters():
     items = jsonl(PIN + [SAMPLE])
-    # --name: any of the texts, case folded as Python folds (Ё/ё too); --name-regex as Python's re.
+    # --name: any of the texts, case folded as Python folds, and ё read as е either side (people
+    # type е for ё); --name-regex as Python's re, ё as written.
+    def fold(text):
+        return text.casefold().replace("ё", "е")
+
     name_cases = [
-        (["--name", "ёлкина"], lambda n: "ёлкина" in n.casefold()),
-        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "ёлкина мария" in n.casefold()),
+        (["--name", "ёлкина"], lambda n: "елкина" in fold(n)),
+        (["--name", "ЁЛКИНА МАРИЯ"], lambda n: "елкина мария" in fold(n)),
+        (["--name", "елкина"], lambda n: "елкина" in fold(n)),
+        (["--name", "ЕЛКИНА"], lambda n: "елкина" in fold(n)),
+        (["--name", "федоров"], lambda n: "федоров" in fold(n)),
+        (["--name", "лебёдев"], lambda n: "лебедев" in fold(n)),  # ё typed, е written
         (["--name", "EXAMPLE", "--name", "ромашка"], lambda n: "example" in n.casefold() or "ромашка" in n.casefold()),
         (["--name", "fëdorov"], lambda n: False),  # ë is not in the code page: no name holds it
         (["--name-regex", r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$"], lambda n: re.search(r"^[А-Я]\w+ [А-Я]\.[А-Я]\.$", n)),
@@ -314,7 +330,8 @@ def filters():
         got = jsonl(PIN + args + [SAMPLE])
         expected = [i for i in items if wanted(i["name"])]
         check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
-    check(len(jsonl(PIN + ["--name", "ёлкина"] + [SAMPLE])) > 0, "--name: the sample's cases select nothing")
+    for text in ("елкина", "федоров", "лебёдев"):
+        check(len(jsonl(PIN + ["--name", text] + [SAMPLE])) > 0, "--name %s: the sample's case selects nothing" % text)
 
     # --stats counts names beside the walk unless --jobs 1: the same summary either way.
     for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):

@@ -1,0 +1,91 @@
+#include "cli/format/stats_tables.h"
+
+#include <algorithm>
+
+#include "cli/base/item_fields.h"
+#include "cli/time/iso_time.h"
+#include "cli/time/zone_time.h"
+
+namespace kelpalog {
+namespace {
+
+// Days since 1970-01-01, rounded down also before it.
+std::int64_t DayOf(UnixSeconds seconds) {
+  return seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+}
+
+std::vector<StatsRow> BusiestDays(const std::vector<StatsRow>& days, std::size_t top) {
+  std::vector<StatsRow> busiest(days);
+  const auto busier = [](const StatsRow& a, const StatsRow& b) {
+    return a.tally.Items() != b.tally.Items() ? a.tally.Items() > b.tally.Items() : a.day < b.day;
+  };
+  const std::size_t kept = std::min(top, busiest.size());
+  std::partial_sort(busiest.begin(), busiest.begin() + static_cast<std::ptrdiff_t>(kept),
+                    busiest.end(), busier);
+  busiest.resize(kept);
+  return busiest;
+}
+
+}  // namespace
+
+std::string DayKey(std::int64_t day) {
+  char put[kPutRoom];
+  IsoUtcWriter writer('T', false);
+  // "YYYY-MM-DDT00:00:00" without its time of day.
+  const char* end = writer.Put(put, day * 86400);
+  return std::string(put, static_cast<std::size_t>(end - put) - 9);
+}
+
+StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_beside)
+    : local_zone_(local_zone) {
+  if (count_names_beside) names_beside_.emplace();
+}
+
+void StatsCollector::Add(const kelpa::LogItem& item) {
+  (item.direction == 'I' ? in_ : out_).Add(item);
+  if (item.time != 0) TallyOfDay(item.time).Add(item);
+  if (names_beside_) {
+    names_beside_->Add(NameBytes(item), item);
+  } else {
+    Tally one;
+    one.Add(item);
+    names_.Add(NameBytes(item), one);
+  }
+}
+
+// The item's day in the shown zone. The zone's offset is looked up again only when the time
+// leaves the span it holds for, and the last day's tally kept at hand.
+Tally& StatsCollector::TallyOfDay(std::int32_t time) {
+  if (local_zone_ != nullptr && (time < offset_.begin || time >= offset_.end)) {
+    offset_ = local_zone_->SpanAt(time);
+  }
+  const std::int64_t day = DayOf(UnixSeconds{time} + offset_.east);
+  if (last_day_ == nullptr || day != last_day_number_) {
+    last_day_ = &days_[day];
+    last_day_number_ = day;
+  }
+  return *last_day_;
+}
+
+StatsTables StatsCollector::Finish(std::size_t top) {
+  names_.Flush();
+  const NameCounter& names = names_beside_ ? names_beside_->Finish() : names_;
+  StatsTables tables;
+  tables.all = in_;
+  tables.all.Merge(out_);
+  tables.directions = {{"in", in_}, {"out", out_}};
+  for (const auto& [day, tally] : days_) {
+    std::string key = DayKey(day);
+    std::string month = key.substr(0, key.size() - 3);
+    if (tables.months.empty() || tables.months.back().key != month) {
+      tables.months.push_back({std::move(month), {}});
+    }
+    tables.months.back().tally.Merge(tally);
+    tables.days.push_back({std::move(key), tally, day});
+  }
+  tables.busiest_days = BusiestDays(tables.days, top);
+  for (auto& [name, tally] : names.Top(top)) tables.correspondents.push_back({name, tally});
+  return tables;
+}
+
+}  // namespace kelpalog

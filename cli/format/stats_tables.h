@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/base/output.h"
+#include "cli/format/item_writers.h"
+#include "cli/format/name_count_thread.h"
+#include "cli/format/name_counter.h"
+#include "cli/format/tally.h"
+#include "records/log_item.h"
+
+namespace kelpalog {
+
+// One row of a --stats table: what it groups, and the tally of its items.
+struct StatsRow {
+  std::string key;  // "in", "2025-12-28", "2025-12", or a name's CP866 bytes as the log has them
+  Tally tally;
+  std::int64_t day = 0;  // day rows: days since 1970-01-01 in the shown zone
+};
+
+// Everything --stats answers with. Days and months are those of the shown zone (the stamps'
+// zone, or UTC with --utc) and hold only items with a time.
+struct StatsTables {
+  Tally all;
+  std::vector<StatsRow> directions;      // "in", then "out"
+  std::vector<StatsRow> days;            // every day with items, earliest first
+  std::vector<StatsRow> months;          // "YYYY-MM", every month with items, earliest first
+  std::vector<StatsRow> busiest_days;    // the --top days of most items; ties: the earlier first
+  std::vector<StatsRow> correspondents;  // the --top names of most items; ties: in byte order
+};
+
+// "YYYY-MM-DD" of a day counted from 1970-01-01.
+std::string DayKey(std::int64_t day);
+
+// Tallies the items as they come, by direction, day and name, and makes the tables at the end.
+// Memory: that of the names' NameCounter (74 bytes and the name's length per distinct name),
+// 1 MiB while names are counted beside the walk, and about 100 bytes per day with items.
+class StatsCollector {
+ public:
+  // `count_names_beside`: the names are tallied on a thread of their own.
+  StatsCollector(const LocalZone& local_zone, bool count_names_beside);
+  void Add(const kelpa::LogItem& item);
+  // Once, after the last Add. `top`: how many correspondents and busiest days to list.
+  StatsTables Finish(std::size_t top);
+
+ private:
+  Tally& TallyOfDay(std::int32_t time);
+
+  LocalZone local_zone_;
+  Tally in_;
+  Tally out_;
+  std::map<std::int64_t, Tally> days_;  // by days since 1970-01-01 in the shown zone
+  Tally* last_day_ = nullptr;           // items come in time order, mostly many to a day
+  std::int64_t last_day_number_ = 0;
+  OffsetSpan offset_{0, 0, 0};  // the last one looked up; UTC's 0 without a zone
+  NameCounter names_;                            // tallied on the walk's thread, or
+  std::optional<NameCountThread> names_beside_;  // on one of their own
+};
+
+// Writes the tables in one form: text for people, or rows for programs.
+class StatsReport {
+ public:
+  virtual ~StatsReport() = default;
+  virtual void Write(const StatsTables& tables, Output& out) = 0;
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""kelpalog --stats against the items it sums: every table of the JSON lines worked out again in
+Python from the items that --format jsonl gives for the same inputs; the CSV and TSV rows read
+back as the same tables; and the text for people: days with a bar chart on a terminal, silent
+days shown, months and the busiest days over a long log.
+
+  stats_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64; its exit
+                                               status 77 skips the test)
+"""
+
+import argparse
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SAMPLE = "examples/sample.log"
+ODD = "tests/cli/fixtures/odd_names.log"  # odd names, and an item without a time
+PIN = ["--today", "2026-06-30", "--tz", "MSK-3"]
+FIELDS = ["table", "key", "items", "in", "out", "left_sum", "right_sum", "first", "last"]
+
+BINARY = []
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def run(args):
+    result = subprocess.run(BINARY + args, capture_output=True, stdin=subprocess.DEVNULL, cwd=ROOT, timeout=120)
+    check(result.returncode == 0, "%s: exit status %d, %r" % (" ".join(args), result.returncode, result.stderr))
+    return result.stdout.decode("utf-8")
+
+
+def log_of(days):
+    """Two records a day, on the given (day, month) days, in CP866 with CRLF."""
+    text = b""
+    for number, (day, month) in enumerate(days):
+        for hour, incoming in ((9, True), (17, False)):
+            stamp = b"%02d/%02d %02d:00:00" % (day, month, hour)
+            direction = "Входящее" if incoming else "Исходящее"
+            text += stamp + b" \xfe " + direction.encode("cp866") + b" Conn.ID %d\r\n" % (number * 2 + incoming)
+            name = ("Фёдоров Юрий", "Петрова Анна", "support@example.ru")[(number + hour) % 3]
+            text += stamp + b" \xfe " + name.encode("cp866") + b", msgs %d/%d time: 0:00:07\r\n" % (
+                day % 5, day * month * 10 + hour)
+    return text
+
+
+def tally(items):
+    timed = sorted((i for i in items if i["time"] is not None), key=lambda i: i["time_seconds"])
+    return {"items": len(items), "in": sum(i["direction"] == "in" for i in items),
+            "out": sum(i["direction"] == "out" for i in items),
+            "left_sum": sum(i["left_number"] for i in items), "right_sum": sum(i["right_number"] for i in items),
+            "first": timed[0]["time"] if timed else None, "last": timed[-1]["time"] if timed else None}
+
+
+def expected_rows(items, top):
+    """The rows --stats must give, worked out from the items: days are the date part of the time
+    as shown, in the zone the output shows."""
+    def grouped(key):
+        groups = {}
+        for item in items:
+            groups.setdefault(key(item), []).append(item)
+        return groups
+
+    def rows(table, groups, order):
+        return [dict(table=table, key=key, **tally(groups.get(key, []))) for key in order(groups)]
+
+    days = {k: v for k, v in grouped(lambda i: i["time"][:10] if i["time"] else None).items() if k}
+    months = {k: v for k, v in grouped(lambda i: i["time"][:7] if i["time"] else None).items() if k}
+    names = grouped(lambda i: i["name"])
+    return ([dict(table="total", key="all", **tally(items))]
+            + rows("direction", grouped(lambda i: i["direction"]), lambda g: ["in", "out"])
+            + rows("day", days, sorted) + rows("month", months, sorted)
+            + rows("busiest_day", days, lambda g: sorted(g, key=lambda k: (-len(g[k]), k))[:top])
+            + rows("correspondent", names, lambda g: sorted(g, key=lambda k: (-len(g[k]), k.encode("cp866")))[:top]))
+
+
+def tsv_unescape(field):
+    escapes = {"\\\\": "\\", "\\t": "\t", "\\n": "\n", "\\r": "\r"}
+    return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
+
+
+def typed(row, unescape=lambda field: field):
+    """A CSV or TSV row with the types the JSON lines give."""
+    numbers = ("items", "in", "out", "left_sum", "right_sum")
+    return {k: int(v) if k in numbers else (v or None) if k in ("first", "last") else unescape(v) for k, v in row.items()}
+
+
+def tables(folder):
+    long_log = os.path.join(folder, "long.log")  # the 1st and 15th of five months
+    with open(long_log, "wb") as f:
+        f.write(log_of([(day, month) for month in range(1, 6) for day in (1, 15)]))
+    cases = [
+        (PIN, [SAMPLE, ODD], 1000),
+        (PIN + ["--local"], [SAMPLE], 3),  # days of the stamps' zone
+        (PIN + ["--direction", "in", "--name", "фёдоров"], [SAMPLE, long_log], 2),
+        (PIN, [long_log], 4),
+    ]
+    for args, files, top in cases:
+        what = " ".join(args + files)
+        items = [json.loads(line) for line in run(args + ["--format", "jsonl"] + files).splitlines()]
+        got = [json.loads(line) for line in run(args + ["--stats", "--format", "jsonl", "--top", str(top)] + files).splitlines()]
+        check(got == expected_rows(items, top), "%s: the JSON rows differ from the items' tables:\n%s\n%s"
+              % (what, got, expected_rows(items, top)))
+        check(len(items) > 0 and any(row["table"] == "correspondent" for row in got), "%s: no items" % what)
+        rows_csv = list(csv.DictReader(io.StringIO(run(args + ["--stats", "--format", "csv", "--top", str(top)] + files),
+                                                   newline="")))
+        check(list(rows_csv[0].keys()) == FIELDS and [typed(r) for r in rows_csv] == got, "%s: CSV rows differ" % what)
+        rows_tsv = list(csv.DictReader(io.StringIO(run(args + ["--stats", "--format", "tsv", "--top", str(top)] + files),
+                                                   newline=""), delimiter="\t", quoting=csv.QUOTE_NONE))
+        check([typed(r, tsv_unescape) for r in rows_tsv] == got, "%s: TSV rows differ" % what)
+        # Names tallied on a thread beside the walk, or inline: the same.
+        check(run(args + ["--stats", "--jobs", "1", "--format", "jsonl", "--top", str(top)] + files)
+              == run(args + ["--stats", "--jobs", "2", "--format", "jsonl", "--top", str(top)] + files),
+              "%s: --jobs 1 differs" % what)
+    return long_log
+
+
+def on_terminal(args):
+    """Runs kelpalog with standard output on a pseudo-terminal; returns its output."""
+    import pty
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen(BINARY + args, cwd=ROOT, stdout=terminal, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL)
+    os.close(terminal)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # the terminal's other side is closed
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.close(controller)
+    process.wait(timeout=60)
+    return output.replace(b"\r\n", b"\n").decode("utf-8")
+
+
+def text(folder, long_log):
+    gap_log = os.path.join(folder, "gap.log")  # a silent week between two days
+    with open(gap_log, "wb") as f:
+        f.write(log_of([(1, 3), (9, 3)]))
+    piped = run(PIN + ["--stats", gap_log])
+    check("█" not in piped, "a pipe got a bar chart:\n" + piped)
+    days = [line for line in piped.splitlines() if line.startswith("2026-03-")]
+    check(len(days) == 9 and days[1].split() == ["2026-03-02", "0", "0", "0", "0", "0"],
+          "the silent days are not listed:\n" + piped)
+    if os.name != "posix" or len(BINARY) > 1:
+        return  # no pseudo-terminal through a runner
+    shown = on_terminal(PIN + ["--stats", "--no-pager", gap_log])
+    bars = [line for line in shown.splitlines() if line.startswith("2026-03-")]
+    check(len(bars) == 9 and bars[0].endswith("█" * 30) and bars[8].endswith("█" * 30)
+          and not bars[1].endswith("█"), "no bar chart of the days on a terminal:\n" + shown)
+    shown = on_terminal(PIN + ["--stats", "--no-pager", long_log])
+    check("\nMONTH " in shown and "\nDAY" not in shown and "\nBUSIEST DAY " in shown
+          and shown.count("2026-0") >= 5 + 10, "a long log is not summed by month:\n" + shown)
+
+
+def main():
+    global BINARY
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--runner", default="")
+    options = parser.parse_args()
+    BINARY = ([options.runner] if options.runner else []) + [os.path.abspath(options.binary)]
+    if options.runner:
+        probe = subprocess.run(BINARY + ["--version"], capture_output=True, stdin=subprocess.DEVNULL)
+        if probe.returncode == 77:
+            print(probe.stderr.decode(errors="replace").strip())
+            return 77
+    with tempfile.TemporaryDirectory() as folder:
+        long_log = tables(folder)
+        text(folder, long_log)
+    print("%d failed" % len(failures) if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
