@@ -17,7 +17,9 @@ struct TablePalette {
   std::string_view reset;
 };
 
-inline constexpr TablePalette kPlainTable{};
+// Empty literals rather than empty views: the writer copies them with memcpy, which must not be
+// handed a null pointer even for no bytes.
+inline constexpr TablePalette kPlainTable{"", "", "", "", "", "", ""};
 inline constexpr TablePalette kColoredTable{
     "\x1b[1m",   // bold
     "\x1b[36m",  // cyan

@@ -58,6 +58,7 @@ class FollowedSource final : public ByteSource {
     if (!OpenFile()) {
       if (errno != ENOENT || !settings.wait_for_file) Fail(name_, errno);
       reporter_.Note(name_ + ": " + std::strerror(ENOENT) + "; waiting for it to appear");
+      CaughtUp();  // nothing written yet: all of the file to come is new
     }
     // Change notices for the folder: the file's growth, and a new file under its name.
     // Without them the file is looked at a few times a second.

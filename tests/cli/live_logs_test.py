@@ -24,6 +24,7 @@ follow_empty: an empty log is followed in silence, and gives its records when th
 import argparse
 import os
 import random
+import select
 import signal
 import subprocess
 import sys
@@ -161,12 +162,45 @@ def follow_run(args, path):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
-def stop(program):
-    time.sleep(0.3)
+def collect(stream, lines, timeout=10):
+    """What the program writes to `stream` until it has written `lines` lines (a busy machine may
+    take a while to start it), or the timeout."""
+    got = b""
+    deadline = time.monotonic() + timeout
+    while got.count(b"\n") < lines and time.monotonic() < deadline:
+        if select.select([stream], [], [], 0.05)[0]:
+            more = os.read(stream.fileno(), 65536)
+            if not more:
+                break
+            got += more
+    return got
+
+
+def wait_until_read(program, path, offset, timeout=10):
+    """Waits until the program has read its open `path` up to `offset` (Linux's /proc)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        folder = "/proc/%d/fd" % program.pid
+        for fd in os.listdir(folder):
+            try:
+                if os.readlink(os.path.join(folder, fd)) != path:
+                    continue
+                with open("/proc/%d/fdinfo/%s" % (program.pid, fd)) as info:
+                    if int(info.readline().split()[1]) >= offset:
+                        return
+            except OSError:
+                pass
+        time.sleep(0.01)
+    check(False, "%s was not read up to offset %d" % (path, offset))
+
+
+def stop(program, out=b"", errors=b""):
+    """Ends a follow with SIGTERM; its items as TSV lines and its notes, with what came before."""
+    time.sleep(0.2)  # room for an item too many to show up
     program.send_signal(signal.SIGTERM)
-    out, errors = program.communicate(timeout=10)
+    more_out, more_errors = program.communicate(timeout=10)
     check(program.returncode == 0, "status 0 after SIGTERM, got %d" % program.returncode)
-    return tsv_lines(out), errors.decode().splitlines()
+    return tsv_lines(out + more_out), (errors + more_errors).decode().splitlines()
 
 
 def tail():
@@ -187,10 +221,14 @@ def tail():
             with open(path, "wb") as log:
                 log.write(OPENING + b"".join(record(i) for i in range(30)))
             program = follow_run(args, path)
-            time.sleep(0.3)
+            shown = collect(program.stdout, 1 + max(0, 30 - first))  # the header and the first items
+            if first == 30:  # -n 0 shows nothing to wait for: its reading is
+                wait_until_read(program, path, os.path.getsize(path))
+                time.sleep(0.2)
             with open(path, "ab") as log:
                 log.write(later)
-            out, notes = stop(program)
+            shown += collect(program.stdout, 1 + len(whole_later[first:]) - shown.count(b"\n"))
+            out, notes = stop(program, shown)
             check(out == whole_later[first:] and notes == [], "%s: %d items from %r, notes %r"
                   % (" ".join(args), len(out), out[:1], notes))
         # Without --follow, -n takes the last items of the whole run.
@@ -200,10 +238,10 @@ def tail():
         # -F: a log not there yet is waited for, and read from its start when it comes.
         missing = os.path.join(folder, "new.log")
         program = follow_run(["-F"], missing)
-        time.sleep(0.3)
+        waiting = collect(program.stderr, 1)
         with open(missing, "wb") as log:
             log.write(OPENING + b"".join(record(i) for i in range(30)))
-        out, notes = stop(program)
+        out, notes = stop(program, collect(program.stdout, 31), waiting)
         check(out == whole, "-F on a missing file: %d items" % len(out))
         check(notes == ["kelpalog: %s: No such file or directory; waiting for it to appear" % missing,
                         "kelpalog: %s: the file has appeared; following it" % missing], "-F notes: %r" % notes)
@@ -225,19 +263,19 @@ def tail():
         with open(path, "wb") as log:
             log.write(head)
         program = follow_run(["--follow", "-n", "+1"], path)
-        time.sleep(0.3)
+        shown = collect(program.stdout, 6)
         first_line, second_line = record(5).split(b"\r\n", 1)
         with open(path, "ab") as log:
             log.write(first_line + b"\r\n")
-        time.sleep(0.3)
-        with open(path, "ab") as log:
-            log.write(second_line)
+        wait_until_read(program, path, len(head) + len(first_line) + 2)
+        # The second line lands in the copy alone, as when the writer adds it between kelpalog's last
+        # read and the copy: a writer appending to the log itself could race kelpalog to it.
         with open(path, "rb") as log, open(path + ".1", "wb") as copy:
-            copy.write(log.read())
+            copy.write(log.read() + second_line)
         os.truncate(path, 0)
         with open(path, "ab") as log:
             log.write(record(6))
-        out, notes = stop(program)
+        out, notes = stop(program, shown)
         check([line.split("\t")[3] for line in out] == ["Абонент %d" % i for i in (0, 1, 2, 3, 4, 6)],
               "copied and truncated mid-record: %r" % out)
         check(notes[1:] == ["kelpalog: %s: offset %d: a record was cut short when the file was rotated: its first line "
