@@ -55,6 +55,7 @@ void Read(benchmark::State& state, const std::string& text, unsigned jobs) {
   options.jobs = jobs;
   options.format = kelpalog::Format::kTsv;
   options.today = kelpa::DateParts{2026, 1, 5};
+  options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
   for (auto _ : state) {

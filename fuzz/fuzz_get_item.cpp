@@ -10,6 +10,8 @@
 // - the walk ends: at most one call per byte of text from its start, plus one;
 // - every result, every byte of the record and the remembered search start are those of the
 //   byte-by-byte statement of the walk in reference.h.
+// Then the remembering walk under the name-line rule, from the text's first byte, against the
+// reference walk under the same rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "records/log_item.h"
 #include "reference.h"
 #include "timeconv/date_parts.h"
+#include "timeconv/plugin_stamps.h"
 
 namespace {
 
@@ -83,6 +86,35 @@ void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText&
   }
 }
 
+void WalkNameLines(const kelpa::fuzz::HeapText& text) {
+  static const kelpa::DateParts today{1999, 15, 6};
+  static const kelpa::ZoneSettings zone{-3 * 3600, false};
+  kelpa::SearchState state;
+  kelpa::SearchMemo memo;
+  kelpa::PluginStamps stamps(zone, kelpa::DateSource::Fixed(today), state.stamp_hour);
+  const kelpa::Reading reading{kelpa::RecordRule::kNameLineShape, stamps.Converter()};
+  const auto reference_stamps = [&](TextPos stamp) {
+    return kelpa::fuzz::reference::StampToCalendarSeconds(stamp, zone, today);
+  };
+  ReferenceWalk reference;
+  LogItem item{};
+  std::memcpy(&reference.item, &item, kRecordSize);
+  const std::size_t call_limit = text.length() + 1;
+  std::size_t calls = 0;
+  for (TextPos pos = text.begin(); pos != nullptr;) {
+    FUZZ_CHECK(++calls <= call_limit);
+    const TextPos result = kelpa::GetItemRemembering(state, memo, reading, text.begin(), pos, item);
+    bool name_line_opened = false;
+    const TextPos expected = kelpa::fuzz::reference::GetItemIn(
+        reference.last_search_start, kelpa::RecordRule::kNameLineShape, reference_stamps,
+        text.begin(), pos, reference.item, &name_line_opened);
+    FUZZ_CHECK(result == expected);
+    FUZZ_CHECK(memo.name_line_opened == name_line_opened);
+    FUZZ_CHECK(std::memcmp(Bytes(item), Bytes(reference.item), kRecordSize) == 0);
+    pos = result;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,5 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t wanted =
       tail.size >= 2 ? tail.byte(0) | std::size_t{tail.byte(1)} << 8 : text.length() / 2;
   Walk(state, text.begin() + wanted % (text.length() + 1), text, *item, reference);
+
+  WalkNameLines(text);
   return 0;
 }

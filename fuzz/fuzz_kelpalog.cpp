@@ -21,6 +21,7 @@
 #include "cli/base/output.h"
 #include "cli/run/log_reader.h"
 #include "cli/settings/options.h"
+#include "cli/time/zone_lookup.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -76,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> bytes(file.get(), size + 1);
 
   kelpalog::Options options;
+  // kelpalog's own reading in a zone with daylight saving, or the plug-in's, by the length.
+  static const std::shared_ptr<const kelpalog::TimeZone> zone =
+      kelpalog::LookUpZone("Europe/Berlin").zone;
   options.today = kelpa::DateParts{2026, 5, 1};
+  options.as_plugin = (size / 96) % 2 != 0;
   options.zone = kelpa::ZoneSettings{-10800, false};
+  if (!options.as_plugin) options.time_zone = zone;
   options.jobs = 1;
   options.read_bytes = size + 2;
   CheckingReporter reporter;

@@ -33,6 +33,7 @@
 #include "cli/run/log_reader.h"
 #include "cli/settings/format_choice.h"
 #include "cli/settings/options.h"
+#include "cli/time/zone_lookup.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -144,8 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int copy = 0; copy <= (flags & 7); ++copy) text.insert(text.end(), log.begin(), log.end());
 
   kelpalog::Options options;
+  // kelpalog's own reading in a zone with daylight saving, or the plug-in's, by the length.
+  static const std::shared_ptr<const kelpalog::TimeZone> zone =
+      kelpalog::LookUpZone("Europe/Berlin").zone;
   options.today = kelpa::DateParts{2026, 5, 1};
+  options.as_plugin = size % 2 != 0;
   options.zone = kelpa::ZoneSettings{-10800, false};
+  if (!options.as_plugin) options.time_zone = zone;
   options.format = kelpalog::Format::kTsv;
   options.force = (flags & 0x40) != 0;
   options.stats = (flags & 0x80) != 0;

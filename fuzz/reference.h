@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "records/log_item.h"
+#include "records/reading.h"
 #include "scan/text.h"
 #include "timeconv/calendar.h"
 #include "timeconv/date_parts.h"
@@ -110,8 +111,30 @@ inline bool HasDirectionLetter(TextPos p) {
   return p[0] != kTerminator && p[1] != kTerminator && (p[2] == 0x82 || p[2] == 0x88);
 }
 
-inline TextPos GetItem(TextPos& last_search_start, const ZoneSettings& zone, const DateParts& today,
-                       TextPos text_start, TextPos pos, LogItem& item) {
+// The name-line rule: the first ',' from two bytes past the separator, a digit 7 bytes past it,
+// then a '/', all before the separator's line ends.
+inline bool IsNameLine(TextPos separator) {
+  TextPos p = separator + 2;
+  for (; *p != ','; ++p) {
+    if (*p == kLineFeed || *p == kTerminator) return false;
+  }
+  for (std::size_t i = 1; i <= 7; ++i) {
+    if (p[i] == kLineFeed || p[i] == kTerminator) return false;
+  }
+  if (!IsDigit(p[7])) return false;
+  for (p += 7; *p != '/'; ++p) {
+    if (*p == kLineFeed || *p == kTerminator) return false;
+  }
+  return true;
+}
+
+// The walk under either record rule, with stamps converted by `stamps` (called with the stamp
+// line found, never null). `name_line_opened` tells whether the name-line rule opened the record.
+template <class Stamps>
+inline TextPos GetItemIn(TextPos& last_search_start, RecordRule rule, const Stamps& stamps,
+                         TextPos text_start, TextPos pos, LogItem& item,
+                         bool* name_line_opened = nullptr) {
+  if (name_line_opened != nullptr) *name_line_opened = false;
   if (*pos == kTerminator) return nullptr;
   TextPos candidate = pos + 1;
   TextPos first;
@@ -125,6 +148,10 @@ inline TextPos GetItem(TextPos& last_search_start, const ZoneSettings& zone, con
     second = StepToChar(last_search_start, first + 1, 0xFE);
     if (*second == kTerminator) return nullptr;
     if (!HasDirectionLetter(second)) break;
+    if (rule == RecordRule::kNameLineShape && IsNameLine(second)) {
+      if (name_line_opened != nullptr) *name_line_opened = true;
+      break;
+    }
     candidate = first + 1;
   }
   if (!IsTextFor(second + 1, 20)) return nullptr;
@@ -152,8 +179,16 @@ inline TextPos GetItem(TextPos& last_search_start, const ZoneSettings& zone, con
     const auto behind = static_cast<std::size_t>(pos - text_start);
     stamp = FindStampLineStart(behind > 256 ? pos - 256 : text_start, c_position);
   }
-  item.time = StampToCalendarSeconds(stamp, zone, today);
+  item.time = stamp == nullptr ? 0 : stamps(stamp);
   return SkipWithin(StepToChar(last_search_start, second, '/'), 1);
+}
+
+// The host's walk: its record rule and its stamp conversion.
+inline TextPos GetItem(TextPos& last_search_start, const ZoneSettings& zone, const DateParts& today,
+                       TextPos text_start, TextPos pos, LogItem& item,
+                       RecordRule rule = RecordRule::kPlugin) {
+  const auto stamps = [&](TextPos stamp) { return StampToCalendarSeconds(stamp, zone, today); };
+  return GetItemIn(last_search_start, rule, stamps, text_start, pos, item);
 }
 
 }  // namespace kelpa::fuzz::reference

@@ -8,6 +8,7 @@
 #include "scan/find_byte.h"
 #include "scan/near_scan.h"
 #include "timeconv/get_date_time.h"
+#include "timeconv/plugin_stamps.h"
 
 namespace kelpa {
 namespace {
@@ -80,9 +81,28 @@ TextPos FindStampLineWith(const Scan& scan, TextPos from, TextPos pos) noexcept 
   }
 }
 
+// Whether the line of `separator`, which has a direction letter two bytes on, is a record's name
+// line rather than a direction line. A name line holds the name, its ',', the number 7 bytes past
+// the ',' and a '/' after it ("Иванов И., msgs 3/142 time: 0:00:41"); a direction line
+// ("Входящее сообщение Conn.ID 1077") holds no ','. So: the first ',' from two bytes past the
+// separator, a digit 7 bytes past it and then a '/', all before the line's end. The searches are
+// those the record's fields make anyway (the name's ',', the number's '/'), and the line's end
+// is searched for through the scan too, so that a remembering walk stays linear.
 template <class Scan>
-TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zone,
-                    DateSource today, TextPos text_start, TextPos pos, LogItem& item) noexcept {
+bool IsNameLine(const Scan& scan, TextPos separator) noexcept {
+  const TextPos from = separator + 2;  // text: the direction letter stands there
+  const TextPos line_end = scan.template Find<128>(from, kLineFeed);
+  const TextPos comma = scan.template Find<64>(from, ',');
+  // Past the line's end, or too close to it for the number: all of comma + 1 to + 7 lie on the
+  // line when the difference is larger, and so are text.
+  if (line_end - comma <= std::ptrdiff_t{kFromCommaToNumber}) return false;
+  if (!IsDigit(comma[kFromCommaToNumber])) return false;
+  return scan.template Find<16>(comma + kFromCommaToNumber, '/') < line_end;
+}
+
+template <RecordRule rule, class Scan, class Stamps>
+TextPos GetItemWith(const Scan& scan, SearchState& state, const Stamps& stamps, TextPos text_start,
+                    TextPos pos, LogItem& item, bool& name_line_opened) noexcept {
   TextPos candidate = pos + 1;
   TextPos first;
   TextPos second;
@@ -95,6 +115,13 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
     second = StepTo<128>(state, scan, first + 1, kSeparator);
     if (*second == kTerminator) return nullptr;
     if (!HasDirectionLetter(second)) break;
+    if constexpr (rule == RecordRule::kNameLineShape) {
+      // A name that begins with В or И puts a direction letter two bytes past its separator.
+      if (IsNameLine(scan, second)) {
+        name_line_opened = true;
+        break;
+      }
+    }
     candidate = first + 1;  // a separator followed by another lettered one is passed over
   }
   if (scan.Skip(second + 1, kTextAfterSecondSeparator) - (second + 1) !=
@@ -142,7 +169,7 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
     const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
     stamp = FindStampLineWith(scan, look_back_to, c_position);
   }
-  item.time = StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
+  item.time = stamp == nullptr ? 0 : stamps(stamp);
 
   state.last_search_start = second;
   return next;
@@ -153,22 +180,42 @@ TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zo
 TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, TextPos text_start,
                 TextPos pos, LogItem& item) noexcept {
   if (*pos == kTerminator) return nullptr;
+  const auto stamps = [&](TextPos stamp) noexcept {
+    return StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
+  };
+  bool name_line_opened = false;  // never, under the plug-in's rule
 #if defined(__SSE2__)
   if (TextAheadScan::Covers(pos)) {
-    return GetItemWith(TextAheadScan(pos), state, zone, today, text_start, pos, item);
+    return GetItemWith<RecordRule::kPlugin>(TextAheadScan(pos), state, stamps, text_start, pos,
+                                            item, name_line_opened);
   }
 #endif
-  return GetItemWith(CheckedScan(), state, zone, today, text_start, pos, item);
+  return GetItemWith<RecordRule::kPlugin>(CheckedScan(), state, stamps, text_start, pos, item,
+                                          name_line_opened);
 }
 
 TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSettings& zone,
                            DateSource today, TextPos text_start, TextPos pos,
                            LogItem& item) noexcept {
+  PluginStamps stamps(zone, today, state.stamp_hour);
+  return GetItemRemembering(state, memo, Reading{RecordRule::kPlugin, stamps.Converter()},
+                            text_start, pos, item);
+}
+
+TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const Reading& reading,
+                           TextPos text_start, TextPos pos, LogItem& item) noexcept {
   memo.reach = reinterpret_cast<std::uintptr_t>(pos);
+  memo.name_line_opened = false;
   if (*pos == kTerminator) return nullptr;
+  const StampConverter stamps = reading.stamps;
   const auto walk = [&](const auto& inner) noexcept {
     const RememberingScan scan(inner, memo, pos);
-    const TextPos next = GetItemWith(scan, state, zone, today, text_start, pos, item);
+    const TextPos next =
+        reading.records == RecordRule::kNameLineShape
+            ? GetItemWith<RecordRule::kNameLineShape>(scan, state, stamps, text_start, pos, item,
+                                                      memo.name_line_opened)
+            : GetItemWith<RecordRule::kPlugin>(scan, state, stamps, text_start, pos, item,
+                                               memo.name_line_opened);
     memo.reach = scan.Reach();
     return next;
   };

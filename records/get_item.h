@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "records/log_item.h"
+#include "records/reading.h"
 #include "records/search_memo.h"
 #include "records/search_state.h"
 #include "scan/text.h"
@@ -38,5 +39,11 @@ inline TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource 
 TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSettings& zone,
                            DateSource today, TextPos text_start, TextPos pos,
                            LogItem& item) noexcept;
+
+// The same in a reading of the caller's: its record rule and its stamp conversion (which then
+// takes the place of state.stamp_hour). Afterwards memo.name_line_opened tells whether the record
+// found is one that the plug-in's rule passes over.
+TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const Reading& reading,
+                           TextPos text_start, TextPos pos, LogItem& item) noexcept;
 
 }  // namespace kelpa

@@ -179,6 +179,8 @@ class RememberingScan {
         return 5;
       case ' ':
         return 6;
+      case kLineFeed:  // the name-line rule's look for the line's end
+        return 7;
       default:
         return 7;
     }

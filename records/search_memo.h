@@ -54,6 +54,10 @@ struct SearchMemo {
   // is below the terminator's, more text after it cannot change that call's result.
   std::uintptr_t reach = 0;
 
+  // Whether the last call's record was opened by the name-line rule (RecordRule), where the
+  // plug-in's rule passes its first separator over.
+  bool name_line_opened = false;
+
   // Forgets everything: for a new text.
   void Forget() noexcept { *this = SearchMemo{}; }
 

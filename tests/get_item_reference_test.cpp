@@ -15,6 +15,7 @@
 #include "fuzz/reference.h"
 #include "in_both_layouts.h"
 #include "records/get_item.h"
+#include "timeconv/plugin_stamps.h"
 
 namespace kelpa {
 namespace {
@@ -29,8 +30,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Records as the log writes them, with fields of every width: one- to six-digit numbers, one- and
-// two-digit hours, names of 1 to 120 bytes, lines of 10 to 200 bytes.
-std::string GeneratedLog(std::uint32_t seed, int records) {
+// two-digit hours, names of 1 to 120 bytes, lines of 10 to 200 bytes. With `lettered_names`, a
+// third of the names begin with В or И (0x82, 0x88), as the host's rule cannot read.
+std::string GeneratedLog(std::uint32_t seed, int records, bool lettered_names = false) {
   // The draws are made one statement at a time: the order in which a compiler evaluates the
   // operands of one expression is its own, and the text must be the same with every compiler.
   std::mt19937 random(seed);
@@ -57,7 +59,11 @@ std::string GeneratedLog(std::uint32_t seed, int records) {
 
     log += stamp + "\xFE";
     const unsigned name_length = 1 + below(120);
-    for (unsigned i = 0; i < name_length; ++i) log += static_cast<char>('a' + below(26));
+    const unsigned initial = lettered_names ? below(6) : 6;
+    for (unsigned i = 0; i < name_length; ++i) {
+      log += i == 0 && initial < 2 ? (initial == 0 ? '\x82' : '\x88')
+                                   : static_cast<char>('a' + below(26));
+    }
     unsigned tail_fields[5];
     const unsigned tail_bounds[5] = {100, 100000, 12, 60, 60};
     for (int field = 0; field < 5; ++field) tail_fields[field] = below(tail_bounds[field]);
@@ -86,8 +92,9 @@ struct Setting {
   ZoneSettings zone;
 };
 
-// The plug-in's walk, or the command-line reader's, which remembers what its searches found.
-enum class Walk { kPlain, kRemembering };
+// The plug-in's walk, or the command-line reader's, which remembers what its searches found,
+// under the host's record rule or the name-line rule.
+enum class Walk { kPlain, kRemembering, kNameLines };
 
 // Walks from `start` with both, comparing each call; the calls take today's date and the zone
 // from `settings` in turn. Returns how many records were read.
@@ -105,14 +112,25 @@ int CompareWalk(TextPos begin, std::size_t start,
   for (TextPos pos = begin + start; pos != nullptr;) {
     const Setting& setting = settings[std::size_t(records) % settings.size()];
     const DateSource today = DateSource::Fixed(setting.today);
+    PluginStamps stamps(setting.zone, today, state.stamp_hour);
+    const Reading reading{RecordRule::kNameLineShape, stamps.Converter()};
     const TextPos result =
-        walk == Walk::kPlain
-            ? GetItem(state, setting.zone, today, begin, pos, item)
-            : GetItemRemembering(state, memo, setting.zone, today, begin, pos, item);
-    const TextPos expected = fuzz::reference::GetItem(reference_last, setting.zone, setting.today,
-                                                      begin, pos, reference_item);
+        walk == Walk::kPlain ? GetItem(state, setting.zone, today, begin, pos, item)
+        : walk == Walk::kRemembering
+            ? GetItemRemembering(state, memo, setting.zone, today, begin, pos, item)
+            : GetItemRemembering(state, memo, reading, begin, pos, item);
+    const auto reference_stamps = [&](TextPos stamp) {
+      return fuzz::reference::StampToCalendarSeconds(stamp, setting.zone, setting.today);
+    };
+    bool name_line_opened = false;
+    const TextPos expected = fuzz::reference::GetItemIn(
+        reference_last, walk == Walk::kNameLines ? RecordRule::kNameLineShape : RecordRule::kPlugin,
+        reference_stamps, begin, pos, reference_item, &name_line_opened);
     SCOPED_TRACE("call at offset " + std::to_string(pos - begin));
     EXPECT_EQ(result, expected);
+    if (walk != Walk::kPlain) {
+      EXPECT_EQ(memo.name_line_opened, name_line_opened);
+    }
     EXPECT_EQ(state.last_search_start, reference_last);
     EXPECT_EQ(std::memcmp(&item, &reference_item, sizeof item), 0);
     if (result != expected) break;
@@ -133,13 +151,13 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
       ReadFile(std::string(KELPA_TEST_FIXTURES) + "/walk.log"),
       ReadFile(std::string(KELPA_TEST_FIXTURES) + "/../../examples/sample.log"),
       GeneratedLog(1, 300),
-      GeneratedLog(2, 300),
+      GeneratedLog(2, 300, true),
   };
   const std::size_t whole_logs = logs.size();
   for (std::uint32_t seed = 1; seed <= 6; ++seed) logs.push_back(Damaged(logs[seed % 4], seed));
   for (std::size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE("log " + std::to_string(i));
-    for (const Walk walk : {Walk::kPlain, Walk::kRemembering}) {
+    for (const Walk walk : {Walk::kPlain, Walk::kRemembering, Walk::kNameLines}) {
       // With daylight saving the stamps' conversions are shared by the hour, without by the day.
       for (const ZoneSettings zone : {kZone, ZoneSettings{-3 * 3600, false}}) {
         const int records = CompareWalk(WithTerminator(logs[i]).data(), 0, {{kToday, zone}}, walk);
@@ -152,11 +170,12 @@ TEST(GetItemAgainstReference, WalksLogsAsTheByteLoopsDo) {
 }
 
 TEST(GetItemAgainstReference, WalksFromEveryOffset) {
-  const std::vector<unsigned char> text = WithTerminator(Damaged(GeneratedLog(3, 8), 3));
+  const std::vector<unsigned char> text = WithTerminator(Damaged(GeneratedLog(3, 8, true), 3));
   for (std::size_t start = 0; start < text.size(); ++start) {
     SCOPED_TRACE("walk from " + std::to_string(start));
     CompareWalk(text.data(), start);
     CompareWalk(text.data(), start, {{kToday, kZone}}, Walk::kRemembering);
+    CompareWalk(text.data(), start, {{kToday, kZone}}, Walk::kNameLines);
     if (::testing::Test::HasFailure()) break;
   }
 }
@@ -282,13 +301,23 @@ std::vector<std::string> CraftedTexts() {
   digit_runs += ", msgs " + std::string(3000, '7') + "/" + std::string(2000, ' ') + "-" +
                 std::string(3000, '9') + " " + std::string(40, '5') + ":55:55 C" +
                 std::string(5000, '3');
-  return {no_later_bytes, far_c, digit_runs};
+  // Lettered separators in pairs: every pair asks the name-line rule, whose ',' lies far on.
+  std::string lettered_pairs;
+  for (int i = 0; i < 300; ++i)
+    lettered_pairs +=
+        "\xFE"
+        "1\x82 x\xFE"
+        "1\x88 y/" +
+        record;
+  lettered_pairs += ", msgs 1/2 time: 1:02:03 C  12345678 x";
+  return {no_later_bytes, far_c, digit_runs, lettered_pairs};
 }
 
 TEST(GetItemAgainstReference, RememberingWalkReadsCraftedTextsAsTheByteLoopsDo) {
   for (const std::string& text : CraftedTexts()) {
-    EXPECT_GT(CompareWalk(WithTerminator(text).data(), 0, {{kToday, kZone}}, Walk::kRemembering),
-              100);
+    for (const Walk walk : {Walk::kRemembering, Walk::kNameLines}) {
+      EXPECT_GT(CompareWalk(WithTerminator(text).data(), 0, {{kToday, kZone}}, walk), 100);
+    }
   }
 }
 

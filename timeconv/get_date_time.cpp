@@ -48,8 +48,8 @@ bool HasPlainFields(TextPos stamp) noexcept {
          (high_digits & 0x00FF000000000000ull) != 0;
 }
 
-// The stamp's five numbers: each two digits in the usual stamp, read straight; any other shape
-// (one digit, white space, a sign, a digit run past the seconds) through ReadNumber.
+}  // namespace
+
 void ReadStampFields(TextPos stamp, std::int32_t (&fields)[5]) noexcept {
   constexpr int kFieldOffsets[5] = {0, 3, 6, 9, 12};
   const bool plain = HasPlainFields(stamp);
@@ -58,8 +58,6 @@ void ReadStampFields(TextPos stamp, std::int32_t (&fields)[5]) noexcept {
     fields[field] = plain ? TwoDigits(at) : ReadNumber(at);
   }
 }
-
-}  // namespace
 
 TextPos FindStampLineStart(TextPos text_start, TextPos pos) noexcept {
   if (IsStampLine(pos)) return pos;

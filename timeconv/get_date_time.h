@@ -32,6 +32,10 @@ std::int32_t GetDateTime(TextPos text_start, TextPos pos, const ZoneSettings& zo
 std::int32_t GetDateTime(TextPos near_start, TextStartQuery far_start, TextPos pos,
                          const ZoneSettings& zone, DateSource today) noexcept;
 
+// The five numbers of the stamp at `stamp` (as found by FindStampLineStart), as ReadNumber reads
+// them: day, month, hours, minutes, seconds. Each is two digits in nearly every stamp.
+void ReadStampFields(TextPos stamp, std::int32_t (&fields)[5]) noexcept;
+
 // The calendar seconds of the stamp at `stamp` (as found by FindStampLineStart); 0 for null.
 std::int32_t StampToCalendarSeconds(TextPos stamp, const ZoneSettings& zone,
                                     DateSource today) noexcept;

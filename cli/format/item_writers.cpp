@@ -6,6 +6,7 @@
 
 #include "cli/base/decimal.h"
 #include "cli/base/item_fields.h"
+#include "cli/format/table_palette.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
 #include "cli/settings/format_choice.h"
@@ -59,33 +60,40 @@ class LineWriter : public ItemSink {
 
 class TableWriter final : public LineWriter {
  public:
-  TableWriter(bool raw_names, const LocalZone& local_zone, Output& out)
+  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out)
       : LineWriter(raw_names, out),
+        palette_(palette),
         time_(local_zone, true),
         time_column_{local_zone ? "TIME" : "TIME (UTC)", local_zone ? 25u : 19u, false} {}
 
   void Begin() override {
-    char* at = PutCell(line_, time_column_, time_column_.title);
+    char* at = PutCell(PutText(line_, palette_.header), time_column_, time_column_.title);
     for (const Column& column : std::span(kColumns).subspan(1)) {
       at = PutCell(at, column, column.title);
     }
-    WriteLine(PutLiteral(at, "NAME\n"));
+    WriteLine(PutLiteral(PutText(PutLiteral(at, "NAME"), palette_.reset), "\n"));
   }
 
   void Add(const LogItem& item) override {
     char* at = line_;
-    if (HasTime(item)) {
-      at = PadCell(at, time_column_, time_.Put(at, item.time));
+    const bool dated = HasTime(item);
+    if (dated) {
+      at = PutText(at, palette_.time);
+      at = PutText(PadCell(at, time_column_, time_.Put(at, item.time)), palette_.reset);
+      at = PutText(at, item.direction == 'I' ? palette_.in : palette_.out);
     } else {
-      at = PutCell(at, time_column_, "-");
+      at = PutCell(PutText(at, palette_.undated), time_column_, "-");
     }
     at = item.direction == 'I' ? PutLiteral(at, "in   ") : PutLiteral(at, "out  ");
+    if (dated) at = PutText(at, palette_.reset);
     char text[kPutRoom];
     at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
     at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
     at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
     at = PutRightAligned(at, kColumns[kC], text, PutDecimal(text, item.c_number));
+    if (dated) at = PutText(at, palette_.name);
     at = PutTsvName(at, NameBytes(item), raw_names_);
+    at = PutText(at, palette_.reset);
     *at++ = '\n';
     WriteLine(at);
   }
@@ -141,6 +149,7 @@ class TableWriter final : public LineWriter {
     return PutLiteral(end, "  ");
   }
 
+  const TablePalette& palette_;
   TimeWriter time_;
   Column time_column_;
 };
@@ -239,14 +248,15 @@ class JsonLinesWriter final : public LineWriter {
 }  // namespace
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out) {
-  return MakeItemWriter(format, raw_names, std::nullopt, out);
+  return MakeItemWriter(format, raw_names, nullptr, out);
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out) {
+                                         Output& out, bool colored) {
   switch (format) {
     case Format::kTable:
-      return std::make_unique<TableWriter>(raw_names, local_zone, out);
+      return std::make_unique<TableWriter>(raw_names, local_zone,
+                                           colored ? kColoredTable : kPlainTable, out);
     case Format::kTsv:
       return std::make_unique<DelimitedWriter>(false, raw_names, local_zone, out);
     case Format::kCsv:
@@ -258,9 +268,9 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
-                                         const kelpa::ZoneSettings& zone, Output& out) {
-  return MakeItemWriter(format, options.raw_names,
-                        ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt, out);
+                                         const TimeZone& zone, Output& out) {
+  return MakeItemWriter(format, options.raw_names, ShowsLocalTime(options) ? &zone : nullptr, out,
+                        options.color == ColorWhen::kAlways);
 }
 
 }  // namespace kelpalog

@@ -6,24 +6,26 @@
 
 #include "cli/base/output.h"
 #include "cli/settings/options.h"
+#include "cli/time/time_zone.h"
 #include "cli/walk/item_sink.h"
 #include "records/log_item.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
-// The zone whose local time the output shows, or nullopt for UTC.
-using LocalZone = std::optional<kelpa::ZoneSettings>;
+// The zone whose wall clock the output shows, or null for UTC. It outlives the writers.
+using LocalZone = const TimeZone*;
 
 // Writes each item as one line of the format (with a header row for table, TSV and CSV), its
-// time in UTC or, given a zone, in the zone's local time with the offset.
+// time in UTC or, given a zone, in the zone's local time with the offset; the table `colored`
+// for a terminal.
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out);
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out);
+                                         Output& out, bool colored = false);
 
-// The writer the options ask for: --raw-names, and --local or --utc (the table's default is
-// local time, the other formats' UTC) with `zone` as the stamps' zone.
+// The writer the options ask for: --raw-names, the stamps' wall clock in `zone` or with --utc
+// UTC, and the table's colours once the run has settled --color to always.
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
-                                         const kelpa::ZoneSettings& zone, Output& out);
+                                         const TimeZone& zone, Output& out);
 
 }  // namespace kelpalog

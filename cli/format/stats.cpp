@@ -78,14 +78,12 @@ class StatsWriter final : public ItemSink {
 
  private:
   // A log's items come in time order, mostly many to a day: the last day's counts are kept at
-  // hand, and the zone's offset looked up once an hour.
+  // hand, and the zone's offset looked up when it may have changed.
   DayCounts& CountsOfDay(UnixSeconds time) {
-    const std::int64_t hour = time >= 0 ? time / 3600 : (time - 3599) / 3600;
-    if (hour != offset_hour_) {
-      offset_hour_ = hour;
-      offset_east_ = local_zone_ ? InZone(time, *local_zone_).east : 0;
+    if (local_zone_ != nullptr && (time < offset_.begin || time >= offset_.end)) {
+      offset_ = local_zone_->SpanAt(time);
     }
-    const std::int64_t day = DayOf(time + offset_east_);
+    const std::int64_t day = DayOf(time + offset_.east);
     if (last_day_ == nullptr || day != last_day_number_) {
       last_day_ = &days_[day];
       last_day_number_ = day;
@@ -223,17 +221,16 @@ class StatsWriter final : public ItemSink {
   std::map<std::int64_t, DayCounts> days_;  // by days since 1970-01-01 in the shown zone
   DayCounts* last_day_ = nullptr;
   std::int64_t last_day_number_ = 0;
-  std::int64_t offset_hour_ = INT64_MIN;
-  std::int32_t offset_east_ = 0;
+  OffsetSpan offset_{0, 0, 0};  // the last one looked up; UTC's 0 without a zone
 };
 
 }  // namespace
 
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const kelpa::ZoneSettings& zone, Output& out) {
+                                          const TimeZone& zone, Output& out) {
   return std::make_unique<StatsWriter>(
       format == Format::kJsonl, options.raw_names, options.top_names,
-      ShowsLocalTime(options, format) ? LocalZone(zone) : std::nullopt,
+      ShowsLocalTime(options) ? &zone : nullptr,
       // The walk keeps one processor busy; counting names beside it is worth a second.
       options.jobs > 1, out);
 }

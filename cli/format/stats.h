@@ -18,6 +18,6 @@ namespace kelpalog {
 // waiting), 42 bytes plus the name's length per distinct name, and 64 bytes per day that has
 // items.
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const kelpa::ZoneSettings& zone, Output& out);
+                                          const TimeZone& zone, Output& out);
 
 }  // namespace kelpalog

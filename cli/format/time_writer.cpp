@@ -5,14 +5,9 @@
 namespace kelpalog {
 
 char* TimeWriter::Put(char* at, UnixSeconds utc) {
-  if (!local_zone_) return iso_.Put(at, utc);
-  // Hours counted from the epoch, rounded down also before it.
-  const UnixSeconds hour = utc >= 0 ? utc / 3600 : (utc - 3599) / 3600;
-  if (hour != offset_hour_) {
-    offset_hour_ = hour;
-    offset_east_ = InZone(utc, *local_zone_).east;
-  }
-  return PutUtcOffset(iso_.Put(at, utc + offset_east_), offset_east_);
+  if (zone_ == nullptr) return iso_.Put(at, utc);
+  if (utc < span_.begin || utc >= span_.end) span_ = zone_->SpanAt(utc);
+  return PutUtcOffset(iso_.Put(at, utc + span_.east), span_.east);
 }
 
 }  // namespace kelpalog

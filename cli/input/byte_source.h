@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,11 @@ class ByteSource {
   // Whether Read comes back at once, as from a regular file, and never waits on a writer: then
   // the reader may read on while its threads walk what it has, and hold nothing up.
   virtual bool ReadsWithoutWaiting() const { return false; }
+
+  // When the input was last written, in seconds since 1970-01-01 00:00:00 UTC, where it says
+  // (a file's modification time, a compressed file's own); nullopt for a pipe. Asked once, when
+  // the input is opened: the year of its stamps is anchored there.
+  virtual std::optional<std::int64_t> LastWritten() const { return std::nullopt; }
 };
 
 }  // namespace kelpalog

@@ -34,6 +34,7 @@ class ReplaySource final : public ByteSource {
   std::uint64_t SizeHint() const override { return raw_->SizeHint(); }
   Pause WhyNoBytes() const override { return raw_->WhyNoBytes(); }
   bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
+  std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
 
  private:
   std::vector<unsigned char> peeked_;
@@ -81,6 +82,9 @@ class DecompressSource final : public ByteSource {
       }
     }
   }
+
+  // The archive's own time: it is made after the log's last write.
+  std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
 
  private:
   void Refill() {

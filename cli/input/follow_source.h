@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,16 +16,22 @@ struct FollowSettings {
   std::chrono::milliseconds hold{2000};
   // How often the file is looked at where no change notices can be had.
   std::chrono::milliseconds poll{250};
+  // -F: a file missing when the run starts is waited for, and one that goes away is noted.
+  bool wait_for_file = false;
+  // Called once, on the first read that finds no more bytes: the file has been read up to where
+  // its writer is. May be empty.
+  std::function<void()> caught_up;
 };
 
-// A file, or standard input for "-", followed as it grows: Read waits for more bytes instead of
-// ending. A file replaced under its name (rotation by rename) is read to its end, then the new
-// one from its start; a file cut short (rotation by copy and truncate) is read again from its
-// start. Either way Read comes back once with no bytes and Pause::kRestart, and the reporter
-// hears one line. When nothing has come for settings.hold, Read comes back once with
-// Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM, which must be blocked in every
-// thread before this is opened, when standard output's reader goes away, and at the end of
-// standard input. Throws InputError.
+// A file followed as it grows (standard input is refused before: a pipe is read as it comes):
+// Read waits for more bytes instead of ending. A file missing at the start is an InputError,
+// or with settings.wait_for_file waited for. A file replaced under its name (rotation by rename) is
+// read to its end, then the new one from its start; a file cut short (rotation by copy and
+// truncate) is read again from its start. Either way Read comes back once with no bytes and
+// Pause::kRestart, and the reporter hears one line. When nothing has come for settings.hold, Read
+// comes back once with Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM, which must be
+// blocked in every thread before this is opened, and when standard output's reader goes away.
+// Throws InputError.
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings);
 

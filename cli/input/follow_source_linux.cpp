@@ -54,29 +54,19 @@ std::string Directory(const std::string& path) {
 class FollowedSource final : public ByteSource {
  public:
   FollowedSource(const std::string& path, Reporter& reporter, const FollowSettings& settings)
-      : path_(path),
-        name_(InputName(path)),
-        is_stdin_(path == "-"),
-        reporter_(reporter),
-        settings_(settings) {
-    if (is_stdin_) {
-      fd_ = STDIN_FILENO;
-    } else {
-      file_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (file_.get() < 0) Fail(name_, errno);
-      fd_ = file_.get();
-      struct stat status {};
-      if (::fstat(fd_, &status) != 0) Fail(name_, errno);
-      if (S_ISDIR(status.st_mode)) Fail(name_, EISDIR);
-      // Change notices for the folder: the file's growth, and a new file under its name.
-      // Without them the file is looked at a few times a second.
-      notices_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-      if (notices_.get() >= 0 &&
-          ::inotify_add_watch(notices_.get(), Directory(path).c_str(),
-                              IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO |
-                                  IN_MOVED_FROM | IN_DELETE) < 0) {
-        notices_.Reset();
-      }
+      : path_(path), name_(InputName(path)), reporter_(reporter), settings_(settings) {
+    if (!OpenFile()) {
+      if (errno != ENOENT || !settings.wait_for_file) Fail(name_, errno);
+      reporter_.Note(name_ + ": " + std::strerror(ENOENT) + "; waiting for it to appear");
+    }
+    // Change notices for the folder: the file's growth, and a new file under its name.
+    // Without them the file is looked at a few times a second.
+    notices_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (notices_.get() >= 0 &&
+        ::inotify_add_watch(notices_.get(), Directory(path).c_str(),
+                            IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO |
+                                IN_MOVED_FROM | IN_DELETE) < 0) {
+      notices_.Reset();
     }
     const sigset_t signals = StopSignals();
     stop_signals_.Reset(::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
@@ -85,6 +75,20 @@ class FollowedSource final : public ByteSource {
 
   std::size_t Read(std::span<unsigned char> into) override {
     for (;;) {
+      if (fd_ < 0) {
+        if (OpenFile()) {
+          reporter_.Note(name_ + ": the file has appeared; following it");
+          continue;
+        }
+        if (errno != ENOENT) Fail(name_, errno);
+        CaughtUp();
+        Wait(std::chrono::milliseconds(-1));
+        if (ended_) {
+          pause_ = Pause::kEnd;
+          return 0;
+        }
+        continue;
+      }
       if (restart_) {
         restart_ = false;
         pause_ = Pause::kRestart;
@@ -100,7 +104,8 @@ class FollowedSource final : public ByteSource {
         pause_ = Pause::kEnd;
         return 0;
       }
-      if (!is_stdin_ && Rotated()) continue;
+      if (Rotated()) continue;
+      CaughtUp();
       const auto quiet = Clock::now() - last_bytes_;
       if (!idle_told_ && quiet >= settings_.hold) {
         idle_told_ = true;
@@ -120,23 +125,33 @@ class FollowedSource final : public ByteSource {
   Pause WhyNoBytes() const override { return pause_; }
 
  private:
-  // What the file has now; 0 when nothing more (standard input: ended_ at its end).
+  // Opens the file under its name; false, with errno set, when it cannot be opened.
+  bool OpenFile() {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    file_.Reset(fd);
+    fd_ = fd;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) Fail(name_, errno);
+    if (S_ISDIR(status.st_mode)) Fail(name_, EISDIR);
+    return true;
+  }
+
+  void CaughtUp() {
+    if (caught_up_told_) return;
+    caught_up_told_ = true;
+    if (settings_.caught_up) settings_.caught_up();
+  }
+
+  // What the file has now; 0 when nothing more.
   std::size_t ReadSome(std::span<unsigned char> into) {
-    if (is_stdin_) {
-      pollfd input{fd_, POLLIN, 0};
-      if (::poll(&input, 1, 0) <= 0) return 0;  // nothing yet, and no end: Read waits
-    }
     for (;;) {
       const ssize_t got = ::read(fd_, into.data(), into.size());
       if (got > 0) {
         offset_ += static_cast<std::uint64_t>(got);
         return static_cast<std::size_t>(got);
       }
-      if (got == 0) {
-        if (is_stdin_) ended_ = true;
-        return 0;
-      }
-      if (errno == EAGAIN) return 0;
+      if (got == 0) return 0;
       if (errno != EINTR) Fail(name_, errno);
     }
   }
@@ -154,7 +169,14 @@ class FollowedSource final : public ByteSource {
       return true;
     }
     struct stat named {};
-    if (::stat(path_.c_str(), &named) != 0) return false;  // gone for now: the new one may come
+    if (::stat(path_.c_str(), &named) != 0) {  // gone for now: the new one may come
+      if (settings_.wait_for_file && !gone_told_) {
+        reporter_.Note(name_ + ": the file is gone; waiting for it to appear again");
+        gone_told_ = true;
+      }
+      return false;
+    }
+    gone_told_ = false;
     if (named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) return false;
     // The old file has been read to its end (ReadSome gave nothing): the new one is next.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -167,20 +189,19 @@ class FollowedSource final : public ByteSource {
     return true;
   }
 
-  // Blocks until a change notice, a stop signal, standard input's bytes, the output's reader
-  // going away, or the timeout (negative: none, but the file is still looked at now and then
-  // where no notices come).
+  // Blocks until a change notice, a stop signal, the output's reader going away, or the timeout
+  // (negative: none, but the file is still looked at now and then where no notices come).
   void Wait(std::chrono::milliseconds timeout) {
-    pollfd waits[4];
+    pollfd waits[3];
     nfds_t count = 0;
     const auto add = [&](int fd, short events) {
       if (fd >= 0) waits[count++] = {fd, events, 0};
     };
     add(stop_signals_.get(), POLLIN);
     add(STDOUT_FILENO, 0);  // POLLERR once a pipe's reader has gone
-    add(is_stdin_ ? fd_ : notices_.get(), POLLIN);
+    add(notices_.get(), POLLIN);
     int wait_ms = static_cast<int>(timeout.count());
-    if (!is_stdin_ && notices_.get() < 0) {
+    if (notices_.get() < 0) {
       const int poll_ms = static_cast<int>(settings_.poll.count());
       wait_ms = wait_ms < 0 ? poll_ms : std::min(wait_ms, poll_ms);
     }
@@ -196,13 +217,11 @@ class FollowedSource final : public ByteSource {
         while (::read(notices_.get(), events, sizeof events) > 0) {
         }
       }
-      // Standard input's bytes, or its end, are read by the next ReadSome.
     }
   }
 
   std::string path_;
   std::string name_;
-  bool is_stdin_;
   Reporter& reporter_;
   FollowSettings settings_;
   Descriptor file_;
@@ -212,6 +231,8 @@ class FollowedSource final : public ByteSource {
   Descriptor stop_signals_;
   Clock::time_point last_bytes_;
   bool idle_told_ = false;
+  bool caught_up_told_ = false;
+  bool gone_told_ = false;
   bool restart_ = false;
   bool ended_ = false;
   Pause pause_ = Pause::kEnd;

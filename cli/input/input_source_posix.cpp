@@ -19,8 +19,14 @@ namespace {
 // next run (or by --follow).
 class FdSource final : public ByteSource {
  public:
-  FdSource(int fd, bool owned, std::string name, bool regular, std::uint64_t size)
-      : fd_(fd), owned_(owned), name_(std::move(name)), regular_(regular), size_(size) {}
+  FdSource(int fd, bool owned, std::string name, bool regular, std::uint64_t size,
+           std::optional<std::int64_t> modified)
+      : fd_(fd),
+        owned_(owned),
+        name_(std::move(name)),
+        regular_(regular),
+        size_(size),
+        modified_(modified) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
@@ -49,6 +55,7 @@ class FdSource final : public ByteSource {
 
   std::uint64_t SizeHint() const override { return regular_ ? size_ : 0; }
   bool ReadsWithoutWaiting() const override { return regular_; }
+  std::optional<std::int64_t> LastWritten() const override { return modified_; }
 
  private:
   [[noreturn]] void Shrank() const {
@@ -62,6 +69,7 @@ class FdSource final : public ByteSource {
   bool regular_;
   std::uint64_t size_;
   std::uint64_t offset_ = 0;
+  std::optional<std::int64_t> modified_;
 };
 
 }  // namespace
@@ -81,8 +89,12 @@ std::unique_ptr<ByteSource> OpenInputSource(const std::string& path) {
   // its size trusted.
   const bool regular = S_ISREG(status.st_mode) && status.st_size > 0;
   if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Only a regular file's modification time tells when it was last written; a pipe's is now.
+  const std::optional<std::int64_t> modified =
+      S_ISREG(status.st_mode) ? std::optional<std::int64_t>(status.st_mtime) : std::nullopt;
   return std::make_unique<FdSource>(fd, !is_stdin, name, regular,
-                                    regular ? static_cast<std::uint64_t>(status.st_size) : 0);
+                                    regular ? static_cast<std::uint64_t>(status.st_size) : 0,
+                                    modified);
 }
 
 }  // namespace kelpalog

@@ -18,8 +18,9 @@ namespace {
 class HandleSource final : public ByteSource {
  public:
   // `size` is the regular file's size when opened, or -1 for a stream read to its end.
-  HandleSource(HANDLE handle, bool owned, std::string name, std::int64_t size)
-      : handle_(handle), owned_(owned), name_(std::move(name)), size_(size) {}
+  HandleSource(HANDLE handle, bool owned, std::string name, std::int64_t size,
+               std::optional<std::int64_t> modified = std::nullopt)
+      : handle_(handle), owned_(owned), name_(std::move(name)), size_(size), modified_(modified) {}
   ~HandleSource() override {
     if (owned_) CloseHandle(handle_);
   }
@@ -50,6 +51,7 @@ class HandleSource final : public ByteSource {
   }
 
   bool ReadsWithoutWaiting() const override { return size_ >= 0; }
+  std::optional<std::int64_t> LastWritten() const override { return modified_; }
 
  private:
   HANDLE handle_;
@@ -57,6 +59,7 @@ class HandleSource final : public ByteSource {
   std::string name_;
   std::int64_t size_;
   std::int64_t offset_ = 0;
+  std::optional<std::int64_t> modified_;
 };
 
 }  // namespace
@@ -84,12 +87,20 @@ std::unique_ptr<ByteSource> OpenInputSource(const std::string& path) {
     Fail(name, error);
   }
   std::int64_t size = -1;
+  std::optional<std::int64_t> modified;
   LARGE_INTEGER file_size{};
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &file_size)) {
     size = file_size.QuadPart;
+    FILETIME written{};
+    if (GetFileTime(handle, nullptr, nullptr, &written)) {
+      // 100-nanosecond ticks since 1601-01-01, which lies 11644473600 seconds before 1970.
+      const std::int64_t ticks = static_cast<std::int64_t>(
+          std::uint64_t{written.dwHighDateTime} << 32 | written.dwLowDateTime);
+      modified = ticks / 10000000 - 11644473600;
+    }
   }
   // Devices and named pipes are streams, read to their end.
-  return std::make_unique<HandleSource>(handle, true, name, size);
+  return std::make_unique<HandleSource>(handle, true, name, size, modified);
 }
 
 }  // namespace kelpalog

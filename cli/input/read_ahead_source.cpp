@@ -19,6 +19,7 @@ class ReadAheadSource final : public ByteSource {
   explicit ReadAheadSource(std::unique_ptr<ByteSource> source)
       : source_(std::move(source)),
         size_hint_(source_->SizeHint()),
+        last_written_(source_->LastWritten()),
         reader_([this] { ReadAll(); }) {}
 
   ~ReadAheadSource() override {
@@ -32,6 +33,7 @@ class ReadAheadSource final : public ByteSource {
 
   // The source's size is settled when it is made, so asking it beside its reads is safe.
   std::uint64_t SizeHint() const override { return size_hint_; }
+  std::optional<std::int64_t> LastWritten() const override { return last_written_; }
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (current_used_ == current_.size()) {
@@ -96,6 +98,7 @@ class ReadAheadSource final : public ByteSource {
 
   std::unique_ptr<ByteSource> source_;
   std::uint64_t size_hint_;
+  std::optional<std::int64_t> last_written_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<unsigned char>> filled_;  // read, in order, not yet handed out

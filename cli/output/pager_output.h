@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,11 +9,14 @@
 
 namespace kelpalog {
 
+class PagerProcess;
+
 // Standard output on a terminal, through a pager once the output is longer than the screen:
-// $PAGER (run by the shell) when it is set, else `less -FRSX` when less is on the PATH, else
-// none. The output is held back until it has more lines than the screen, or ends; an output that
-// fits is written as it is. Writes after the pager has quit throw ClosedPipe, as for a pipe whose
-// reader has gone.
+// $PAGER when it is set, else less when it is on the PATH, else none (see PagerProcess for how it
+// runs). The output is held back until it has more lines than the screen, or ends; an output that
+// fits is written as it is. A pager that cannot be started leaves the output to the terminal,
+// with a note on standard error. Writes after the pager has quit throw ClosedPipe, as for a pipe
+// whose reader has gone.
 class PagerOutput final : public Output {
  public:
   explicit PagerOutput(std::size_t screen_rows);
@@ -33,13 +34,13 @@ class PagerOutput final : public Output {
 
  private:
   void StartPagerOrWriteDirectly();
+  void EndPager();
 
   std::size_t screen_rows_;
   std::size_t lines_ = 0;
   std::string held_;
   std::unique_ptr<FdOutput> out_;  // once decided: the pager's pipe or standard output
-  int pipe_fd_ = -1;
-  pid_t pager_ = -1;
+  std::unique_ptr<PagerProcess> pager_;
 };
 
 // The output for the run: a PagerOutput when `use_pager` and standard output is a terminal,

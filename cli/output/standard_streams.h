@@ -17,6 +17,10 @@ std::unique_ptr<Output> OpenStandardOutput();
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
+// Whether standard output is a terminal that shows colour escapes: not TERM=dumb, and on Windows
+// a console that accepts VT sequences.
+bool StandardOutputShowsColors();
+
 // Writes a UTF-8 message to standard error at once, unbuffered; failures are ignored, since
 // there is nowhere else to report them.
 void WriteStandardError(std::string_view text);

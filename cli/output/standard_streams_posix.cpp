@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "cli/output/fd_output.h"
 #include "cli/output/standard_streams.h"
 
@@ -11,6 +13,11 @@ std::unique_ptr<Output> OpenStandardOutput() {
 
 bool StandardOutputIsTerminal() {
   return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool StandardOutputShowsColors() {
+  const char* term = std::getenv("TERM");
+  return StandardOutputIsTerminal() && term != nullptr && std::string_view(term) != "dumb";
 }
 
 bool StandardErrorIsTerminal() {

@@ -23,6 +23,14 @@ bool StandardErrorIsTerminal() {
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+bool StandardOutputShowsColors() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!IsConsole(handle) || !GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 void WriteStandardError(std::string_view text) {
   try {
     HandleOutput::WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);

@@ -1,12 +1,14 @@
 #include "cli/program/command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "cli/base/output.h"
 #include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
+#include "cli/input/open_followed_input.h"
 #include "cli/input/open_input.h"
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
@@ -33,6 +35,10 @@ void WriteAll(std::string_view text) {
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
+  FollowSettings follow{options.hold, kPollInterval, options.wait_for_file, [&] {
+                          reader.CaughtUp();  // the last items held back for -n
+                          out.Flush();
+                        }};
   if (options.merge && options.files.size() > 1) {
     const int status = MergeFiles(reader, options.files, out, reporter);
     reader.Finish();
@@ -43,9 +49,8 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   for (const std::string& path : options.files) {
     try {
       // A compressed input is recognised by its first bytes; a followed one is read as it is.
-      const auto source = options.follow
-                              ? OpenFollowedSource(path, reporter, {options.hold, kPollInterval})
-                              : OpenInput(path, SharesOf(options.max_memory).decoder);
+      const auto source = options.follow ? OpenFollowedInput(path, reporter, follow)
+                                         : OpenInput(path, SharesOf(options.max_memory).decoder);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kStatusRefused);
       }
@@ -66,7 +71,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 int RunCommand(int argc, char* argv[]) {
   StderrReporter reporter(StandardErrorIsTerminal());
   try {
-    const Options options = ParseOptions(argc, argv);
+    Options options = ParseOptions(argc, argv);
     if (options.help) {
       WriteAll(HelpText());
       return 0;
@@ -75,9 +80,15 @@ int RunCommand(int argc, char* argv[]) {
       WriteAll(VersionText());
       return 0;
     }
+    if (!options.zone_note.empty()) reporter.Note(options.zone_note);
     // Before any thread starts, so that the followed source alone hears these signals.
     if (options.follow) BlockStopSignals();
-    const auto out = MakeStandardOutput(options.pager);
+    options.color = UsesColor(options, ChosenFormat(options, StandardOutputIsTerminal()),
+                              StandardOutputShowsColors(), std::getenv("NO_COLOR"))
+                        ? ColorWhen::kAlways
+                        : ColorWhen::kNever;
+    // Followed items are to be seen as they come, which a pager would hold back.
+    const auto out = MakeStandardOutput(options.pager && !options.follow);
     const int status = ReadInputs(options, *out, reporter);
     FinishStandardOutput(*out);
     return status;

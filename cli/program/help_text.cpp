@@ -27,29 +27,37 @@ Output:
                        the name's length per distinct name, plus 64 bytes per day
       --top N          how many names --stats lists (default 10)
       --no-pager       on a terminal, do not page the output. Otherwise an output longer
-                       than the screen goes through $PAGER, or less -FRSX when PAGER is
-                       unset (PAGER set empty: no pager); pipes and files are never paged
+                       than the screen goes through $PAGER, or less when PAGER is unset
+                       (PAGER set empty: no pager), with LESS=FRSX unless LESS is set;
+                       Ctrl-C goes to the pager. Pipes, files and --follow are never paged
+      --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
+                       TERM=dumb; the default), always, never. Other formats never are
 
 Time:
-      --local          show times in the zone the stamps were written in (--tz), with
-                       the offset: 2026-01-02T16:43:42+03:00 (the table's default)
-      --utc            show times in UTC: 2026-01-02T13:43:42Z (the default of csv, tsv,
-                       jsonl); time_seconds is the same either way
-      --today YYYY-MM-DD  the date the stamps' missing year is inferred from (default:
-                          the system's date, read once): a stamp of a later month than
-                          today's month belongs to the year before
-      --tz VALUE          the zone the stamps were written in, as three letters and an
-                          hour offset west of UTC, with three more letters for the fixed
-                          daylight-saving rule: UTC0, MSK-3, EST5EDT (default: TZ when it
-                          has this shape, else the system's zone)
+      --utc            show times in UTC: 2026-01-02T13:43:42Z. By default every format
+                       shows the stamps' own wall clock with its offset:
+                       2026-01-02T16:43:42+03:00; time_seconds is the instant either way
+      --local          the default: the stamps' wall clock
+      --tz VALUE       the zone the stamps were written in: a tz database name
+                       (Europe/Moscow, America/New_York, UTC) or a POSIX TZ string
+                       (MSK-3, IST-5:30, EST5EDT,M3.2.0,M11.1.0), read whole (default: TZ,
+                       else the system's zone)
+      --today YYYY-MM-DD  pin the year rule's anchor to the end of that day, and "now" with
+                          it. Without it, a stamp takes the latest year that puts it at or
+                          before the moment its file was last written (its modification
+                          time; now for standard input and --follow), a day's leeway allowed
+      --as-plugin      read as the plug-in does: its walk (a record whose name begins with
+                       В or И is passed over), the year from today's month (a stamp of a
+                       later month than today's is of the year before), the fixed daylight-
+                       saving rule, and --tz in its shapes (UTC0, MSK-3, EST5EDT)
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
       --until WHEN     items at or before WHEN (a bare date or day: up to its end)
-                       WHEN is YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss], UTC unless it ends
-                       with Z or an offset such as +03:00; or today, yesterday (days of
-                       the --tz zone), -30m, -3h, -7d (before now; with --today, before
-                       the end of that day). Items without a stamp are dropped
+                       WHEN is YYYY-MM-DD, today or yesterday (days of the --tz zone);
+                       YYYY-MM-DDThh:mm[:ss], UTC unless it ends with Z or an offset such
+                       as +03:00; or -30m, -3h, -7d (before now; with --today, before the
+                       end of that day). Items without a stamp are dropped
       --direction in|out
       --name TEXT      names holding TEXT, in any case (Cyrillic too, Ё/ё included);
                        given several times, names holding any of them
@@ -57,15 +65,20 @@ Filters (an item passes when it passes all that are given):
                        ((?i) for any case); given several times, any of them
 
 Input:
-  -F, --follow         after the file's text, go on reading as it grows, as tail -F
-                       does: a rotated log (renamed, or copied and truncated) is
-                       followed on, with a line on standard error; ends on Ctrl-C,
-                       SIGTERM, or when the output's reader goes away. One file only
+      --follow         after the file's last items (-n), go on reading as it grows, as
+                       tail -F does: a rotated log (renamed, or copied and truncated)
+                       is followed on, with a line on standard error; ends on Ctrl-C,
+                       SIGTERM, or when the output's reader goes away. One file, not
+                       standard input and not an archive; never paged
+  -F                   --follow, and wait for a file that is not there yet or goes away
+  -n, --lines N        only the last N items (--follow: 10 unless given); +K from the
+                       K-th item on; all (or +1) every item
       --hold SECONDS   --follow: how long a record whose end has not come yet is held
                        back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
-      --jobs N         threads that walk a large file (default: one per processor); the
-                       output is the same for every N, and --stats walks on one
+      --jobs N         threads that walk a large file, 1 to 64 (default: one per
+                       processor); the output is the same for every N; --stats and -n
+                       walk on one
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
                          with K, M or G, at least 32M). A record that reads further
                          ahead than its window may hold (crafted text, never a real
@@ -79,7 +92,7 @@ Input:
       --version        show the version
 
 Fields (CSV and TSV columns, JSON keys):
-  time           ISO 8601, e.g. 2025-12-31T20:58:10Z (empty or null without a stamp)
+  time           ISO 8601, e.g. 2025-12-31T23:58:10+03:00 (empty or null without a stamp)
   time_seconds   the same instant in seconds since 1970-01-01 UTC
   direction      in or out
   name           the correspondent
@@ -91,7 +104,8 @@ Fields (CSV and TSV columns, JSON keys):
 The table shows time as YYYY-MM-DD hh:mm:ss, with the offset unless --utc is given.
 
 A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
-a text of its own and says on standard error which runs of NUL bytes it skipped.
+a text of its own and says on standard error which runs of NUL bytes it skipped (the first
+five of each input, then how many more and their bytes in all).
 
 Exit status: 0 when all went well, 1 when a file was refused as not being this log,
 2 for a bad option, or a file that cannot be read, is a damaged archive (the items
@@ -104,9 +118,13 @@ Examples:
   kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old/*.log
   kelpalog --follow --direction in mail.log
+  kelpalog -F -n 50 mail.log
+  kelpalog -n 20 --name ёлкина mail.log mail.log.1
+  kelpalog --format table --color always mail.log | less -R
   kelpalog --merge mail.log mail.log.1 mail.log.2
   kelpalog --name ёлкина --name petrova --since yesterday mail.log
-  kelpalog --name-regex '^ООО ' --since -7d --local mail.log
+  kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
+  kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
   kelpalog --stats --top 5 mail.log old/*.log.xz
   zcat mail.log.gz | kelpalog -
 )";

@@ -11,6 +11,7 @@
 
 #include "cli/filter/name_match.h"
 #include "cli/time/relative_time.h"
+#include "cli/time/zone_lookup.h"
 #include "timeconv/zone_settings.h"
 
 namespace kelpalog {
@@ -24,13 +25,22 @@ std::string Quoted(std::string_view value) {
   return "'" + std::string(value) + "'";
 }
 
-Format ParseFormat(std::string_view value) {
+// `short_form`: given as -f, which tail's users type for following a file.
+Format ParseFormat(std::string_view value, bool short_form) {
   if (value == "table") return Format::kTable;
   if (value == "tsv") return Format::kTsv;
   if (value == "csv") return Format::kCsv;
   if (value == "jsonl") return Format::kJsonl;
-  throw UsageError("--format: unknown format " + Quoted(value) +
-                   " (expected table, tsv, csv or jsonl)");
+  throw UsageError(std::string(short_form ? "-f" : "--format") + ": unknown format " +
+                   Quoted(value) + " (expected table, tsv, csv or jsonl)" +
+                   (short_form ? "; did you mean -F, --follow?" : ""));
+}
+
+ColorWhen ParseColor(std::string_view value) {
+  if (value == "auto") return ColorWhen::kAuto;
+  if (value == "always") return ColorWhen::kAlways;
+  if (value == "never") return ColorWhen::kNever;
+  throw UsageError("--color: unknown value " + Quoted(value) + " (expected auto, always or never)");
 }
 
 kelpa::DateParts ParseToday(std::string_view value) {
@@ -44,14 +54,28 @@ kelpa::DateParts ParseToday(std::string_view value) {
   return *date;
 }
 
-kelpa::ZoneSettings ParseZone(const char* value) {
+// --as-plugin: the plug-in's shapes.
+kelpa::ZoneSettings ParsePluginZone(const std::string& value) {
   kelpa::ZoneSettings zone;
-  if (!kelpa::ZoneSettingsFromTz(value, zone)) {
+  if (!kelpa::ZoneSettingsFromTz(value.c_str(), zone)) {
     throw UsageError("--tz: unsupported value " + Quoted(value) +
-                     " (expected three letters and an hour offset west of UTC, like UTC0, MSK-3 or "
-                     "EST5EDT)");
+                     " with --as-plugin (expected the plug-in's shape: three letters and an hour "
+                     "offset west of UTC, like UTC0, MSK-3 or EST5EDT)");
   }
   return zone;
+}
+
+// The zone of the stamps, for the reading asked for.
+void SettleZone(const std::optional<std::string>& tz, Options& options) {
+  if (options.as_plugin) {
+    if (tz) options.zone = ParsePluginZone(*tz);
+    options.time_zone = PluginZone(options.zone ? *options.zone : kelpa::LoadZoneSettings());
+    return;
+  }
+  ZoneLookup lookup = tz ? LookUpZone(*tz) : SystemZone();
+  if (!lookup.zone) throw UsageError("--tz: " + Quoted(*tz) + " is " + lookup.problem);
+  options.time_zone = std::move(lookup.zone);
+  options.zone_note = std::move(lookup.hint);
 }
 
 // A bound as given: an instant, or one relative to now that is settled once --today and --tz
@@ -59,8 +83,9 @@ kelpa::ZoneSettings ParseZone(const char* value) {
 using Bound = std::variant<UnixSeconds, RelativeWhen>;
 
 Bound ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
-  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
+  // A bare date is a day of the stamps' zone, settled with it.
   if (const auto relative = ParseRelativeWhen(value)) return *relative;
+  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
   throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
                    " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, "
                    "yesterday, -30m, -3h, -7d)");
@@ -73,8 +98,8 @@ std::optional<UnixSeconds> ResolveBound(const std::optional<Bound>& bound, BareD
   const UnixSeconds now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today,
-                     options.zone ? *options.zone : kelpa::LoadZoneSettings(), now);
+  return ResolveWhen(std::get<RelativeWhen>(*bound), bare_date, options.today, *options.time_zone,
+                     now);
 }
 
 // Built here rather than with the settings: the matcher is the filters', and may need PCRE2.
@@ -158,6 +183,35 @@ Count ParsePositive(std::string_view option, std::string_view value) {
   return count;
 }
 
+// -n as tail takes it: N (the last N items), +K (from the K-th on), or all.
+void ParseLines(std::string_view value, Options& options) {
+  options.last_items.reset();
+  options.first_item = 1;
+  if (value == "all") return;
+  const bool from = !value.empty() && value.front() == '+';
+  const std::string_view digits = from ? value.substr(1) : value;
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw UsageError("--lines: not a count of items " + Quoted(value) +
+                     " (expected N for the last N, +K to start at the K-th, or all)");
+  }
+  if (from) {
+    options.first_item = std::max<std::uint64_t>(count, 1);
+  } else {
+    options.last_items = count;
+  }
+}
+
+unsigned ParseJobs(std::string_view value) {
+  const auto jobs = ParsePositive<unsigned long long>("--jobs", value);
+  if (jobs > kMostJobs) {
+    throw UsageError("--jobs: " + std::string(value) + " threads is too many (1 to " +
+                     std::to_string(kMostJobs) + ")");
+  }
+  return static_cast<unsigned>(jobs);
+}
+
 enum Code : int {
   kFormatCode = 'f',
   kHelpCode = 'h',
@@ -178,8 +232,12 @@ enum Code : int {
   kUtcCode,
   kNoPagerCode,
   kMergeCode,
-  kFollowCode = 'F',
+  kAsPluginCode,
+  kFollowAndWaitCode = 'F',
+  kLinesCode = 'n',
   kHoldCode = 512,
+  kFollowCode,
+  kColorCode,
   kMaxMemoryCode,
 };
 
@@ -203,11 +261,29 @@ constexpr option kLongOptions[] = {
     {"utc", no_argument, nullptr, kUtcCode},
     {"no-pager", no_argument, nullptr, kNoPagerCode},
     {"merge", no_argument, nullptr, kMergeCode},
+    {"as-plugin", no_argument, nullptr, kAsPluginCode},
     {"follow", no_argument, nullptr, kFollowCode},
     {"hold", required_argument, nullptr, kHoldCode},
+    {"lines", required_argument, nullptr, kLinesCode},
+    {"color", required_argument, nullptr, kColorCode},
     {"max-memory", required_argument, nullptr, kMaxMemoryCode},
     {nullptr, 0, nullptr, 0},
 };
+
+// getopt_long calls an abbreviation that fits several long options unknown, like a misspelling.
+// The long options that `argument` ("--fo" or "--fo=csv") abbreviates, when more than one.
+std::string AmbiguityOf(std::string_view argument) {
+  if (argument.substr(0, 2) != "--") return {};
+  const std::string_view prefix = argument.substr(2, argument.find('=') - 2);
+  std::string candidates;
+  int count = 0;
+  for (const option& known : kLongOptions) {
+    if (known.name == nullptr || std::string_view(known.name).substr(0, prefix.size()) != prefix)
+      continue;
+    candidates += (count++ == 0 ? "--" : ", --") + std::string(known.name);
+  }
+  return count > 1 ? candidates : std::string();
+}
 
 }  // namespace
 
@@ -215,14 +291,19 @@ Options ParseOptions(int argc, char* const argv[]) {
   Options options;
   std::optional<Bound> since;
   std::optional<Bound> until;
+  std::optional<std::string> tz;
+  bool lines_given = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
-  while ((code = getopt_long(argc, argv, ":f:hF", kLongOptions, nullptr)) != -1) {
+  int long_index = -1;
+  while ((code = getopt_long(argc, argv, ":f:hFn:", kLongOptions, &long_index)) != -1) {
     const std::string_view value = optarg != nullptr ? optarg : "";
+    const bool short_form = long_index < 0;
+    long_index = -1;
     switch (code) {
       case kFormatCode:
-        options.format = ParseFormat(value);
+        options.format = ParseFormat(value, short_form);
         break;
       case kRawNamesCode:
         options.raw_names = true;
@@ -231,7 +312,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.today = ParseToday(value);
         break;
       case kTzCode:
-        options.zone = ParseZone(optarg);
+        tz = std::string(value);
         break;
       case kSinceCode:
         since = ParseBound("--since", value, BareDate::kStartOfDay);
@@ -249,7 +330,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.top_names = ParsePositive<std::size_t>("--top", value);
         break;
       case kJobsCode:
-        options.jobs = ParsePositive<unsigned>("--jobs", value);
+        options.jobs = ParseJobs(value);
         break;
       case kForceCode:
         options.force = true;
@@ -278,8 +359,21 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kMergeCode:
         options.merge = true;
         break;
+      case kAsPluginCode:
+        options.as_plugin = true;
+        break;
+      case kFollowAndWaitCode:
+        options.wait_for_file = true;
+        [[fallthrough]];
       case kFollowCode:
         options.follow = true;
+        break;
+      case kLinesCode:
+        ParseLines(value, options);
+        lines_given = true;
+        break;
+      case kColorCode:
+        options.color = ParseColor(value);
         break;
       case kHoldCode:
         options.hold = ParseHold(value);
@@ -292,6 +386,10 @@ Options ParseOptions(int argc, char* const argv[]) {
       default: {
         const std::string shown =
             optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+        const std::string candidates = optopt != 0 ? "" : AmbiguityOf(shown);
+        if (!candidates.empty()) {
+          throw UsageError("ambiguous option " + Quoted(shown) + " (could be " + candidates + ")");
+        }
         throw UsageError("unknown option " + Quoted(shown) + " (see --help)");
       }
     }
@@ -299,6 +397,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
+  SettleZone(tz, options);
   options.since = ResolveBound(since, BareDate::kStartOfDay, options);
   options.until = ResolveBound(until, BareDate::kEndOfDay, options);
   options.name_matcher = MakeNameMatcher(options);
@@ -309,8 +408,15 @@ Options ParseOptions(int argc, char* const argv[]) {
     throw UsageError("--merge cannot go with --follow, which takes one file");
   }
   if (options.follow && options.files.size() != 1) {
-    throw UsageError("--follow takes one file (or - for standard input)");
+    throw UsageError("--follow takes one file");
   }
+  if (options.follow && options.files.front() == "-") {
+    throw UsageError(
+        "--follow reads a file as it grows, and standard input is no file: without --follow it "
+        "is read as it comes, to its end");
+  }
+  if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
+  if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

@@ -5,20 +5,34 @@
 
 #include "cli/format/item_writers.h"
 #include "cli/format/stats.h"
+#include "cli/format/tail_sink.h"
 #include "cli/input/memory_source.h"
 #include "cli/run/exit_status.h"
 #include "cli/settings/format_choice.h"
+#include "cli/time/zone_lookup.h"
 #include "timeconv/platform.h"
 #include "timeconv/zone_settings.h"
 
 namespace kelpalog {
 namespace {
 
+// The zone of the stamps as the options settled it, or for a caller that did not parse a
+// command line (tests, fuzzing): the plug-in's, or TZ's and the system's.
+std::shared_ptr<const TimeZone> StampsZone(const Options& options,
+                                           const kelpa::ZoneSettings& plugin_zone,
+                                           Reporter& reporter) {
+  if (options.time_zone) return options.time_zone;
+  if (options.as_plugin) return PluginZone(plugin_zone);
+  ZoneLookup lookup = SystemZone();
+  if (!lookup.hint.empty()) reporter.Note(lookup.hint);
+  return lookup.zone;
+}
+
 // Long texts are walked in segments on threads, each segment's items written by a writer of the
-// run's format; --stats counts on one thread, since its sink is not a writer of lines.
-SegmentSinkMaker SegmentWriters(const Options& options, Format format,
-                                const kelpa::ZoneSettings& zone) {
-  if (options.jobs <= 1 || options.stats) return {};
+// run's format; --stats counts on one thread, since its sink is not a writer of lines, and so
+// does -n, whose sink holds items back that segments would write straight out.
+SegmentSinkMaker SegmentWriters(const Options& options, Format format, const TimeZone& zone) {
+  if (options.jobs <= 1 || options.stats || options.last_items || options.first_item > 1) return {};
   return
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }
@@ -32,9 +46,14 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       reporter_(reporter),
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
-      sink_(options.stats ? MakeStatsWriter(options, format, zone_, out)
-                          : MakeItemWriter(options, format, zone_, out)),
-      segment_sinks_(SegmentWriters(options_, format_, zone_)) {}
+      time_zone_(StampsZone(options, zone_, reporter)),
+      sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out)
+                          : MakeItemWriter(options, format, *time_zone_, out)),
+      segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
+  if (options.last_items || options.first_item > 1) {
+    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
+  }
+}
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   const WalkSettings settings = Settings();
@@ -47,8 +66,12 @@ InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
 }
 
 WalkSettings LogReader::Settings() const {
-  return {options_, zone_, kelpa::DateSource::Fixed(today_), segment_sinks_,
-          SharesOf(options_.max_memory).window};
+  ReadingChoice reading;
+  reading.as_plugin = options_.as_plugin;
+  reading.zone = time_zone_.get();
+  reading.plugin_zone = zone_;
+  reading.today = today_;
+  return {options_, reading, segment_sinks_, SharesOf(options_.max_memory).window};
 }
 
 ItemSink& LogReader::BegunSink() {
@@ -57,6 +80,11 @@ ItemSink& LogReader::BegunSink() {
     begun_ = true;
   }
   return *sink_;
+}
+
+// Also before the first item: a file followed from before it has any text holds nothing back.
+void LogReader::CaughtUp() {
+  sink_->CaughtUp();
 }
 
 void LogReader::Finish() {

@@ -30,6 +30,10 @@ class LogReader {
   // InputError once the items that the bytes before it make whole are written.
   InputResult Read(std::string_view input_name, ByteSource& source);
 
+  // A followed input has been read up to where its writer is: the last items held back for -n go
+  // out. The output is not flushed.
+  void CaughtUp();
+
   // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
 
@@ -44,7 +48,8 @@ class LogReader {
   Output& out_;
   Reporter& reporter_;
   kelpa::DateParts today_;
-  kelpa::ZoneSettings zone_;
+  kelpa::ZoneSettings zone_;                   // the plug-in's reading's
+  std::shared_ptr<const TimeZone> time_zone_;  // the stamps' zone as the output shows it
   std::unique_ptr<ItemSink> sink_;
   SegmentSinkMaker segment_sinks_;  // empty: every walk stays on one thread
   bool begun_ = false;

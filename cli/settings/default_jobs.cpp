@@ -6,7 +6,7 @@
 namespace kelpalog {
 
 unsigned DefaultJobs() {
-  return std::max(std::thread::hardware_concurrency(), 1u);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostJobs);
 }
 
 }  // namespace kelpalog

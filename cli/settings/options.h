@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/time/iso_time.h"
+#include "cli/time/time_zone.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
@@ -15,10 +17,15 @@ namespace kelpalog {
 enum class Format { kTable, kTsv, kCsv, kJsonl };
 enum class DirectionFilter { kAny, kIn, kOut };
 enum class TimeDisplay { kUtc, kLocal };
+enum class ColorWhen { kAuto, kAlways, kNever };
 
 class NameMatcher;
 
-// One per online processor, at least 1.
+// --jobs takes 1 to kMostJobs: each thread walks segments of its own, and more than this only
+// costs memory.
+inline constexpr unsigned kMostJobs = 64;
+
+// One per online processor, at least 1 and at most kMostJobs.
 unsigned DefaultJobs();
 
 struct Options {
@@ -28,15 +35,21 @@ struct Options {
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
-  std::optional<kelpa::ZoneSettings> zone;  // unset: TZ or the system's zone
-  std::optional<UnixSeconds> since;         // inclusive
-  std::optional<UnixSeconds> until;         // inclusive
+  bool as_plugin = false;                   // the plug-in's reading instead of kelpalog's own
+  std::optional<kelpa::ZoneSettings> zone;  // --as-plugin: unset: TZ or the system's record
+  // The zone the stamps were written in (--tz, else TZ, else the system's), as kelpalog's
+  // reading or, with --as-plugin, the plug-in's reading takes it; unset: settled by the reader.
+  std::shared_ptr<const TimeZone> time_zone;
+  std::string zone_note;             // a warning about the zone, for standard error
+  std::optional<UnixSeconds> since;  // inclusive
+  std::optional<UnixSeconds> until;  // inclusive
   DirectionFilter direction = DirectionFilter::kAny;
   std::vector<std::string> names;         // --name: substrings, any of which a name may hold
   std::vector<std::string> name_regexes;  // --name-regex: patterns, any of which it may match
   std::shared_ptr<const NameMatcher> name_matcher;  // both of the above; unset without them
   std::optional<TimeDisplay> time_display;          // unset: local for the table, else UTC
   bool pager = true;                                // --no-pager turns it off
+  ColorWhen color = ColorWhen::kAuto;   // the table's colours; the run settles auto before reading
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
@@ -44,8 +57,12 @@ struct Options {
   // processor's cache. Tests and fuzzing make it small (at least 2), so that the window moves
   // often.
   std::size_t read_bytes = 256 << 10;
-  bool merge = false;                    // the items of all the files in time order
-  bool follow = false;                   // read on as the one input grows
+  bool merge = false;          // the items of all the files in time order
+  bool follow = false;         // read on as the one input grows
+  bool wait_for_file = false;  // -F: a followed file missing, or gone, is waited for
+  // -n: only the last N items, or from the K-th on (-n +K). --follow starts with the last 10.
+  std::optional<std::uint64_t> last_items;
+  std::uint64_t first_item = 1;
   std::chrono::milliseconds hold{2000};  // --follow: wait this long for a record's end
   // --max-memory: what the reader may take, at most (see MemoryShares).
   std::size_t max_memory = std::size_t{256} << 20;

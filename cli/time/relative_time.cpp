@@ -3,8 +3,6 @@
 #include <charconv>
 #include <chrono>
 
-#include "cli/time/zone_time.h"
-
 namespace kelpalog {
 namespace {
 
@@ -28,8 +26,10 @@ kelpa::DateParts AddDays(const kelpa::DateParts& date, int count) {
 }  // namespace
 
 std::optional<RelativeWhen> ParseRelativeWhen(std::string_view text) {
-  if (text == "today") return RelativeWhen{RelativeWhen::Kind::kToday, 0};
-  if (text == "yesterday") return RelativeWhen{RelativeWhen::Kind::kYesterday, 0};
+  if (text == "today") return RelativeWhen{RelativeWhen::Kind::kToday, 0, {}};
+  if (text == "yesterday") return RelativeWhen{RelativeWhen::Kind::kYesterday, 0, {}};
+  if (const auto date = ParseIsoDate(text))
+    return RelativeWhen{RelativeWhen::Kind::kDate, 0, *date};
   if (text.size() < 3 || text.front() != '-') return std::nullopt;
   std::int64_t unit = 0;
   switch (text.back()) {
@@ -52,24 +52,27 @@ std::optional<RelativeWhen> ParseRelativeWhen(std::string_view text) {
       count > kMostSecondsAgo / unit) {
     return std::nullopt;
   }
-  return RelativeWhen{RelativeWhen::Kind::kAgo, count * unit};
+  return RelativeWhen{RelativeWhen::Kind::kAgo, count * unit, {}};
 }
 
 UnixSeconds ResolveWhen(const RelativeWhen& when, BareDate bare_date,
-                        const std::optional<kelpa::DateParts>& today,
-                        const kelpa::ZoneSettings& zone, UnixSeconds system_now) {
-  const kelpa::DateParts day = today ? *today : LocalDate(system_now, zone);
+                        const std::optional<kelpa::DateParts>& today, const TimeZone& zone,
+                        UnixSeconds system_now) {
+  const kelpa::DateParts day = today ? *today : LocalDate(zone, system_now);
   switch (when.kind) {
     case RelativeWhen::Kind::kAgo: {
-      const UnixSeconds now = today ? LocalMidnight(AddDays(day, 1), zone) - 1 : system_now;
+      const UnixSeconds now = today ? DayStart(zone, AddDays(day, 1)) - 1 : system_now;
       return now - when.seconds_ago;
     }
     case RelativeWhen::Kind::kToday:
-    case RelativeWhen::Kind::kYesterday: {
-      const kelpa::DateParts named =
-          when.kind == RelativeWhen::Kind::kToday ? day : AddDays(day, -1);
-      return bare_date == BareDate::kStartOfDay ? LocalMidnight(named, zone)
-                                                : LocalMidnight(AddDays(named, 1), zone) - 1;
+    case RelativeWhen::Kind::kYesterday:
+    case RelativeWhen::Kind::kDate: {
+      const kelpa::DateParts named = when.kind == RelativeWhen::Kind::kToday ? day
+                                     : when.kind == RelativeWhen::Kind::kYesterday
+                                         ? AddDays(day, -1)
+                                         : when.date;
+      return bare_date == BareDate::kStartOfDay ? DayStart(zone, named)
+                                                : DayStart(zone, AddDays(named, 1)) - 1;
     }
   }
   return system_now;

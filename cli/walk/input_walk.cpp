@@ -1,11 +1,13 @@
 #include "cli/walk/input_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <utility>
 
 #include "cli/filter/item_filter.h"
+#include "cli/time/stamp_anchor.h"
 #include "cli/walk/parallel_walk.h"
 #include "scan/scan.h"
 #include "scan/test_block.h"
@@ -65,6 +67,22 @@ class ProgressToReporter final : public WalkProgress {
   std::function<void(TextPos)> report_;
 };
 
+UnixSeconds Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The run's reading, anchored on when this input was last written.
+ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source) {
+  ReadingChoice choice = settings.reading;
+  if (!choice.as_plugin) {
+    choice.anchor = StampAnchor(settings.options.today, settings.options.follow,
+                                source.LastWritten(), *choice.zone, Now());
+  }
+  return choice;
+}
+
 }  // namespace
 
 InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& settings,
@@ -73,6 +91,7 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       source_(source),
       settings_(settings),
       reporter_(reporter),
+      nul_notes_(name_, reporter),
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
       window_limit_(settings.window_bytes),
       // With reads ahead, the window and the spare buffer each start at a quarter of the
@@ -82,7 +101,9 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
                                                            kSegmentsPerRead * settings.options.jobs,
                                                        window_limit_ / 4))
                                    : settings.options.read_bytes),
-      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
+      ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)),
+      reading_choice_(Anchored(settings, source)),
+      reading_(reading_choice_) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
 }
 
@@ -154,6 +175,8 @@ bool InputWalk::Fill() {
     return false;
   }
   if (got == 0) return NoBytes(source_.WhyNoBytes());
+  // A followed log is still being written: its stamps lie at or before now, as it goes on.
+  if (settings_.options.follow && !settings_.options.today) reading_.Reanchor(Now());
   Took(got, kNotSearched);
   StartReadAhead();
   return true;
@@ -172,6 +195,7 @@ bool InputWalk::NoBytes(ByteSource::Pause why) {
       // The bytes that follow begin a new text: a NUL of ours stands between the two, and
       // the offsets in notes start again from 0 after it.
       buffer_[end_] = 0;
+      restart_offset_ = Offset(end_);
       restart_nul_ = end_++;
       buffer_offset_ = 0 - static_cast<std::uint64_t>(end_);
       buffer_[end_] = 0;
@@ -417,18 +441,39 @@ void InputWalk::StartText() {
 }
 
 void InputWalk::EndText() {
+  if (nul_at_ == restart_nul_) NoteCutRecord();
   phase_ = Phase::kBetweenTexts;
   pos_ = nul_at_;
 }
 
+// The old text of a rotated log ends here, and a record begun after the last one read cannot end
+// now: a writer that had written its first line when the log was copied and truncated wrote the
+// second into the copy, after the last read.
+void InputWalk::NoteCutRecord() {
+  for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
+    const unsigned char direction = buffer_[at + 2];
+    if (buffer_[at] != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
+    const std::uint64_t offset = restart_offset_ - (restart_nul_ - at);
+    reporter_.Note(name_ + ": offset " + std::to_string(offset) +
+                   ": a record was cut short when the file was rotated: its first line was read, "
+                   "the rest went with the old text");
+    return;
+  }
+}
+
 void InputWalk::NoteNulRun() {
   if (nul_run_length_ == 0) return;
-  const std::string first = std::to_string(nul_run_start_);
-  reporter_.Note(name_ + ": skipped " + std::to_string(nul_run_length_) +
-                 (nul_run_length_ == 1 ? " NUL byte at offset " + first
-                                       : " NUL bytes at offsets " + first + " to " +
-                                             std::to_string(nul_run_start_ + nul_run_length_ - 1)));
+  nul_notes_.Skipped(nul_run_start_, nul_run_length_);
   nul_run_length_ = 0;
+}
+
+void InputWalk::SayWhatTheReadingSaw() {
+  const std::string notes = watch_.Notes(name_);
+  for (std::size_t start = 0; start < notes.size();) {
+    const std::size_t end = notes.find('\n', start);
+    reporter_.Note(std::string_view(notes).substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 void InputWalk::ReportProgress(std::size_t index) {
@@ -444,7 +489,9 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         if (Fill()) continue;
         if (!ended_ && !failure_) continue;  // a followed input paused between texts
         NoteNulRun();
+        nul_notes_.Summarise();
         reporter_.ProgressDone();
+        SayWhatTheReadingSaw();
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
         return false;
       }
@@ -453,11 +500,12 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     }
 
     const TextPos pos = At(pos_);
-    const TextPos next = kelpa::GetItemRemembering(state_, memo_, settings_.zone, settings_.today,
-                                                   TextStart(), pos, item);
+    const TextPos next =
+        kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
     const bool text_ends = TextEndsInWindow();
     if (next != nullptr &&
         (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(end_)))) {
+      Saw(item);
       pos_ = static_cast<std::size_t>(next - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
         items_since_report_ = 0;
@@ -472,6 +520,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     }
     // The call read up to the window's end: it is made again once more bytes are there.
     if (failure_) {
+      nul_notes_.Summarise();
       reporter_.ProgressDone();
       std::rethrow_exception(std::exchange(failure_, nullptr));
     }
@@ -494,8 +543,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     if (phase_ == Phase::kInText && !parallel_stuck_) {
       const std::size_t stretch_end = std::min(nul_at_, end_);
       const bool may_grow = !TextEndsInWindow();
-      const TextWalk walk{options,  settings_.zone,  settings_.today, TextStart(),
-                          At(pos_), At(stretch_end), may_grow};
+      const TextWalk walk{options,     reading_choice_, &watch_,         Offset(pos_),
+                          TextStart(), At(pos_),        At(stretch_end), may_grow};
       // The stretch ends before the text's first NUL: it holds none.
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
@@ -511,6 +560,7 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         if (!stop.provisional) {
           EndText();
         } else if (failure_) {
+          nul_notes_.Summarise();
           reporter_.ProgressDone();
           std::rethrow_exception(std::exchange(failure_, nullptr));
         } else {

@@ -12,19 +12,22 @@
 #include "cli/base/worker_thread.h"
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
+#include "cli/time/stamp_reading.h"
 #include "cli/walk/item_sink.h"
+#include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
+#include "cli/walk/reading_watch.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
-// What every walk of one run shares: the filters, today's date, the zone, and the sinks of the
-// segments of a walk on threads (none: the walk stays on one thread).
+// What every walk of one run shares: the filters, the reading (anchored on each input's own
+// last write), and the sinks of the segments of a walk on threads (none: the walk stays on one
+// thread).
 struct WalkSettings {
   const Options& options;
-  const kelpa::ZoneSettings& zone;
-  kelpa::DateSource today;
+  ReadingChoice reading;
   SegmentSinkMaker segment_sinks;
   // The most that the window's buffers may take at once, those it grows out of included.
   std::size_t window_bytes;
@@ -78,6 +81,7 @@ class InputWalk {
   void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
+  void NoteCutRecord();
   void NoteNulRun();
   std::size_t FindNul(std::size_t from) const;
   std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
@@ -85,12 +89,18 @@ class InputWalk {
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
   bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
   void ReportProgress(std::size_t index);  // the walk has come to buffer_[index]
+  void SayWhatTheReadingSaw();
+  // The call at pos_ found a record, whatever the filters make of it.
+  void Saw(const kelpa::LogItem& item) {
+    watch_.See(item.time, memo_.name_line_opened, Offset(pos_));
+  }
 
   std::string name_;
   ByteSource& source_;
   const WalkSettings& settings_;
   Reporter& reporter_;
   Output* flush_before_reads_ = nullptr;
+  NulRunNotes nul_notes_;
 
   std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
   std::size_t end_ = 0;
@@ -123,6 +133,7 @@ class InputWalk {
   bool first_text_ = true;
   bool waiting_told_ = false;           // a followed input too short to be recognised yet
   std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
+  std::uint64_t restart_offset_ = 0;    // where the old file's text ended, in its offsets
 
   bool ended_ = false;  // the source has no more bytes
   bool idle_ = false;   // a followed input has not grown for a while
@@ -130,6 +141,9 @@ class InputWalk {
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
+  ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
+  WalkReading reading_;
+  ReadingWatch watch_;
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;

@@ -14,6 +14,8 @@ class ItemSink {
   virtual ~ItemSink() = default;
   virtual void Begin() {}  // once, before the first item of the first input that is read
   virtual void Add(const kelpa::LogItem& item) = 0;
+  // A followed input has been read up to where its writer is: what is held back may go out.
+  virtual void CaughtUp() {}
   virtual void Finish() {}  // once, after the last input
 };
 

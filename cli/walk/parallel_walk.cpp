@@ -39,6 +39,10 @@ constexpr unsigned kCallsBetweenLooks = 64;
 struct Call {
   TextPos pos;              // where GetItem was called
   std::size_t output_size;  // the segment's output before the item of that call
+  // What the call found, filters aside, for the walk's ReadingWatch.
+  bool found = false;
+  bool name_line_opened = false;
+  std::int32_t time = 0;
 };
 
 // A segment's output: lines gather in a small buffer that stays in the processor's cache and go
@@ -249,6 +253,7 @@ class SegmentWalkers {
     const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
     kelpa::SearchState state;
     kelpa::SearchMemo memo;
+    const WalkReading reading(walk.reading);
     kelpa::LogItem item{};
     TextPos pos = start;
     unsigned calls_to_look = kCallsBetweenLooks;
@@ -259,7 +264,7 @@ class SegmentWalkers {
       }
       segment.calls.push_back({pos, segment.out.size()});
       const TextPos next =
-          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+          kelpa::GetItemRemembering(state, memo, reading.Get(), walk.text_start, pos, item);
       if (Provisional(walk, next, memo)) {
         segment.provisional = true;
         return;
@@ -268,6 +273,10 @@ class SegmentWalkers {
         NoteEnd(Terminator(pos));
         return;
       }
+      Call& call = segment.calls.back();
+      call.found = true;
+      call.name_line_opened = memo.name_line_opened;
+      call.time = item.time;
       if (Accepts(walk.options, item)) segment.writer->Add(item);
       pos = next;
       if (--calls_to_look == 0) {
@@ -373,6 +382,17 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     return walk.text + (start > kelpa::kStampLookBehind ? start - kelpa::kStampLookBehind : 0);
   };
 
+  // The calls whose output is written, in order, are those the watch hears of.
+  const auto watch = [&](const Segment& segment, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Call& call = segment.calls[i];
+      if (call.found) {
+        walk.watch->See(call.time, call.name_line_opened,
+                        walk.text_offset + OffsetOf(call.pos, walk.text));
+      }
+    }
+  };
+
   // The single walk's calls go on in segment k, at index `at` of its calls, and its output
   // up to that call is written.
   std::size_t k = 0;
@@ -382,6 +402,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
   for (;;) {
     if (held->resume == nullptr) {  // this segment's walk reached the text's end
       out.Write(Between(held->out.text, written, held->out.text.size()));
+      watch(*held, at, held->calls.size());
       const TextPos last = held->calls.back().pos;
       return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
     }
@@ -391,6 +412,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       const Match match = FirstCommonCall(held->calls, at, next.calls);
       if (match.found) {
         out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
+        watch(*held, at, match.held);
         walkers.Drop(k);
         ++k;
         held = &next;
@@ -404,11 +426,13 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     // No call in the overlap is common: walk on alone from where this segment's walk stopped,
     // looking for each call among the calls of the segments ahead.
     out.Write(Between(held->out.text, written, held->out.text.size()));
+    watch(*held, at, held->calls.size());
     TextPos pos = held->resume;
     walkers.Drop(k);
     ++k;
     kelpa::SearchState state;
     kelpa::SearchMemo memo;
+    const WalkReading reading(walk.reading);
     kelpa::LogItem item{};
     Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;
@@ -424,9 +448,11 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       }
       if (ahead != nullptr && ahead->calls[j].pos == pos) break;
       const TextPos next_pos =
-          kelpa::GetItemRemembering(state, memo, walk.zone, walk.today, walk.text_start, pos, item);
+          kelpa::GetItemRemembering(state, memo, reading.Get(), walk.text_start, pos, item);
       if (Provisional(walk, next_pos, memo)) return {pos, true};
       if (next_pos == nullptr) return {Terminator(pos), false};
+      walk.watch->See(item.time, memo.name_line_opened,
+                      walk.text_offset + OffsetOf(pos, walk.text));
       if (Accepts(walk.options, item)) sink.Add(item);
       pos = next_pos;
       if (--calls_to_report == 0) {

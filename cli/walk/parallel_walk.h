@@ -4,7 +4,9 @@
 
 #include "cli/base/output.h"
 #include "cli/settings/options.h"
+#include "cli/time/stamp_reading.h"
 #include "cli/walk/item_sink.h"
+#include "cli/walk/reading_watch.h"
 #include "scan/text.h"
 #include "timeconv/date_parts.h"
 
@@ -13,12 +15,13 @@ namespace kelpalog {
 // One text of an input and what every walk of it shares. All of it is only read, by every
 // thread at once.
 struct TextWalk {
-  const Options& options;  // the filters, segment_bytes, overlap_bytes
-  const kelpa::ZoneSettings& zone;
-  kelpa::DateSource today;
-  kelpa::TextPos text_start;  // the text's first byte, or a byte well before `text`
-  kelpa::TextPos text;        // where the walk starts
-  kelpa::TextPos input_end;   // the NUL after the bytes at hand: the text ends at or before it
+  const Options& options;        // the filters, segment_bytes, overlap_bytes
+  const ReadingChoice& reading;  // each walk makes its own WalkReading of it
+  ReadingWatch* watch;           // hears of every record of the walk, in order
+  std::uint64_t text_offset;     // the input offset of `text`
+  kelpa::TextPos text_start;     // the text's first byte, or a byte well before `text`
+  kelpa::TextPos text;           // where the walk starts
+  kelpa::TextPos input_end;      // the NUL after the bytes at hand: the text ends at or before it
   // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
   // it is not taken.
   bool may_grow = false;

@@ -12,6 +12,7 @@ import argparse
 import calendar
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -35,7 +36,7 @@ class Record:
         # The item's time is the stamp of the line that holds "Conn.ID"; 30 December, read on
         # 5 January, belongs to the year before.
         utc = calendar.timegm((2025, 12, 30, 0, 0, 0)) + seconds - 3 * 3600
-        iso = "%04d-%02d-%02dT%02d:%02d:%02dZ" % tuple(time.gmtime(utc)[:6])
+        iso = "%04d-%02d-%02dT%02d:%02d:%02d+03:00" % tuple(time.gmtime(utc + 3 * 3600)[:6])
         self.row = "\t".join([iso, str(utc), "in" if incoming else "out", name, str(left), str(right),
                               "%d:%02d:%02d" % (clock // 3600, clock // 60 % 60, clock % 60), str(clock),
                               str(conn)])
@@ -151,7 +152,11 @@ def main():
             result = run(binary, path, ["--force"])
             lines = result.stdout.decode("utf-8").split("\n")
             shaped = lines[0] == HEADER and lines[-1] == "" and all(len(l.split("\t")) == 9 for l in lines[1:-1])
-            notes = all(l.startswith("kelpalog: %s: skipped " % path) for l in result.stderr.decode().splitlines())
+            # The first five NUL runs each on a line, the rest summed up in one.
+            notes = result.stderr.decode().splitlines()
+            summed = notes[5:] == [] or (len(notes) == 6 and re.fullmatch(
+                r"kelpalog: %s: and [\d,]+ more runs? of NUL bytes, [\d.]+ (bytes?|kB|MB) in all" % re.escape(path), notes[5]))
+            notes = summed and all(l.startswith("kelpalog: %s: skipped " % path) for l in notes[:5])
             if (result.returncode, shaped, notes) != (0, True, True):
                 failures += 1
                 print("FAIL %s: exit status %d, rows well formed %s, stderr %r" % (name, result.returncode, shaped,

@@ -20,6 +20,7 @@
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
 #include "cli/time/iso_time.h"
+#include "cli/time/time_zone.h"
 
 namespace kelpalog {
 namespace {
@@ -316,10 +317,11 @@ TEST(IsoTimes, RememberedDayAgreesWithAFreshFormatOverASweep) {
   }
 }
 
-// --local: the remembered day and hour's offset against a writer made afresh for each time, over
+// The wall clock: the remembered day and offset against a writer made afresh for each time, over
 // both daylight-saving changes of a zone that has them, going forwards and back.
 TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
-  const kelpa::ZoneSettings eastern{5 * 3600, true};
+  const auto eastern_zone = PluginZone(kelpa::ZoneSettings{5 * 3600, true});
+  const TimeZone* eastern = eastern_zone.get();
   const struct {
     UnixSeconds at;
     const char* expected;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """kelpalog on logs that change while they are read.
 
-  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow
+  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, tail
 
 shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
 run with status 2 and a message naming the file, never with a signal; the items written before
@@ -10,6 +10,10 @@ are whole lines, in the order of a whole read.
 follow: a writer appends to a log in pieces cut anywhere (mid-stamp, mid-record, between a
 record's two lines), rotates it by rename and by copy and truncate, and kelpalog --follow must
 write the items of the three files read whole, each once, in order, and end cleanly on SIGTERM.
+
+tail: --follow starts with the last items as tail does (-n), -F waits for a file that is not there
+yet, and a record whose second line went with the old text of a log copied and truncated is
+reported in one line.
 """
 
 import argparse
@@ -85,7 +89,7 @@ def follow():
         third = b"".join(record(i) for i in range(90, 130))
         with open(path, "wb") as log:
             log.write(first[:1000])  # the start is there before kelpalog is
-        program = subprocess.Popen([BINARY, "--follow", "--hold", "30", "--format", "tsv"] + PIN + [path],
+        program = subprocess.Popen([BINARY, "--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN + [path],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         append_in_pieces(path, first[1000:], generator)
         time.sleep(0.3)
@@ -105,19 +109,112 @@ def follow():
             whole = subprocess.run([BINARY, "--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)],
                                    capture_output=True)
             expected += whole.stdout if not expected else whole.stdout.split(b"\n", 1)[1]
-        check(out == expected, "follow: the items of the three files, each once:\n%s\nexpected:\n%s"
-              % (out.decode(), expected.decode()))
+        check(out == expected, "follow: the items of the three files, each once: %d lines, %d expected"
+              % (out.count(b"\n"), expected.count(b"\n")))
         check(expected.count(b"\n") == 131, "follow: the expected output has every record")
         notes = errors.decode().splitlines()
         check(len(notes) == 2 and "replaced" in notes[0] and "truncated" in notes[1],
               "follow: one line per rotation: %r" % notes)
 
 
+def tsv_lines(out):
+    return out.decode().splitlines()[1:]
+
+
+def follow_run(args, path):
+    return subprocess.Popen([BINARY, "--hold", "30", "--format", "tsv"] + PIN + args + [path],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def stop(program):
+    time.sleep(0.3)
+    program.send_signal(signal.SIGTERM)
+    out, errors = program.communicate(timeout=10)
+    check(program.returncode == 0, "status 0 after SIGTERM, got %d" % program.returncode)
+    return tsv_lines(out), errors.decode().splitlines()
+
+
+def tail():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        with open(path, "wb") as log:
+            log.write(OPENING + b"".join(record(i) for i in range(30)))
+        whole = tsv_lines(subprocess.run([BINARY, "--format", "tsv"] + PIN + [path], capture_output=True).stdout)
+        later = b"".join(record(i) for i in range(30, 33))
+        with open(path + ".more", "wb") as log:
+            log.write(OPENING + b"".join(record(i) for i in range(33)))
+        whole_later = tsv_lines(subprocess.run([BINARY, "--format", "tsv"] + PIN + [path + ".more"],
+                                               capture_output=True).stdout)
+        # The last items of the text there, then each item as it comes, once.
+        for args, first in ((["--follow"], 20), (["-F", "-n", "3"], 27), (["--follow", "-n", "+1"], 0),
+                            (["--follow", "--lines", "all"], 0), (["--follow", "-n", "0"], 30),
+                            (["--follow", "-n", "+29"], 28)):
+            with open(path, "wb") as log:
+                log.write(OPENING + b"".join(record(i) for i in range(30)))
+            program = follow_run(args, path)
+            time.sleep(0.3)
+            with open(path, "ab") as log:
+                log.write(later)
+            out, notes = stop(program)
+            check(out == whole_later[first:] and notes == [], "%s: %d items from %r, notes %r"
+                  % (" ".join(args), len(out), out[:1], notes))
+        # Without --follow, -n takes the last items of the whole run.
+        result = subprocess.run([BINARY, "--format", "tsv", "-n", "2"] + PIN + [path, path], capture_output=True)
+        check(tsv_lines(result.stdout) == whole_later[-2:], "-n 2 over two files: %r" % result.stdout[-200:])
+
+        # -F: a log not there yet is waited for, and read from its start when it comes.
+        missing = os.path.join(folder, "new.log")
+        program = follow_run(["-F"], missing)
+        time.sleep(0.3)
+        with open(missing, "wb") as log:
+            log.write(OPENING + b"".join(record(i) for i in range(30)))
+        out, notes = stop(program)
+        check(out == whole, "-F on a missing file: %d items" % len(out))
+        check(notes == ["kelpalog: %s: No such file or directory; waiting for it to appear" % missing,
+                        "kelpalog: %s: the file has appeared; following it" % missing], "-F notes: %r" % notes)
+        result = subprocess.run([BINARY, "--follow"] + PIN + [missing + ".2"], capture_output=True, timeout=10)
+        check(result.returncode == 2 and b"No such file or directory" in result.stderr,
+              "--follow without -F on a missing file: %d %r" % (result.returncode, result.stderr))
+
+        # An archive cannot be followed, and says so.
+        packed = os.path.join(folder, "mail.log.1.gz")
+        with open(packed, "wb") as log:
+            log.write(subprocess.run(["gzip", "-c", path], capture_output=True, check=True).stdout)
+        result = subprocess.run([BINARY, "--follow", packed], capture_output=True, timeout=10)
+        check((result.returncode, result.stderr.decode()) ==
+              (2, "kelpalog: %s: a gzip archive cannot be followed: it is written whole, never appended to "
+                  "(read it without --follow)\n" % packed), "--follow on a gzip file: %r" % result.stderr)
+
+        # Copied and truncated between a record's two lines: the first was read, the second went to the copy.
+        head = OPENING + b"".join(record(i) for i in range(5))
+        with open(path, "wb") as log:
+            log.write(head)
+        program = follow_run(["--follow", "-n", "+1"], path)
+        time.sleep(0.3)
+        first_line, second_line = record(5).split(b"\r\n", 1)
+        with open(path, "ab") as log:
+            log.write(first_line + b"\r\n")
+        time.sleep(0.3)
+        with open(path, "ab") as log:
+            log.write(second_line)
+        with open(path, "rb") as log, open(path + ".1", "wb") as copy:
+            copy.write(log.read())
+        os.truncate(path, 0)
+        with open(path, "ab") as log:
+            log.write(record(6))
+        out, notes = stop(program)
+        check([line.split("\t")[3] for line in out] == ["Абонент %d" % i for i in (0, 1, 2, 3, 4, 6)],
+              "copied and truncated mid-record: %r" % out)
+        check(notes[1:] == ["kelpalog: %s: offset %d: a record was cut short when the file was rotated: its first line "
+                            "was read, the rest went with the old text" % (path, len(head) + first_line.index(b"\xfe"))],
+              "the record cut short is not reported: %r" % notes)
+
+
 def main():
     global BINARY
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("groups", nargs="+", choices=["shrink", "follow"])
+    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "tail"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     for group in args.groups:

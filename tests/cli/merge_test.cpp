@@ -57,6 +57,7 @@ TEST(Merge, AFailingInputStopsAndTheOthersGoOn) {
 
   Options options;
   options.today = kelpa::DateParts{2026, 1, 5};
+  options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   options.format = Format::kTsv;
   StringOutput out;

@@ -18,6 +18,7 @@
 #include "cli/program/option_parser.h"
 #include "cli/run/log_reader.h"
 #include "cli/settings/options.h"
+#include "cli/time/zone_lookup.h"
 
 namespace kelpalog {
 namespace {
@@ -62,6 +63,7 @@ RunResult RunOn(const std::string& input, const Options& options, std::size_t ma
 Options BaseOptions() {
   Options options;
   options.today = kelpa::DateParts{2026, 1, 5};
+  options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   options.jobs = 1;
   return options;
@@ -99,6 +101,17 @@ std::vector<Input> CraftedInputs() {
                                  "28/12 09:00:01 \xFE " + std::string(3000, 'x') + Records(4)},
       // Thousands of bytes without a separator between records.
       {"long gap", head + Records(4) + std::string(4000, '.') + "\r\n" + Records(4)},
+      // Names that begin with В or И, which only kelpalog's reading shows, and stamps that run
+      // back by more than a day.
+      {"lettered names",
+       head + Records(3) +
+           Record(4, true,
+                  "\x82"
+                  "asilieva") +
+           Record(5, false, "\x88vanov") + Records(4) +
+           "20/12 09:00:00 \xFE \x82 C 7\r\n20/12 09:00:01 \xFE \x88vanov, msgs 1/2 "
+           "time: 0:00:01\r\n" +
+           Records(3)},
       // Separators with letters that pass each other over, many in a row.
       {"lettered separators", head + std::string(600, '\xFE') + "\x82\xFE\x88\xFE" +
                                   std::string(500, '\x82') + Records(6)},
@@ -155,9 +168,17 @@ constexpr Split kSplits[] = {
 
 void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
   constexpr Format kFormats[] = {Format::kJsonl, Format::kTable, Format::kCsv, Format::kTsv};
+  // kelpalog's own reading too: its notes (records the host's reading hides, stamps that run
+  // backwards) must come out the same however the walk is split.
+  const std::shared_ptr<const TimeZone> moscow = LookUpZone("Europe/Moscow").zone;
   for (const Input& input : inputs) {
-    for (const bool filtered : {false, true}) {
+    for (const int variant : {0, 1, 2}) {
+      const bool filtered = variant == 1;
       Options options = BaseOptions();
+      if (variant == 2) {
+        options.as_plugin = false;
+        options.time_zone = moscow;
+      }
       options.force = true;  // refusal comes before any walk
       if (filtered) {
         options.direction = DirectionFilter::kIn;
@@ -177,8 +198,9 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         options.overlap_bytes = split.overlap_bytes;
         const RunResult run = RunOn(input.bytes, options, split.max_read);
         SCOPED_TRACE(
-            input.name + (filtered ? ", filtered" : "") + ", jobs " + std::to_string(split.jobs) +
-            ", segment " + std::to_string(split.segment_bytes) + ", overlap " +
+            input.name + (filtered ? ", filtered" : "") + (variant == 2 ? ", own reading" : "") +
+            ", jobs " + std::to_string(split.jobs) + ", segment " +
+            std::to_string(split.segment_bytes) + ", overlap " +
             std::to_string(split.overlap_bytes) + ", reads of " + std::to_string(split.max_read));
         EXPECT_EQ(run.status, expected.status);
         EXPECT_EQ(run.out, expected.out);

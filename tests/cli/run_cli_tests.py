@@ -3,7 +3,7 @@
 
   run_cli_tests.py --binary PATH GROUP...           run groups: golden, parse_back, errors, pipes,
                                                     windows (the Windows build only),
-                                                    compressed, filters, pager, lnav
+                                                    compressed, filters, pager, colours, lnav
   run_cli_tests.py --binary PATH golden --update    rewrite the golden files from the binary
   run_cli_tests.py --runner CMD --binary PATH ...   run the binary through CMD (wine64 for
                                                     kelpalog.exe); exits 77, skipped, when CMD
@@ -182,8 +182,14 @@ ERROR_CASES = [
     (["--today", "2026-13-01", SAMPLE], 2, "--today: not a valid date '2026-13-01' (expected YYYY-MM-DD)"),
     (["--today", "2040-01-01", SAMPLE], 2, "--today: year out of range in '2040-01-01' (1971 to 2037)"),
     (["--format", "xml", SAMPLE], 2, "--format: unknown format 'xml' (expected table, tsv, csv or jsonl)"),
-    (["--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' (expected three letters and an "
-     "hour offset west of UTC, like UTC0, MSK-3 or EST5EDT)"),
+    (["--tz", "MSK-3garbage", SAMPLE], 2, "--tz: 'MSK-3garbage' is neither a zone of the tz database (like "
+     "Europe/Moscow) nor a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected the daylight-saving "
+     "rules (e.g. ,M3.2.0,M11.1.0) after garbage at the end"),
+    (["--tz", "MSK-25", SAMPLE], 2, "--tz: 'MSK-25' is neither a zone of the tz database (like Europe/Moscow) nor "
+     "a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected hours 0 to 24 at '25'"),
+    (["--as-plugin", "--tz", "Europe/Moscow", SAMPLE], 2, "--tz: unsupported value 'Europe/Moscow' with "
+     "--as-plugin (expected the plug-in's shape: three letters and an hour offset west of UTC, like UTC0, MSK-3 "
+     "or EST5EDT)"),
     (["--since", "2025-12-31T25:00", SAMPLE], 2, "--since: not an ISO 8601 date or date-time '2025-12-31T25:00' "
      "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--until", "2025-02-29", SAMPLE], 2, "--until: not an ISO 8601 date or date-time '2025-02-29' "
@@ -357,8 +363,9 @@ def filters():
 # --- pager: standard output on a pseudo-terminal of 24 rows, with a PAGER that marks its lines ----
 
 
-def on_terminal(args, env_changes, rows=24):
-    """Runs kelpalog with standard output on a pseudo-terminal; returns (exit status, output)."""
+def on_terminal(args, env_changes, rows=24, errors=None):
+    """Runs kelpalog with standard output on a pseudo-terminal; returns (exit status, output).
+    Standard error's text goes to the list `errors` when one is given."""
     import fcntl
     import pty
     import struct
@@ -379,11 +386,14 @@ def on_terminal(args, env_changes, rows=24):
             break
         output += chunk
     os.close(controller)
+    stderr = process.stderr.read()
+    if errors is not None:
+        errors.append(stderr.decode())
     return process.wait(timeout=60), output.replace(b"\r\n", b"\n")
 
 
 def pager():
-    marking = {"PAGER": "sed 's/^/PAGED /'"}
+    marking = {"PAGER": "sed 's/^/PAGED /'", "NO_COLOR": "1"}
     status, long = on_terminal(PIN + [SAMPLE], marking)
     lines = long.splitlines()
     check(status == 0 and len(lines) == 82 and all(line.startswith(b"PAGED ") for line in lines)
@@ -401,6 +411,58 @@ def pager():
     # In a pipe nothing changes, whatever PAGER says.
     piped = run(PIN + [SAMPLE], env=dict(os.environ, **marking))
     check(piped.stdout == run(PIN + [SAMPLE]).stdout, "a pipe's output went through the pager")
+
+    # A pager that cannot be started: the items on the terminal all the same, and one line saying why.
+    plain = on_terminal(PIN + [SAMPLE], {"PAGER": "", "NO_COLOR": "1"})[1]
+    for pager_line, why in (("nosuchpager -R", "No such file or directory"), ("nosuchpager | cat", "nosuchpager not found"),
+                            (FIXTURES, "Permission denied")):
+        notes = []
+        status, output = on_terminal(PIN + [SAMPLE], {"PAGER": pager_line, "NO_COLOR": "1"}, errors=notes)
+        check((status, output) == (0, plain) and notes == ["kelpalog: cannot start the pager '%s': %s; writing to the terminal\n"
+                                                           % (pager_line, why)],
+              "PAGER=%s: exit status %d, %d lines, %r" % (pager_line, status, output.count(b"\n"), notes))
+
+    # The pager gets SIGINT, SIGQUIT and SIGPIPE at their defaults and nothing blocked; kelpalog ignores the
+    # Ctrl-C meant for the pager and waits for it.
+    status, output = on_terminal(PIN + [SAMPLE], {"PAGER": "grep ^Sig[BI] /proc/self/status"})
+    masks = dict(line.split(b":") for line in output.splitlines() if line.startswith(b"Sig"))
+    wrong = [name for name, number in (("SIGINT", 2), ("SIGQUIT", 3), ("SIGPIPE", 13))
+             if int(masks.get(b"SigIgn", b"ffff"), 16) >> (number - 1) & 1]
+    check(status == 0 and not wrong and int(masks.get(b"SigBlk", b"1"), 16) == 0,
+          "the pager's signals: ignored %r, %r" % (wrong, masks))
+    status, output = on_terminal(PIN + [SAMPLE] * 20, {"PAGER": "sh -c 'kill -INT $PPID; kill -QUIT $PPID; cat'", "NO_COLOR": "1"})
+    check(status == 0 and output.count(b"\n") == 1 + 81 * 20,
+          "Ctrl-C while paging: exit status %d, %d lines" % (status, output.count(b"\n")))
+
+
+# --- colours: the table on a terminal, unless NO_COLOR, TERM=dumb or --color never say otherwise --------
+
+def colours():
+    cases = [
+        # arguments, environment, whether the output is coloured
+        ([], {}, True),
+        ([], {"NO_COLOR": "1"}, False),
+        ([], {"NO_COLOR": ""}, True),
+        ([], {"TERM": "dumb"}, False),
+        (["--color", "never"], {}, False),
+        (["--color=always"], {"NO_COLOR": "1", "TERM": "dumb"}, True),
+        (["--format", "csv"], {}, False),
+        (["--format", "csv", "--color", "always"], {}, False),
+    ]
+    for args, env, coloured in cases:
+        status, output = on_terminal(["--no-pager"] + PIN + args + [SAMPLE], dict({"TERM": "xterm"}, **env))
+        check(status == 0 and (b"\x1b[" in output) == coloured, "%s %r: coloured %s" % (" ".join(args), env, not coloured))
+    # The colours set apart the time, the direction and the name, and fade the items without a time.
+    table = run(PIN + ["--format", "table", "--color", "always", SAMPLE]).stdout.decode()
+    first = table.splitlines()[1]
+    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout  \x1b[0m     4       60    0:03:23      1041  "
+                   "\x1b[1msupport@example.ru\x1b[0m", "the coloured table's first item: %r" % first)
+    check(re.sub("\x1b\\[[0-9;]*m", "", table) == run(PIN + ["--format", "table", SAMPLE]).stdout.decode(),
+          "the coloured table without its colours is not the plain table")
+    undated = run(["--today", "2026-01-05", "--tz", "MSK-3", "--format", "table", "--color", "always", ODD]).stdout
+    faint = [line for line in undated.splitlines() if line.startswith(b"\x1b[2m")]
+    check(faint and all(line.startswith(b"\x1b[2m-  ") and line.endswith(b"\x1b[0m") for line in faint),
+          "items without a time are not faint: %r" % faint[:1])
 
 
 # --- lnav: the shipped format, installed in a private home, reads the JSON lines -----------------
@@ -483,7 +545,7 @@ def main():
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
     parser.add_argument("--runner", default="", help="a program to run the binary with")
     parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows",
-                                                      "compressed", "filters", "pager", "lnav"])
+                                                      "compressed", "filters", "pager", "colours", "lnav"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     RUNNER = [os.path.abspath(args.runner) if os.sep in args.runner else args.runner] if args.runner else []

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cli/walk/item_sink.h"
+#include "records/log_item.h"
+
+namespace kelpalog {
+
+// -n as tail takes it, on items: passes them on from the first_item-th, and with `last` holds
+// back all but the last `last` of them until CaughtUp (a followed file read up to where its
+// writer is) or Finish; every item after that goes straight on. Holds at most `last` items.
+class TailSink final : public ItemSink {
+ public:
+  TailSink(std::unique_ptr<ItemSink> inner, std::optional<std::uint64_t> last,
+           std::uint64_t first_item);
+
+  void Begin() override { inner_->Begin(); }
+  void Add(const kelpa::LogItem& item) override;
+  void CaughtUp() override;
+  void Finish() override;
+
+ private:
+  std::unique_ptr<ItemSink> inner_;
+  std::uint64_t to_skip_;
+  std::uint64_t last_;
+  bool holding_;
+  std::vector<kelpa::LogItem> held_;  // a ring once full: the oldest at next_
+  std::size_t next_ = 0;
+};
+
+}  // namespace kelpalog

@@ -1,0 +1,133 @@
+// The command line as people type it: what the options settle to, and the one-line message of a
+// command line that cannot be taken.
+
+#include "cli/program/option_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/settings/format_choice.h"
+
+namespace kelpalog {
+namespace {
+
+Options Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "kelpalog");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(words.size()), argv.data());
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+std::string ErrorOf(const std::vector<std::string>& words) {
+  try {
+    Parse(words);
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "(accepted)";
+}
+
+TEST(OptionParser, RefusesWithAMessageThatHelps) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-f", "mail.log"},
+       "-f: unknown format 'mail.log' (expected table, tsv, csv or jsonl); did you mean -F, "
+       "--follow?"},
+      {{"--format", "mail.log", "x"},
+       "--format: unknown format 'mail.log' (expected table, tsv, csv or jsonl)"},
+      {{"--fo", "csv", "x"}, "ambiguous option '--fo' (could be --format, --force, --follow)"},
+      {{"--fo=csv", "x"}, "ambiguous option '--fo=csv' (could be --format, --force, --follow)"},
+      {{"--nosuch", "x"}, "unknown option '--nosuch' (see --help)"},
+      {{"--jobs", "999999", "x"}, "--jobs: 999999 threads is too many (1 to 64)"},
+      {{"--jobs", "99999999999999999999", "x"},
+       "--jobs: not a positive whole number '99999999999999999999'"},
+      {{"--jobs", "0", "x"}, "--jobs: not a positive whole number '0'"},
+      {{"-n", "ten", "x"},
+       "--lines: not a count of items 'ten' (expected N for the last N, +K to start at the K-th, "
+       "or all)"},
+      {{"-n", "-3", "x"},
+       "--lines: not a count of items '-3' (expected N for the last N, +K to start at the K-th, "
+       "or all)"},
+      {{"--stats", "-n", "3", "x"}, "--lines cannot go with --stats"},
+      {{"--color", "yes", "x"}, "--color: unknown value 'yes' (expected auto, always or never)"},
+      {{"--follow", "-"},
+       "--follow reads a file as it grows, and standard input is no file: without --follow it is "
+       "read as it comes, to its end"},
+      {{"-F", "a.log", "b.log"}, "--follow takes one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    EXPECT_EQ(ErrorOf(c.words), c.message);
+  }
+}
+
+TEST(OptionParser, TakesCountsAsTailDoes) {
+  struct Case {
+    std::vector<std::string> words;
+    std::optional<std::uint64_t> last;
+    std::uint64_t first;
+    bool waits;
+  };
+  const Case cases[] = {
+      {{"x"}, std::nullopt, 1, false},    // everything, as without -n
+      {{"--follow", "x"}, 10, 1, false},  // tail's default
+      {{"-F", "x"}, 10, 1, true},         // and waits for the file
+      {{"-F", "-n", "3", "x"}, 3, 1, true},
+      {{"--follow", "-n", "+1", "x"}, std::nullopt, 1, false},
+      {{"--follow", "--lines", "all", "x"}, std::nullopt, 1, false},
+      {{"--lines=+0", "x"}, std::nullopt, 1, false},  // +0 is +1, as for tail
+      {{"-n", "+25", "x"}, std::nullopt, 25, false},
+      {{"-n0", "x"}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.words));
+    const Options options = Parse(c.words);
+    EXPECT_EQ(options.last_items, c.last);
+    EXPECT_EQ(options.first_item, c.first);
+    EXPECT_EQ(options.wait_for_file, c.waits);
+  }
+  EXPECT_LE(DefaultJobs(), kMostJobs);
+}
+
+TEST(OptionParser, ColoursOnlyTheTableAndOnlyWhereWanted) {
+  struct Case {
+    ColorWhen when;
+    Format format;
+    bool terminal_shows_colors;
+    const char* no_color;
+    bool expected;
+  };
+  const Case cases[] = {
+      {ColorWhen::kAuto, Format::kTable, true, nullptr, true},
+      {ColorWhen::kAuto, Format::kTable, true, "", true},  // NO_COLOR set empty counts as unset
+      {ColorWhen::kAuto, Format::kTable, true, "1", false},
+      {ColorWhen::kAuto, Format::kTable, false, nullptr, false},  // a pipe, or TERM=dumb
+      {ColorWhen::kAlways, Format::kTable, false, "1", true},     // asked for in so many words
+      {ColorWhen::kNever, Format::kTable, true, nullptr, false},
+      {ColorWhen::kAlways, Format::kCsv, true, nullptr, false},  // data formats stay plain
+      {ColorWhen::kAuto, Format::kJsonl, true, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << int(c.when) << " " << int(c.format) << " " << c.terminal_shows_colors << " "
+                 << (c.no_color ? c.no_color : "(unset)"));
+    Options options;
+    options.color = c.when;
+    EXPECT_EQ(UsesColor(options, c.format, c.terminal_shows_colors, c.no_color), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kelpalog

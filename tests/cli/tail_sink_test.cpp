@@ -1,0 +1,74 @@
+// -n on items: which of a run's items come out, and when, for the counts tail takes.
+
+#include "cli/format/tail_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace kelpalog {
+namespace {
+
+// Records the c_number of each item it is given.
+class Numbers final : public ItemSink {
+ public:
+  explicit Numbers(std::vector<int>& seen) : seen_(seen) {}
+  void Add(const kelpa::LogItem& item) override { seen_.push_back(item.c_number); }
+
+ private:
+  std::vector<int>& seen_;
+};
+
+kelpa::LogItem Item(int number) {
+  kelpa::LogItem item{};
+  item.c_number = number;
+  return item;
+}
+
+struct Case {
+  std::optional<std::uint64_t> last;
+  std::uint64_t first_item;
+  int items;
+  std::vector<int> expected;
+};
+
+TEST(TailSink, PassesTheItemsTailWould) {
+  const Case cases[] = {
+      {3, 1, 7, {5, 6, 7}},                 // -n 3
+      {3, 1, 2, {1, 2}},                    // fewer items than asked for
+      {0, 1, 4, {}},                        // -n 0
+      {std::nullopt, 3, 5, {3, 4, 5}},      // -n +3
+      {std::nullopt, 1, 3, {1, 2, 3}},      // -n +1, all
+      {std::nullopt, 9, 3, {}},             // starts past the end
+      {4, 1, 1000, {997, 998, 999, 1000}},  // the ring wraps many times
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "last " << c.last.value_or(-1) << ", first "
+                                      << c.first_item << ", " << c.items << " items");
+    std::vector<int> seen;
+    TailSink sink(std::make_unique<Numbers>(seen), c.last, c.first_item);
+    for (int i = 1; i <= c.items; ++i) sink.Add(Item(i));
+    sink.Finish();
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
+// A followed file: the last items of its text come out once it has been read up to its writer,
+// oldest first, and every later item at once.
+TEST(TailSink, ReleasesTheHeldItemsWhenCaughtUp) {
+  std::vector<int> seen;
+  TailSink sink(std::make_unique<Numbers>(seen), 2, 1);
+  for (int i = 1; i <= 5; ++i) sink.Add(Item(i));
+  EXPECT_TRUE(seen.empty());
+  sink.CaughtUp();
+  EXPECT_EQ(seen, (std::vector<int>{4, 5}));
+  sink.Add(Item(6));
+  EXPECT_EQ(seen, (std::vector<int>{4, 5, 6}));
+  sink.CaughtUp();  // only the first one counts
+  sink.Finish();
+  EXPECT_EQ(seen, (std::vector<int>{4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace kelpalog

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""kelpalog in a real terminal: a shell in tmux (160x40), keys sent to it and the screen read back.
+
+  terminal_test.py --binary PATH
+
+follow: `kelpalog --follow` starts with the last 10 items and shows each record appended to the
+log, in colour, within 100 ms (the median of several appends; every delay is printed); Ctrl-C
+ends it with status 0.
+
+pager: Ctrl-C while less shows a long table neither kills kelpalog nor upsets the terminal: after
+q the prompt comes back clean, and the next command typed runs as typed.
+
+Exits 77 (skipped) where tmux is not installed.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from live_logs_test import OPENING, PIN, record  # noqa: E402  (the same records as the live-log tests)
+
+SKIPPED = 77
+SOCKET = "kelpalog-test-%d" % os.getpid()
+PROMPT = "$ "
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-u", "-L", SOCKET, "-f", "/dev/null"] + list(args), capture_output=True,
+                          check=True, timeout=10, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode()
+
+
+def screen(escapes=False):
+    lines = tmux("capture-pane", "-p", "-t", "t", *(["-e"] if escapes else [])).splitlines()
+    while lines and not lines[-1].strip():
+        lines.pop()
+    return lines
+
+
+def wait_for(what, condition, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        lines = screen()
+        if condition(lines):
+            return lines
+        time.sleep(0.02)
+    check(False, "%s: not on the screen within %.0f s:\n%s" % (what, timeout, "\n".join(screen())))
+    return None
+
+
+def type_line(text):
+    tmux("send-keys", "-t", "t", "-l", text)
+    tmux("send-keys", "-t", "t", "Enter")
+
+
+def status_is_zero(what):
+    type_line("echo status=$?")
+    wait_for(what + ": exit status 0", lambda lines: "status=0" in lines)
+
+
+def follow(binary, folder):
+    path = os.path.join(folder, "live.log")
+    with open(path, "wb") as log:
+        log.write(OPENING + b"".join(record(i) for i in range(30)))
+    type_line("%s --follow %s %s" % (binary, " ".join(PIN), path))
+    lines = wait_for("--follow's first items", lambda lines: any("Абонент 29" in line for line in lines))
+    if lines is None:
+        return
+    shown = [int(line.split("Абонент ")[1].split()[0]) for line in lines if "Абонент " in line]
+    check(shown == list(range(20, 30)), "--follow starts with the last 10 items, not %r" % shown)
+    delays = []
+    for i in range(30, 37):
+        name = "Абонент %d" % i
+        with open(path, "ab") as log:
+            log.write(record(i))
+        appended = time.monotonic()
+        while not any(name in line for line in screen()):
+            if time.monotonic() - appended > 5:
+                check(False, "%s never shown" % name)
+                return
+        delays.append(time.monotonic() - appended)
+        time.sleep(0.05)
+    print("appended record shown after (ms): %s" % ", ".join("%.1f" % (d * 1000) for d in delays))
+    check(statistics.median(delays) < 0.1, "appended records take %.0f ms to show" % (statistics.median(delays) * 1000))
+    coloured = [line for line in screen(escapes=True) if "Абонент 36" in line]
+    check(coloured and "\x1b[36m" in coloured[0] and "\x1b[33m" in coloured[0] and "\x1b[1m" in coloured[0],
+          "the followed item is not in colour: %r" % coloured)
+    tmux("send-keys", "-t", "t", "C-c")
+    # The terminal echoes ^C where the cursor is, and the prompt follows it.
+    wait_for("the prompt after Ctrl-C", lambda lines: lines[-1].rstrip().endswith("$"))
+    status_is_zero("--follow ended by Ctrl-C")
+    type_line("clear")
+
+
+def pager(binary, folder):
+    path = os.path.join(folder, "long.log")
+    with open(path, "wb") as log:
+        log.write(OPENING + b"".join(record(i) for i in range(500)))
+    type_line("%s %s %s" % (binary, " ".join(PIN), path))
+    # less's prompt, a lone colon, on the last row under the table's first rows.
+    if wait_for("less", lambda lines: len(lines) > 30 and lines[-1] == ":" and any("Абонент 0 " in line or line.endswith("Абонент 0") for line in lines)) is None:
+        return
+    tmux("send-keys", "-t", "t", "C-c")
+    time.sleep(0.3)
+    foreground = tmux("display", "-p", "-t", "t", "#{pane_current_command}").strip()
+    check(foreground == "kelpalog" and screen()[-1] == ":",
+          "after Ctrl-C kelpalog and its pager no longer have the terminal: %s has it" % foreground)
+    tmux("send-keys", "-t", "t", "q")
+    wait_for("the prompt after q", lambda lines: lines and lines[-1].startswith("$"))
+    type_line("echo status=$? clean-$((40 + 2))")
+    lines = wait_for("the first command after the pager, as typed", lambda lines: "status=0 clean-42" in lines)
+    if lines is not None:
+        command = lines.index("status=0 clean-42") - 1
+        check(lines[command] == PROMPT + "echo status=$? clean-$((40 + 2))" and lines[command - 1] != ":",
+              "the prompt after the pager is not clean:\n%s" % "\n".join(lines[command - 2:]))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args = parser.parse_args()
+    if shutil.which("tmux") is None:
+        print("note: tmux is not installed (scripts/setup installs it), the terminal tests are skipped")
+        return SKIPPED
+    binary = os.path.abspath(args.binary)
+    with tempfile.TemporaryDirectory() as folder:
+        # A plain shell with a known prompt, no PAGER, LESS or NO_COLOR of the caller's.
+        shell = ["env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder, "TERM=screen", "LANG=C.UTF-8",
+                 "PS1=" + PROMPT, "bash", "--norc", "--noprofile", "-i"]
+        tmux("new-session", "-d", "-s", "t", "-x", "160", "-y", "40", " ".join("'%s'" % word for word in shell))
+        try:
+            wait_for("the shell's prompt", lambda lines: lines and lines[-1].startswith("$"))
+            follow(binary, folder)
+            pager(binary, folder)
+        finally:
+            subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True)
+    print("%d failed" % len(failures) if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

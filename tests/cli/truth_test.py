@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""kelpalog's own reading of logs written in real zones and read later, one row of a table each:
+the log's records (stamp, name), the zone, when the file was last written, the arguments, and
+what must come of it. The expected instants come from Python's zoneinfo over the system's tz
+database, not from kelpalog's code.
+
+  truth_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64; its exit
+                                               status 77 skips the test)
+"""
+
+import argparse
+import datetime
+import json
+import os
+import subprocess
+import sys
+import tempfile
+from zoneinfo import ZoneInfo
+
+CRLF = b"\r\n"
+OPENING_TEXT = "Журнал сеансов связи открыт: их 3"  # holds х (0xE5), which recognition wants
+
+
+def line(when, text):
+    return when.strftime("%d/%m %H:%M:%S").encode() + b" " + text.encode("cp866") + CRLF
+
+
+def record(when, name, conn, incoming=True):
+    """A record's two lines, both stamped with `when` (a naive local time)."""
+    direction = "Входящее" if incoming else "Исходящее"
+    first = line(when, "")[:-2] + b"\xfe " + direction.encode("cp866") + b" Conn.ID %d" % conn + CRLF
+    second = line(when, "")[:-2] + b"\xfe " + name.encode("cp866") + b", msgs 1/20 time: 0:00:05" + CRLF
+    return first + second
+
+
+def local(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
+
+
+def log_of(entries):
+    """The log text of (local time text, name, conn) entries, and the entries parsed."""
+    first = local(entries[0][0])
+    data = line(first, OPENING_TEXT)
+    for when, name, conn in entries:
+        data += record(local(when), name, conn, conn % 2 == 1)
+    return data
+
+
+def expected_items(entries, zone):
+    """What kelpalog must show of the entries: ISO time with the offset, instant, name."""
+    items = []
+    for when, name, conn in entries:
+        aware = local(when).replace(tzinfo=ZoneInfo(zone))
+        items.append((aware.isoformat(), int(aware.timestamp()), name, conn))
+    return items
+
+
+def run(runner, binary, args):
+    return subprocess.run(runner + [binary] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=120)
+
+
+def items_of(stdout):
+    out = []
+    for text in stdout.decode("utf-8").splitlines():
+        item = json.loads(text)
+        out.append((item["time"], item["time_seconds"], item["name"], item["c_number"]))
+    return out
+
+
+NEW_YEAR_NY = [("2025-12-30 22:15:00", "Петрова Анна", 1), ("2025-12-31 23:59:30", "Кузнецов", 2),
+               ("2026-01-01 00:00:10", "Смирнова", 3), ("2026-01-02 09:00:00", "Лебедев", 4)]
+SPRING_NY = [("2026-03-07 23:00:00", "Петрова Анна", 1), ("2026-03-08 01:59:59", "Кузнецов", 2),
+             ("2026-03-08 03:00:00", "Смирнова", 3), ("2026-03-08 12:00:00", "Лебедев", 4)]
+NEW_YEAR_SYDNEY = [("2025-12-31 23:00:00", "Петрова Анна", 1), ("2026-01-01 01:00:00", "Кузнецов", 2),
+                   ("2026-04-05 01:30:00", "Смирнова", 3), ("2026-04-05 02:30:00", "Фёдоров", 4),
+                   ("2026-04-05 03:30:00", "Лебедев", 5)]
+NEW_YEAR_KOLKATA = [("2025-12-31 23:30:00", "Петрова Анна", 1), ("2026-01-01 00:30:00", "Кузнецов", 2)]
+NEW_YEAR_MOSCOW = [("2025-12-28 08:59:09", "Петрова Анна", 1), ("2025-12-31 23:58:10", "Кузнецов", 2),
+                   ("2026-01-01 00:01:00", "Смирнова", 3), ("2026-01-03 18:00:00", "Лебедев", 4)]
+LETTERED = [("2026-06-01 10:00:00", "Петрова Анна", 1), ("2026-06-01 10:05:00", "Иванов И.И.", 2),
+            ("2026-06-01 10:10:00", "Васильева", 3), ("2026-06-01 10:15:00", "Волков", 4),
+            ("2026-06-01 10:20:00", "Кузнецов", 5)]
+
+
+def mtime_of(entries, zone, later=0):
+    """The file's modification time: its last stamp, in its zone, plus `later` seconds."""
+    when, _, _ = entries[-1]
+    return local(when).replace(tzinfo=ZoneInfo(zone)).timestamp() + later
+
+
+# (label, files as (entries, zone of the writer, seconds after the last stamp the file was
+# written), arguments before the files, expected (entries, zone) in output order, stderr parts)
+CASES = [
+    ("a year's end in a DST zone, read months later",
+     [(NEW_YEAR_NY, "America/New_York", 60)], ["--tz", "America/New_York"],
+     [(NEW_YEAR_NY, "America/New_York")], []),
+    ("spring's skipped hour in New York", [(SPRING_NY, "America/New_York", 5)],
+     ["--tz", "EST5EDT,M3.2.0,M11.1.0"], [(SPRING_NY, "America/New_York")], []),
+    ("a southern summer and its end", [(NEW_YEAR_SYDNEY, "Australia/Sydney", 0)],
+     ["--tz", "Australia/Sydney"], [(NEW_YEAR_SYDNEY, "Australia/Sydney")], []),
+    ("a half-hour zone", [(NEW_YEAR_KOLKATA, "Asia/Kolkata", 0)], ["--tz", "IST-5:30"],
+     [(NEW_YEAR_KOLKATA, "Asia/Kolkata")], []),
+    ("a zone without daylight saving", [(NEW_YEAR_MOSCOW, "Europe/Moscow", 3600)],
+     ["--tz", "Europe/Moscow"], [(NEW_YEAR_MOSCOW, "Europe/Moscow")], []),
+    ("rotated parts named newest first, merged in time order",
+     [(NEW_YEAR_MOSCOW[2:], "Europe/Moscow", 0), (NEW_YEAR_MOSCOW[:2], "Europe/Moscow", 120)],
+     ["--tz", "Europe/Moscow", "--merge"], [(NEW_YEAR_MOSCOW, "Europe/Moscow")], []),
+    ("names beginning with В or И are shown, and the plug-in's reading would hide them",
+     [(LETTERED, "Europe/Moscow", 0)], ["--tz", "Europe/Moscow"], [(LETTERED, "Europe/Moscow")],
+     ["{0}: 3 records that the plug-in's reading hides"]),
+    ("--name finds a name beginning with И", [(LETTERED, "Europe/Moscow", 0)],
+     ["--tz", "Europe/Moscow", "--name", "иванов"], [(LETTERED[1:2], "Europe/Moscow")],
+     ["{0}: 3 records that the plug-in's reading hides"]),
+    ("--as-plugin hides them as the plug-in does", [(LETTERED, "Europe/Moscow", 0)],
+     ["--tz", "MSK-3", "--as-plugin", "--today", "2026-06-02"],
+     [([LETTERED[0], LETTERED[4]], "Europe/Moscow")], []),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--runner", default="")
+    args = parser.parse_args()
+    runner = args.runner.split() if args.runner else []
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        probe = run(runner, args.binary, ["--version"])
+        if probe.returncode == 77:
+            print("skipped: the runner cannot start the program")
+            return 77
+        for label, files, arguments, expected, stderr_parts in CASES:
+            paths = []
+            for number, (entries, zone, later) in enumerate(files):
+                path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
+                with open(path, "wb") as f:
+                    f.write(log_of(entries))
+                written = mtime_of(entries, zone, later)
+                os.utime(path, (written, written))
+                paths.append(path)
+            result = run(runner, args.binary, ["--format", "jsonl"] + arguments + paths)
+            want = []
+            for entries, zone in expected:
+                want += expected_items(entries, zone)
+            got = items_of(result.stdout) if result.returncode == 0 else None
+            stderr = result.stderr.decode("utf-8", "replace")
+            missing = [part.format(*paths) for part in stderr_parts if part.format(*paths) not in stderr]
+            if got != want or missing or (not stderr_parts and stderr):
+                failures += 1
+                print("FAIL %s (status %d):\n  got      %r\n  expected %r\n  stderr %r" %
+                      (label, result.returncode, got, want, stderr))
+            else:
+                print("ok   %s" % label)
+            for path in paths:
+                os.remove(path)
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
