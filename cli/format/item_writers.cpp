@@ -38,6 +38,7 @@ char* PutLiteral(char* at, const char (&text)[N]) {
 }
 
 char* PutText(char* at, std::string_view text) {
+  if (text.empty()) return at;  // an empty view may hold no pointer, which memcpy must not get
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }

@@ -49,9 +49,8 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   for (const std::string& path : options.files) {
     try {
       // A compressed input is recognised by its first bytes; a followed one is read as it is.
-      const auto source = options.follow
-                              ? OpenFollowedInput(path, reporter, follow)
-                              : OpenInput(path, SharesOf(options.max_memory).decoder);
+      const auto source = options.follow ? OpenFollowedInput(path, reporter, follow)
+                                         : OpenInput(path, SharesOf(options.max_memory).decoder);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kStatusRefused);
       }

@@ -96,43 +96,52 @@ def main():
             print("note: no zstd, the archive case is skipped")
 
         items_before = run(binary, [SAMPLE])[1]
-        exact = run(binary, ["--force", settling_path])[1]
-        lines_items = run(binary, ["--max-memory", "1G", lines_path])[1]
-        one_line_items = run(binary, ["--max-memory", "1G", one_line_path])[1]
-        # name, arguments, standard input, exit status, standard output, the input's name
+        # What a run with room to spare gives: the items, and notes on the stamps of the twice
+        # written sample, under the name the case reads its input by.
+        def unbounded(path, as_name=None):
+            _, out, err, _ = run(binary, ["--force", "--max-memory", "1G", path])
+            return out, err.replace(path, as_name or path)
+
+        settled = unbounded(settling_path)
+        settled_piped = unbounded(settling_path, "standard input")
+        lines_read = unbounded(lines_path)
+        lines_piped = unbounded(lines_path, "standard input")
+        one_line_read = unbounded(one_line_path)
+        # name, arguments, standard input, exit status, then for a stop the items before it and
+        # the input's name, or for an exact reading the unbounded run's output and notes
         cases = [
             ("a file", [held_path], None, 2, items_before, held_path),
             ("a pipe", ["-"], held_back, 2, items_before, "standard input"),
             ("a followed file", ["--follow", "-n", "+1", held_path], None, 2, items_before, held_path),
             ("on two threads", ["--jobs", "2", held_path], None, 2, items_before, held_path),
-            ("crafted text that settles within the bound", ["--force", settling_path], None, 0, exact, None),
-            ("the same, piped", ["--force", "-"], settling, 0, exact, None),
-            ("lines without records", [lines_path], None, 0, lines_items, None),
-            ("the same, piped", ["-"], lines, 0, lines_items, None),
-            ("one long line without records", [one_line_path], None, 0, one_line_items, None),
+            ("crafted text that settles within the bound", ["--force", settling_path], None, 0) + settled,
+            ("the same, piped", ["--force", "-"], settling, 0) + settled_piped,
+            ("lines without records", [lines_path], None, 0) + lines_read,
+            ("the same, piped", ["-"], lines, 0) + lines_piped,
+            ("one long line without records", [one_line_path], None, 0) + one_line_read,
             ("a long line without records after a stamp", [stamped_path], None, 2, items_before, stamped_path),
         ]
         if archive:
             cases.append(("a zstd archive", [archive], None, 2, items_before, archive))
         stop = re.compile(r"kelpalog: (.*): offset (\d+): stopped at the memory bound of 32 MiB: "
                           r"a record from there on reads further ahead than the reader may hold \(--max-memory\)\n")
-        for name, args, stdin_bytes, status, stdout, input_name in cases:
+        for name, args, stdin_bytes, status, stdout, last in cases:
             got_status, got_out, got_err, peak = run(binary, ["--max-memory", BOUND] + args, stdin_bytes)
             problems = []
             if (got_status, got_out) != (status, stdout):
                 problems.append("exit status %d, %d bytes out (expected %d, %d bytes)"
                                 % (got_status, len(got_out), status, len(stdout)))
-            # Two copies of the sample in one file run back from January to December: that note is
-            # right, and not what this test is about.
-            got_err = "".join(line for line in got_err.splitlines(keepends=True)
-                              if "the stamps run backwards" not in line)
-            if input_name is None:
-                if got_err:
-                    problems.append("stderr %r" % got_err)
+            if status == 0:
+                # A note's offset is that of the call that found the record; past text without
+                # records, the walk calls from further on.
+                def unplaced(notes):
+                    return re.sub(r": offset \d+: ", ": offset N: ", notes)
+                if unplaced(got_err) != unplaced(last):
+                    problems.append("stderr %r, not %r" % (got_err, last))
             else:
                 # The offset is that of the call after the ordinary log's last record.
                 match = stop.fullmatch(got_err)
-                if not match or match.group(1) != input_name or not len(sample) - 200 < int(match.group(2)) <= len(sample):
+                if not match or match.group(1) != last or not len(sample) - 200 < int(match.group(2)) <= len(sample):
                     problems.append("stderr %r" % got_err)
             if peak is not None and not options.no_peak and peak > 32 * MIB:
                 problems.append("peak memory %.1f MiB" % (peak / MIB))
