@@ -13,6 +13,13 @@ namespace kelpalog {
 // date an option accepts fits.
 using UnixSeconds = std::int64_t;
 
+inline constexpr UnixSeconds kSecondsPerDay = 86400;
+
+// value / divisor rounded down, also below zero; divisor > 0.
+constexpr UnixSeconds FloorDiv(UnixSeconds value, UnixSeconds divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 // "YYYY-MM-DD" naming a real day of the Gregorian calendar; nullopt for anything else.
 std::optional<kelpa::DateParts> ParseIsoDate(std::string_view text);
 

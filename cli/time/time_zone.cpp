@@ -12,12 +12,6 @@ using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-constexpr UnixSeconds kSecondsPerDay = 86400;
-
-UnixSeconds FloorDiv(UnixSeconds value, UnixSeconds divisor) {
-  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
 class FixedZone final : public TimeZone {
  public:
   FixedZone(std::int32_t east, std::string name) : east_(east), name_(std::move(name)) {}

@@ -13,12 +13,6 @@ using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-constexpr UnixSeconds kSecondsPerDay = 86400;
-
-UnixSeconds FloorDiv(UnixSeconds value, UnixSeconds divisor) {
-  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
 // Whether bytes 8 to 15 of a stamp (":mm:ss" and the byte after) hold two-digit minutes and
 // seconds below 60, and no digit after them: a zero byte for each digit, without carries.
 bool PlainMinutesAndSeconds(std::uint64_t bytes) noexcept {
