@@ -18,9 +18,10 @@ namespace {
 constexpr std::size_t kSize = 64 << 20;
 // Records of about the ordinary log's length, so that both hold about as many records; the
 // shortest records are measured too, with twelve times as many records in the same bytes.
-const std::string kRecordHead = "\xFE" + std::string("1\x82 x\xFE");
-const std::string kRecord = kRecordHead + std::string(130, 'a');
-const std::string kShortRecord = kRecordHead + "ab";
+// (Built by append: GCC 12 warns falsely of an overlap in a chain of operator+.)
+const std::string kRecordHead = "\xFE" "1\x82 x\xFE";
+const std::string kRecord = std::string(kRecordHead).append(130, 'a');
+const std::string kShortRecord = std::string(kRecordHead).append("ab");
 
 std::string Repeated(const std::string& unit, std::size_t size) {
   std::string text;
@@ -31,7 +32,7 @@ std::string Repeated(const std::string& unit, std::size_t size) {
 
 // Records with no 'C', ',' or ' ' after them: every record's searches for them go to the end.
 std::string NoLaterBytes(const std::string& record) {
-  return Repeated(record + "/1/", kSize);
+  return Repeated(std::string(record).append("/1/"), kSize);
 }
 
 // One stamp line, records up to a 'C' at the very end and no line feed: every record finds that
