@@ -19,7 +19,9 @@ constexpr std::size_t kSize = 64 << 20;
 // Records of about the ordinary log's length, so that both hold about as many records; the
 // shortest records are measured too, with twelve times as many records in the same bytes.
 // (Built by append: GCC 12 warns falsely of an overlap in a chain of operator+.)
-const std::string kRecordHead = "\xFE" "1\x82 x\xFE";
+const std::string kRecordHead =
+    "\xFE"
+    "1\x82 x\xFE";
 const std::string kRecord = std::string(kRecordHead).append(130, 'a');
 const std::string kShortRecord = std::string(kRecordHead).append("ab");
 
