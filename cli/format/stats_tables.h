@@ -58,7 +58,7 @@ class StatsCollector {
   std::map<std::int64_t, Tally> days_;  // by days since 1970-01-01 in the shown zone
   Tally* last_day_ = nullptr;           // items come in time order, mostly many to a day
   std::int64_t last_day_number_ = 0;
-  OffsetSpan offset_{0, 0, 0};  // the last one looked up; UTC's 0 without a zone
+  OffsetSpan offset_{0, 0, 0};                   // the last one looked up; UTC's 0 without a zone
   NameCounter names_;                            // tallied on the walk's thread, or
   std::optional<NameCountThread> names_beside_;  // on one of their own
 };
