@@ -133,6 +133,14 @@ Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text)
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
+// The notes written once an input ends: how many more runs of NUL bytes, and how many records
+// the plug-in's reading hides.
+bool SumsUpAnInput(const std::string& note) {
+  return (note.find(": and ") != std::string::npos &&
+          note.find(" of NUL bytes, ") != std::string::npos) ||
+         note.find("the plug-in's reading hides") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -186,9 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cut.status == 2) {
     FUZZ_CHECK(!cut.notes.empty() &&
                cut.notes.back().find(": stopped at the memory bound of ") != std::string::npos);
-    FUZZ_CHECK(cut.notes.size() - 1 <= expected.notes.size());
+    // Notes that sum an input up at its end count what was read, which the stop cut short.
+    auto before_stop = cut.notes.end() - 1;
+    while (before_stop != cut.notes.begin() && SumsUpAnInput(*(before_stop - 1))) --before_stop;
+    const auto told = static_cast<std::size_t>(before_stop - cut.notes.begin());
+    FUZZ_CHECK(told <= expected.notes.size());
     if (source.restarts().empty()) {
-      FUZZ_CHECK(std::equal(cut.notes.begin(), cut.notes.end() - 1, expected.notes.begin()));
+      FUZZ_CHECK(std::equal(cut.notes.begin(), before_stop, expected.notes.begin()));
     }
     // A summary counts what was read, so only the items' own lines are a beginning.
     if (!options.stats) {
