@@ -2,14 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/base/output.h"
 #include "cli/base/reporter.h"
-#include "cli/base/worker_thread.h"
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
 #include "cli/time/stamp_reading.h"
@@ -17,6 +14,7 @@
 #include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
 #include "cli/walk/reading_watch.h"
+#include "cli/walk/text_window.h"
 #include "records/get_item.h"
 #include "timeconv/date_parts.h"
 
@@ -40,7 +38,7 @@ struct WalkSettings {
 // change once more bytes come, so it is made again then; only calls that read nothing up to it
 // are taken. A record is never cut at the window's edge. Each NUL-free stretch of the input is
 // walked as a text of its own, and each run of NUL bytes skipped is noted with its offsets.
-class InputWalk {
+class InputWalk final : private WindowUser {
  public:
   InputWalk(std::string name, ByteSource& source, const WalkSettings& settings, Reporter& reporter);
 
@@ -63,34 +61,30 @@ class InputWalk {
   void WalkAll(ItemSink& sink, Output& out);
 
   // Called before each read from the source, which may block: what is written so far goes out.
-  void FlushBeforeReads(Output* out) { flush_before_reads_ = out; }
+  void FlushBeforeReads(Output* out) { window_.FlushBeforeReads(out); }
 
  private:
   enum class Phase { kBetweenTexts, kInText };
 
-  bool Fill();
-  bool NoBytes(ByteSource::Pause why);
-  void Took(std::size_t got, std::size_t first_nul);
-  void StartReadAhead();
-  void ReadAhead();
-  bool TakeReadAhead();
+  // What the window asks of the walk, and tells it.
+  std::size_t KeepFrom() const override;
+  std::size_t Position() const override { return pos_; }
+  void Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) override;
+  void Arrived(std::size_t from, std::size_t first_nul, bool read_ahead) override;
+  bool PassOverTextWithoutRecords() override;
+
   void SkipNuls();
-  std::size_t KeepFrom() const;
-  bool MakeRoom(std::size_t room);
-  bool MakeRoomAtBound(std::size_t room);
-  bool PassOverTextWithoutRecords();
-  bool StopAtBound();
-  void Move(std::size_t keep_from, std::vector<unsigned char>& into);
   void StartText();
   void EndText();
   void NoteCutRecord();
   void NoteNulRun();
-  std::size_t FindNul(std::size_t from) const;
-  std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
-  kelpa::TextPos At(std::size_t index) const { return buffer_.data() + index; }
+  std::uint64_t Offset(std::size_t index) const { return window_.Offset(index); }
+  kelpa::TextPos At(std::size_t index) const { return window_.At(index); }
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
-  bool TextEndsInWindow() const { return nul_at_ < end_ || ended_ || idle_; }
-  void ReportProgress(std::size_t index);  // the walk has come to buffer_[index]
+  bool TextEndsInWindow() const {
+    return nul_at_ < window_.End() || window_.Ended() || window_.Idle();
+  }
+  void ReportProgress(std::size_t index);  // the walk has come to the window's byte `index`
   void SayWhatTheReadingSaw();
   // The call at pos_ found a record, whatever the filters make of it.
   void Saw(const kelpa::LogItem& item) {
@@ -101,45 +95,19 @@ class InputWalk {
   ByteSource& source_;
   const WalkSettings& settings_;
   Reporter& reporter_;
-  Output* flush_before_reads_ = nullptr;
   NulRunNotes nul_notes_;
-
-  std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
-  std::size_t end_ = 0;
-  std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
-  bool walks_on_threads_;            // long stretches of text go to a ParallelWalk
-  std::size_t window_limit_;         // the most buffer_ and spare_ may take together
-  std::size_t read_size_;            // how much one read asks for
-
-  // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_
-  // thread while the window is walked, or what that read met instead; the next Fill takes them.
-  // While `pending`, spare_ and the rest are the reads_ thread's.
-  struct BytesAhead {
-    bool pending = false;
-    std::size_t got = 0;
-    std::size_t first_nul = 0;  // among the bytes got; `got` when none is
-    ByteSource::Pause pause = ByteSource::Pause::kEnd;
-    std::exception_ptr failure;
-  };
-  std::vector<unsigned char> spare_;
-  std::size_t ahead_at_;  // where in spare_ the bytes read ahead go
-  BytesAhead ahead_;
+  bool walks_on_threads_;  // long stretches of text go to a ParallelWalk
 
   Phase phase_ = Phase::kBetweenTexts;
   std::size_t pos_ = 0;            // where the next call is made, or the NUL run goes on
   std::size_t text_start_ = 0;     // the text's first byte, while it is in the window
   bool text_start_known_ = false;  // else the window starts well inside the text
-  std::size_t nul_at_ = 0;         // the text's first NUL in the window, or end_
+  std::size_t nul_at_ = 0;         // the text's first NUL in the window, or its end
   std::uint64_t nul_run_start_ = 0;
   std::uint64_t nul_run_length_ = 0;
   bool first_text_ = true;
-  bool waiting_told_ = false;           // a followed input too short to be recognised yet
-  std::size_t restart_nul_ = SIZE_MAX;  // a NUL put between two files of a followed input
-  std::uint64_t restart_offset_ = 0;    // where the old file's text ended, in its offsets
+  bool waiting_told_ = false;  // a followed input too short to be recognised yet
 
-  bool ended_ = false;  // the source has no more bytes
-  bool idle_ = false;   // a followed input has not grown for a while
-  std::exception_ptr failure_;
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
@@ -150,7 +118,7 @@ class InputWalk {
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;
 
-  WorkerThread reads_;  // last: it is done with the members above before they go
+  TextWindow window_;  // last: its reads ahead are done before the members above go
 };
 
 }  // namespace kelpalog
