@@ -274,7 +274,7 @@ def pipes():
     check(run(PIN + ["-"], input=data).stdout == from_file, "standard input from a pipe differs from the file")
     with open(os.path.join(ROOT, SAMPLE), "rb") as f:
         check(run(PIN + ["-"], stdin=f).stdout == from_file, "standard input from a file differs from the file")
-    # Past a megabyte a stream is kept in a temporary file instead of memory: the same items.
+    # A long stream goes through the moving window as files do: the same items.
     check(run(PIN + ["-"], input=data * 100).stdout == run(PIN + [SAMPLE] * 100).stdout,
           "a long stream on standard input differs from the files")
     piped_damage = run(PIN + ["-"], input=open(os.path.join(ROOT, DAMAGED), "rb").read())
