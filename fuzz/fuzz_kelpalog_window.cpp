@@ -13,7 +13,8 @@
 // Input: a header, then the log's bytes (NULs included).
 //   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
 //            window to move); bit 3 pauses in the reads; bit 4 the pauses are idle ones, not
-//            restarts; bit 5 two threads in small segments; bit 6 --force; bit 7 --stats
+//            restarts, or without pauses: the text is lent in place as a mapped file is; bit 5 two
+//            threads in small segments; bit 6 --force; bit 7 --stats
 //   byte 1   the window's read size, less 2
 //   byte 2   bits 0-5 the segment size, less 8; bits 6-7 the overlap in 16-byte steps
 //   byte 3   0: the default memory bound; else a window's share of 8192 + 64 times it bytes
@@ -30,6 +31,7 @@
 
 #include "cli/base/output.h"
 #include "cli/input/byte_source.h"
+#include "cli/input/memory_source.h"
 #include "cli/run/log_reader.h"
 #include "cli/settings/format_choice.h"
 #include "cli/settings/options.h"
@@ -174,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto pause = (flags & 0x10) != 0 ? kelpalog::ByteSource::Pause::kIdle
                                          : kelpalog::ByteSource::Pause::kRestart;
   ScriptedSource source(text, script, pauses, pause);
-  const Run cut = ReadThrough(options, source);
+  // Without pauses, the pause's kind says whether the text is lent in place, as a mapped file is.
+  kelpalog::MemorySource lent(text, SIZE_MAX, true);
+  const bool lends = !pauses && (flags & 0x10) != 0;
+  const Run cut = ReadThrough(options, lends ? static_cast<kelpalog::ByteSource&>(lent) : source);
   FUZZ_CHECK(cut.status == 0 || cut.status == 1 || (cut.status == 2 && data[3] != 0));
   if (pauses && pause == kelpalog::ByteSource::Pause::kIdle) return 0;
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/input/mapped_file.h"
+
 namespace kelpalog {
 
 // An input that cannot be read, or read further: missing, unreadable, a directory, a damaged
@@ -47,6 +49,11 @@ class ByteSource {
   // (a file's modification time, a compressed file's own); nullopt for a pipe. Asked once, when
   // the input is opened: the year of its stamps is anchored there.
   virtual std::optional<std::int64_t> LastWritten() const { return std::nullopt; }
+
+  // The whole input in place, from its first byte, when the source can lend it so (a regular
+  // file mapped into memory): the walk then reads it there and never calls Read. Null when it
+  // cannot. Asked once, before the walk reads anything.
+  virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
 };
 
 }  // namespace kelpalog

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/input/decoders/stream_decoder.h"
+#include "cli/input/mapped_file.h"
 #include "cli/input/read_ahead_source.h"
 
 namespace kelpalog {
@@ -35,6 +36,8 @@ class ReplaySource final : public ByteSource {
   Pause WhyNoBytes() const override { return raw_->WhyNoBytes(); }
   bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
   std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
+  // A mapping lends the input from its first byte, the peeked ones included.
+  std::unique_ptr<MappedFile> Map() override { return replayed_ == 0 ? raw_->Map() : nullptr; }
 
  private:
   std::vector<unsigned char> peeked_;

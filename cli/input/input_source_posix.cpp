@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/input/input_source.h"
+#include "cli/input/mapped_file.h"
 
 namespace kelpalog {
 namespace {
@@ -56,6 +57,9 @@ class FdSource final : public ByteSource {
   std::uint64_t SizeHint() const override { return regular_ ? size_ : 0; }
   bool ReadsWithoutWaiting() const override { return regular_; }
   std::optional<std::int64_t> LastWritten() const override { return modified_; }
+  // A regular file's bytes are walked where the page cache holds them, which spares copying
+  // each byte in; a pipe's can only be read.
+  std::unique_ptr<MappedFile> Map() override { return regular_ ? MapFile(fd_, size_) : nullptr; }
 
  private:
   [[noreturn]] void Shrank() const {

@@ -98,12 +98,13 @@ bool ReadableAsLog(InputWalk& walk, std::string_view input_name, bool force, Rep
 }
 
 int RunPipeline(const Options& options, std::span<const unsigned char> bytes_with_trailing_nul,
-                Output& out, Reporter& reporter, std::size_t max_read) {
+                Output& out, Reporter& reporter, std::size_t max_read, bool lent) {
   if (bytes_with_trailing_nul.empty() || bytes_with_trailing_nul.back() != 0) {
     throw std::invalid_argument("RunPipeline: the bytes must end with a NUL");
   }
   LogReader reader(options, ChosenFormat(options, false), out, reporter);
-  MemorySource source(bytes_with_trailing_nul.first(bytes_with_trailing_nul.size() - 1), max_read);
+  MemorySource source(bytes_with_trailing_nul.first(bytes_with_trailing_nul.size() - 1), max_read,
+                      lent);
   const InputResult result = reader.Read("input", source);
   reader.Finish();
   return result == InputResult::kRefused ? kStatusRefused : 0;

@@ -61,10 +61,11 @@ bool ReadableAsLog(InputWalk& walk, std::string_view input_name, bool force, Rep
 
 // The whole reader on one in-memory input, as the program runs it on one file: for tests and
 // fuzzing. `bytes_with_trailing_nul` ends with a NUL that is not part of the input, which is
-// handed to the reader at most `max_read` bytes at a time. Unset options.today and options.zone
-// are taken from the system. Returns the exit status: 0, or 1 when the input was refused.
-// Throws what the output throws.
+// handed to the reader at most `max_read` bytes at a time, or `lent` in place as a mapped file
+// is. Unset options.today and options.zone are taken from the system. Returns the exit status:
+// 0, or 1 when the input was refused. Throws what the output throws.
 int RunPipeline(const Options& options, std::span<const unsigned char> bytes_with_trailing_nul,
-                Output& out, Reporter& reporter, std::size_t max_read = SIZE_MAX);
+                Output& out, Reporter& reporter, std::size_t max_read = SIZE_MAX,
+                bool lent = false);
 
 }  // namespace kelpalog

@@ -78,25 +78,26 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
       reading_choice_(Anchored(settings, source)),
       reading_(reading_choice_),
-      window_(name_, source, settings.options, walks_on_threads_, settings.window_bytes, *this) {}
+      window_(MakeTextWindow(name_, source, settings.options, walks_on_threads_,
+                             settings.window_bytes, *this)) {}
 
 bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
-    const std::size_t text_bytes = window_.FindNul(pos_) - pos_;
+    const std::size_t text_bytes = window_->FindNul(pos_) - pos_;
     const std::string_view block(reinterpret_cast<const char*>(At(pos_)),
                                  std::min(text_bytes, kRecognitionBlock));
     // A followed input is waited for until its start passes or its whole block is there. One
     // with no records yet is waited for in silence, as tail -F waits on an empty file.
     const bool whole_block = text_bytes >= kRecognitionBlock ||
-                             window_.FindNul(pos_) < window_.End() || window_.Ended() ||
-                             window_.Failed();
-    if (window_.Idle() && !waiting_told_ && !whole_block && !ReadsAsEmptyLog(block)) {
+                             window_->FindNul(pos_) < window_->End() || window_->Ended() ||
+                             window_->Failed();
+    if (window_->Idle() && !waiting_told_ && !whole_block && !ReadsAsEmptyLog(block)) {
       reporter_.Note(name_ + ": waiting for more text to tell whether it is a Kelpa log");
       waiting_told_ = true;
     }
     // A start that passes is enough: more text after it cannot make it fail.
-    if (whole_block || (pos_ < window_.End() && kelpa::TestBlock(At(pos_)))) {
+    if (whole_block || (pos_ < window_->End() && kelpa::TestBlock(At(pos_)))) {
       bool looks_like_log;
       if (text_bytes <= kRecognitionBlock) {
         looks_like_log = kelpa::TestBlock(At(pos_));
@@ -107,24 +108,24 @@ bool InputWalk::LooksLikeLog() {
       }
       // An input that failed before its start could be told is reported as failed (a damaged
       // archive), not as some other kind of file.
-      if (!looks_like_log && window_.Failed()) std::rethrow_exception(window_.TakeFailure());
+      if (!looks_like_log && window_->Failed()) std::rethrow_exception(window_->TakeFailure());
       // An empty log, or one that has no records yet (a log just rotated), is a log of no items.
       return looks_like_log || ReadsAsEmptyLog(block);
     }
-    window_.Fill();
+    window_->Fill();
   }
 }
 
 // Passes over NUL bytes from pos_, counting them into the run to be noted; the NUL of ours
 // between two files of a followed input is not counted.
 void InputWalk::SkipNuls() {
-  while (pos_ < window_.End() && window_.Byte(pos_) == 0) {
-    if (pos_ != window_.RestartNul()) {
+  while (pos_ < window_->End() && window_->Byte(pos_) == 0) {
+    if (pos_ != window_->RestartNul()) {
       if (nul_run_length_ == 0) nul_run_start_ = Offset(pos_);
       ++nul_run_length_;
     } else {
       NoteNulRun();
-      window_.PassedRestartNul();
+      window_->PassedRestartNul();
       first_text_ = true;
     }
     ++pos_;
@@ -152,8 +153,8 @@ std::size_t InputWalk::KeepFrom() const {
 // when neither call finds one. The walk then calls from there, and the window lets go of the
 // bytes before it: a long stretch without records is read exactly in bounded memory.
 bool InputWalk::PassOverTextWithoutRecords() {
-  if (phase_ != Phase::kInText || window_.End() < pos_ + 3) return false;
-  const std::size_t judged = window_.End() - 2;  // a byte from here on may yet start a record
+  if (phase_ != Phase::kInText || window_->End() < pos_ + 3) return false;
+  const std::size_t judged = window_->End() - 2;  // a byte from here on may yet start a record
   if (HasDirectionLetter(At(pos_ + 1))) return false;
   for (std::size_t p = pos_ + 1; p < judged; ++p) {
     const void* separator = std::memchr(At(p), kSeparator, judged - p);
@@ -163,7 +164,7 @@ bool InputWalk::PassOverTextWithoutRecords() {
   }
   std::size_t line_feed = judged;  // the last one in [pos_, judged), or judged when none is
   for (std::size_t p = judged; p > pos_;) {
-    if (window_.Byte(--p) == kelpa::kLineFeed) {
+    if (window_->Byte(--p) == kelpa::kLineFeed) {
       line_feed = p;
       break;
     }
@@ -220,13 +221,13 @@ void InputWalk::Arrived(std::size_t from, std::size_t first_nul, bool read_ahead
     reading_.Reanchor(Now());
   }
   if (phase_ == Phase::kInText && nul_at_ == from) {
-    nul_at_ = first_nul == TextWindow::kNotSearched ? window_.FindNul(from) : first_nul;
+    nul_at_ = first_nul == TextWindow::kNotSearched ? window_->FindNul(from) : first_nul;
   }
 }
 
 void InputWalk::StartText() {
   NoteNulRun();
-  while (window_.End() - pos_ < 3 && window_.Fill()) {
+  while (window_->End() - pos_ < 3 && window_->Fill()) {
   }
   if (StartsWithRecord(At(pos_))) {
     reporter_.Note(name_ + ": offset " + std::to_string(Offset(pos_)) +
@@ -237,14 +238,14 @@ void InputWalk::StartText() {
   phase_ = Phase::kInText;
   text_start_ = pos_;
   text_start_known_ = true;
-  nul_at_ = window_.FindNul(pos_);
+  nul_at_ = window_->FindNul(pos_);
   state_ = {};
   memo_.Forget();
   parallel_stuck_ = false;
 }
 
 void InputWalk::EndText() {
-  if (nul_at_ == window_.RestartNul()) NoteCutRecord();
+  if (nul_at_ == window_->RestartNul()) NoteCutRecord();
   phase_ = Phase::kBetweenTexts;
   pos_ = nul_at_;
 }
@@ -254,9 +255,9 @@ void InputWalk::EndText() {
 // second into the copy, after the last read.
 void InputWalk::NoteCutRecord() {
   for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
-    const unsigned char direction = window_.Byte(at + 2);
-    if (window_.Byte(at) != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
-    const std::uint64_t offset = window_.RestartOffset() - (window_.RestartNul() - at);
+    const unsigned char direction = window_->Byte(at + 2);
+    if (window_->Byte(at) != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
+    const std::uint64_t offset = window_->RestartOffset() - (window_->RestartNul() - at);
     reporter_.Note(name_ + ": offset " + std::to_string(offset) +
                    ": a record was cut short when the file was rotated: its first line was read, "
                    "the rest went with the old text");
@@ -288,15 +289,15 @@ bool InputWalk::Next(kelpa::LogItem& item) {
   for (;;) {
     if (phase_ == Phase::kBetweenTexts) {
       SkipNuls();  // the NUL run the last text ended on
-      if (pos_ == window_.End()) {
-        if (window_.Fill()) continue;
-        if (!window_.Ended() && !window_.Failed())
+      if (pos_ == window_->End()) {
+        if (window_->Fill()) continue;
+        if (!window_->Ended() && !window_->Failed())
           continue;  // a followed input paused between texts
         NoteNulRun();
         nul_notes_.Summarise();
         reporter_.ProgressDone();
         SayWhatTheReadingSaw();
-        if (window_.Failed()) std::rethrow_exception(window_.TakeFailure());
+        if (window_->Failed()) std::rethrow_exception(window_->TakeFailure());
         return false;
       }
       StartText();
@@ -308,7 +309,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
     const bool text_ends = TextEndsInWindow();
     if (next != nullptr &&
-        (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(window_.End())))) {
+        (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(window_->End())))) {
       Saw(item);
       pos_ = static_cast<std::size_t>(next - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
@@ -318,18 +319,18 @@ bool InputWalk::Next(kelpa::LogItem& item) {
       if (Accepts(settings_.options, item)) return true;
       continue;
     }
-    if (next == nullptr && (nul_at_ < window_.End() || window_.Ended())) {
+    if (next == nullptr && (nul_at_ < window_->End() || window_->Ended())) {
       EndText();
       continue;
     }
     // The call read up to the window's end: it is made again once more bytes are there.
-    if (window_.Failed()) {
+    if (window_->Failed()) {
       nul_notes_.Summarise();
       reporter_.ProgressDone();
-      std::rethrow_exception(window_.TakeFailure());
+      std::rethrow_exception(window_->TakeFailure());
     }
     state_.last_search_start = nullptr;
-    window_.Fill();
+    window_->Fill();
   }
 }
 
@@ -345,7 +346,7 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
   for (;;) {
     // Walks on threads over a long stretch of text at hand, else one call at a time.
     if (phase_ == Phase::kInText && !parallel_stuck_) {
-      const std::size_t stretch_end = std::min(nul_at_, window_.End());
+      const std::size_t stretch_end = std::min(nul_at_, window_->End());
       const bool may_grow = !TextEndsInWindow();
       const TextWalk walk{options,     reading_choice_, &watch_,         Offset(pos_),
                           TextStart(), At(pos_),        At(stretch_end), may_grow};
@@ -363,12 +364,12 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         state_ = {};
         if (!stop.provisional) {
           EndText();
-        } else if (window_.Failed()) {
+        } else if (window_->Failed()) {
           nul_notes_.Summarise();
           reporter_.ProgressDone();
-          std::rethrow_exception(window_.TakeFailure());
+          std::rethrow_exception(window_->TakeFailure());
         } else {
-          window_.Fill();
+          window_->Fill();
         }
         continue;
       }

@@ -61,7 +61,7 @@ class InputWalk final : private WindowUser {
   void WalkAll(ItemSink& sink, Output& out);
 
   // Called before each read from the source, which may block: what is written so far goes out.
-  void FlushBeforeReads(Output* out) { window_.FlushBeforeReads(out); }
+  void FlushBeforeReads(Output* out) { window_->FlushBeforeReads(out); }
 
  private:
   enum class Phase { kBetweenTexts, kInText };
@@ -78,11 +78,11 @@ class InputWalk final : private WindowUser {
   void EndText();
   void NoteCutRecord();
   void NoteNulRun();
-  std::uint64_t Offset(std::size_t index) const { return window_.Offset(index); }
-  kelpa::TextPos At(std::size_t index) const { return window_.At(index); }
+  std::uint64_t Offset(std::size_t index) const { return window_->Offset(index); }
+  kelpa::TextPos At(std::size_t index) const { return window_->At(index); }
   kelpa::TextPos TextStart() const { return At(text_start_known_ ? text_start_ : 0); }
   bool TextEndsInWindow() const {
-    return nul_at_ < window_.End() || window_.Ended() || window_.Idle();
+    return nul_at_ < window_->End() || window_->Ended() || window_->Idle();
   }
   void ReportProgress(std::size_t index);  // the walk has come to the window's byte `index`
   void SayWhatTheReadingSaw();
@@ -118,7 +118,7 @@ class InputWalk final : private WindowUser {
   kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;
 
-  TextWindow window_;  // last: its reads ahead are done before the members above go
+  std::unique_ptr<TextWindow> window_;  // last: its reads ahead end before the members above go
 };
 
 }  // namespace kelpalog

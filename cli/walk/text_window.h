@@ -3,12 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "cli/base/output.h"
-#include "cli/base/worker_thread.h"
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
 #include "records/get_item.h"
@@ -42,27 +41,30 @@ class WindowUser {
   ~WindowUser() = default;
 };
 
-// A window of an input's bytes that its source fills as the walk over it goes: bytes [0, End())
-// then a NUL that is not the input's. Moves the bytes still needed to the front, or grows as far
-// as its share of the memory bound allows, and for walks on threads reads the next bytes ahead
-// on a thread of its own.
+// A window of an input's bytes that grows as the walk over it goes: bytes [0, End()) then a NUL
+// that is not the input's. How the bytes get there is the kind's own: copied in from the source
+// (CopiedWindow), or lent where the page cache holds them (MappedWindow). Either holds no more
+// than its share of the memory bound at once.
 class TextWindow {
  public:
   static constexpr std::size_t kNotSearched = SIZE_MAX;
 
-  TextWindow(const std::string& name, ByteSource& source, const Options& options, bool reads_ahead,
-             std::size_t window_bytes, WindowUser& user);
+  virtual ~TextWindow() = default;
+  TextWindow(const TextWindow&) = delete;
+  TextWindow& operator=(const TextWindow&) = delete;
 
-  // Reads more of the input after the window's bytes. False when none came: at the input's end,
-  // after a failure of the source (kept for when the walk needs the bytes), or when a followed
-  // input paused.
-  bool Fill();
+  // Makes more of the input follow the window's bytes. False when none came: at the input's
+  // end, after a failure of the source (kept for when the walk needs the bytes), or when a
+  // followed input paused.
+  virtual bool Fill() = 0;
+
+  // The first NUL from `from` on, or End().
+  virtual std::size_t FindNul(std::size_t from);
 
   std::size_t End() const { return end_; }
-  kelpa::TextPos At(std::size_t index) const { return buffer_.data() + index; }
-  unsigned char Byte(std::size_t index) const { return buffer_[index]; }
-  std::uint64_t Offset(std::size_t index) const { return buffer_offset_ + index; }
-  std::size_t FindNul(std::size_t from) const;
+  kelpa::TextPos At(std::size_t index) const { return base_ + index; }
+  unsigned char Byte(std::size_t index) const { return base_[index]; }
+  std::uint64_t Offset(std::size_t index) const { return base_offset_ + index; }
 
   bool Ended() const { return ended_; }  // the source has no more bytes
   bool Idle() const { return idle_; }    // a followed input has not grown for a while
@@ -78,52 +80,34 @@ class TextWindow {
   // Called before each read from the source, which may block: what is written so far goes out.
   void FlushBeforeReads(Output* out) { flush_before_reads_ = out; }
 
- private:
-  bool NoBytes(ByteSource::Pause why);
-  void Took(std::size_t got, std::size_t first_nul, bool read_ahead);
-  void StartReadAhead();
-  void ReadAhead();
-  bool TakeReadAhead();
-  bool MakeRoom(std::size_t room);
-  bool MakeRoomAtBound(std::size_t room);
+ protected:
+  TextWindow(const std::string& name, const Options& options, WindowUser& user)
+      : name_(name), options_(options), user_(user) {}
+
+  // A call reads further ahead than the window may grow: the items before it are out, and the
+  // walk ends here rather than take more memory than it was given.
   bool StopAtBound();
-  void Move(std::size_t keep_from, std::vector<unsigned char>& into);
 
   std::string name_;
-  ByteSource& source_;
   const Options& options_;
   WindowUser& user_;
   Output* flush_before_reads_ = nullptr;
 
-  std::vector<unsigned char> buffer_;  // the window: bytes [0, end_), then a NUL
+  const unsigned char* base_ = nullptr;  // byte 0 of the window
   std::size_t end_ = 0;
-  std::uint64_t buffer_offset_ = 0;  // the input offset of buffer_[0] (wraps after a restart)
-  bool reads_ahead_;
-  std::size_t window_limit_;  // the most buffer_ and spare_ may take together
-  std::size_t read_size_;     // how much one read asks for
-
-  // The bytes that come after the window, read into spare_ (from ahead_at_) on the reads_
-  // thread while the window is walked, or what that read met instead; the next Fill takes them.
-  // While `pending`, spare_ and the rest are the reads_ thread's.
-  struct BytesAhead {
-    bool pending = false;
-    std::size_t got = 0;
-    std::size_t first_nul = 0;  // among the bytes got; `got` when none is
-    ByteSource::Pause pause = ByteSource::Pause::kEnd;
-    std::exception_ptr failure;
-  };
-  std::vector<unsigned char> spare_;
-  std::size_t ahead_at_;  // where in spare_ the bytes read ahead go
-  BytesAhead ahead_;
-
+  std::uint64_t base_offset_ = 0;  // the input offset of byte 0 (wraps after a restart)
   std::size_t restart_nul_ = SIZE_MAX;
   std::uint64_t restart_offset_ = 0;
-
   bool ended_ = false;
   bool idle_ = false;
   std::exception_ptr failure_;
-
-  WorkerThread reads_;  // last: it is done with the members above before they go
 };
+
+// The window for `source`: its bytes in place when it lends them, else copied in. For walks on
+// threads (`reads_ahead`) the next bytes are made ready on a thread of their own while the
+// window is walked. The window may take `window_bytes` at once.
+std::unique_ptr<TextWindow> MakeTextWindow(const std::string& name, ByteSource& source,
+                                           const Options& options, bool reads_ahead,
+                                           std::size_t window_bytes, WindowUser& user);
 
 }  // namespace kelpalog

@@ -1,7 +1,8 @@
 // kelpalog reads an input a window at a time and walks a long text on several threads, each from
 // the start of a segment, splicing their outputs: whatever the input, where its reads end, the
-// segment size, the overlap and the options, the bytes written, the notes and the exit status
-// must be those of one walk of the whole input on one thread.
+// segment size, the overlap and the options, and whether its bytes are copied in or lent in place
+// as a mapped file's are, the bytes written, the notes and the exit status must be those of one
+// walk of the whole input on one thread.
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,15 @@ struct RunResult {
   std::vector<std::string> notes;
 };
 
-RunResult RunOn(const std::string& input, const Options& options, std::size_t max_read = SIZE_MAX) {
+RunResult RunOn(const std::string& input, const Options& options, std::size_t max_read = SIZE_MAX,
+                bool lent = false) {
   std::string bytes = input;
   bytes.push_back('\0');
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   StringOutput out;
   RecordingReporter reporter;
-  const int status = RunPipeline(options, std::span(data, bytes.size()), out, reporter, max_read);
+  const int status =
+      RunPipeline(options, std::span(data, bytes.size()), out, reporter, max_read, lent);
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
@@ -196,10 +199,12 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         options.read_bytes = i % 2 == 0 ? Options{}.read_bytes : 64;
         options.segment_bytes = split.segment_bytes;
         options.overlap_bytes = split.overlap_bytes;
-        const RunResult run = RunOn(input.bytes, options, split.max_read);
+        // Every third split lends the input in place, as a mapped file is.
+        const bool lent = i % 3 == 2;
+        const RunResult run = RunOn(input.bytes, options, split.max_read, lent);
         SCOPED_TRACE(
             input.name + (filtered ? ", filtered" : "") + (variant == 2 ? ", own reading" : "") +
-            ", jobs " + std::to_string(split.jobs) + ", segment " +
+            (lent ? ", lent" : "") + ", jobs " + std::to_string(split.jobs) + ", segment " +
             std::to_string(split.segment_bytes) + ", overlap " +
             std::to_string(split.overlap_bytes) + ", reads of " + std::to_string(split.max_read));
         EXPECT_EQ(run.status, expected.status);

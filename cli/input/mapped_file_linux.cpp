@@ -1,0 +1,90 @@
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "cli/input/lost_pages_guard.h"
+#include "cli/input/mapped_file.h"
+
+namespace kelpalog {
+namespace {
+
+// Pages behind the walk are let go in steps this large: each step is one system call.
+constexpr std::size_t kReleaseStep = 4 << 20;
+
+class LinuxMappedFile final : public MappedFile {
+ public:
+  LinuxMappedFile(int fd, unsigned char* base, std::size_t size, std::size_t length,
+                  std::size_t page, int slot)
+      : fd_(fd), base_(base), size_(size), length_(length), page_(page), slot_(slot) {}
+
+  ~LinuxMappedFile() override {
+    UnguardMapping(slot_);
+    ::munmap(base_, length_);
+  }
+
+  LinuxMappedFile(const LinuxMappedFile&) = delete;
+  LinuxMappedFile& operator=(const LinuxMappedFile&) = delete;
+
+  unsigned char* Data() const override { return base_; }
+  std::size_t Size() const override { return size_; }
+
+  // Mapped pages count as the program's memory while they are mapped in: without this, a walk
+  // over a large file would seem to hold all of it.
+  void Release(std::size_t to) override {
+    const std::size_t page_end = to / page_ * page_;
+    if (page_end < released_ + kReleaseStep) return;
+    ::madvise(base_ + released_, page_end - released_, MADV_DONTNEED);
+    released_ = page_end;
+  }
+
+  std::optional<std::uint64_t> Shrunk() const override {
+    std::uint64_t end = std::min<std::uint64_t>(FirstLostByte(slot_), size_);
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < end) {
+      end = static_cast<std::uint64_t>(status.st_size);
+    }
+    if (end == size_) return std::nullopt;
+    return end;
+  }
+
+ private:
+  int fd_;
+  unsigned char* base_;
+  std::size_t size_;
+  std::size_t length_;
+  std::size_t page_;
+  int slot_;
+  std::size_t released_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<MappedFile> MapFile(int fd, std::uint64_t size) {
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (page_size <= 0 || size == 0 || size > SIZE_MAX / 2) return nullptr;
+  const auto page = static_cast<std::size_t>(page_size);
+  const std::size_t file_length = (static_cast<std::size_t>(size) + page - 1) / page * page;
+  // A page of zeros after the file's pages: the NUL after its bytes, even when they fill their
+  // last page.
+  const std::size_t length = file_length + page;
+  void* zeros = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (zeros == MAP_FAILED) return nullptr;
+  auto* base = static_cast<unsigned char*>(zeros);
+  if (::mmap(base, file_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_NORESERVE, fd,
+             0) == MAP_FAILED) {
+    ::munmap(base, length);
+    return nullptr;
+  }
+  const int slot = GuardMapping(base, length);
+  if (slot < 0) {
+    ::munmap(base, length);
+    return nullptr;
+  }
+  return std::make_unique<LinuxMappedFile>(fd, base, static_cast<std::size_t>(size), length, page,
+                                           slot);
+}
+
+}  // namespace kelpalog
