@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,9 @@ int GuardMapping(unsigned char* begin, std::size_t length);
 
 // Ends the guard of slot `slot`, before the mapping goes.
 void UnguardMapping(int slot);
+
+// Set once the mapping of slot `slot` has lost pages, before they read as zeros.
+const std::atomic<bool>& LostBytes(int slot);
 
 // The first byte replaced in slot `slot`'s mapping, as an offset from its beginning; SIZE_MAX
 // when none was.

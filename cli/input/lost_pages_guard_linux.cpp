@@ -17,6 +17,7 @@ struct Slot {
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};
   std::atomic<std::uintptr_t> first_lost{UINTPTR_MAX};  // an offset from begin
+  std::atomic<bool> lost{false};
 };
 
 Slot slots[kMostGuarded];
@@ -35,6 +36,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
     if (begin == 0 || address < begin || address >= end) continue;
     // From the faulting page on: the pages after it are past the file's new end too.
     const std::uintptr_t page = address & ~(page_size - 1);
+    // Told before the zeros are there: a walk that reads them has been told.
+    slot.lost.store(true);
     void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros == MAP_FAILED) break;
@@ -75,6 +78,7 @@ int GuardMapping(unsigned char* begin, std::size_t length) {
     bool expected = false;
     if (!slots[i].taken.compare_exchange_strong(expected, true)) continue;
     slots[i].first_lost.store(UINTPTR_MAX, std::memory_order_relaxed);
+    slots[i].lost.store(false, std::memory_order_relaxed);
     slots[i].end.store(reinterpret_cast<std::uintptr_t>(begin) + length, std::memory_order_release);
     slots[i].begin.store(reinterpret_cast<std::uintptr_t>(begin), std::memory_order_release);
     return static_cast<int>(i);
@@ -87,6 +91,10 @@ void UnguardMapping(int slot) {
   guarded.begin.store(0, std::memory_order_release);
   guarded.end.store(0, std::memory_order_release);
   guarded.taken.store(false, std::memory_order_release);
+}
+
+const std::atomic<bool>& LostBytes(int slot) {
+  return slots[slot].lost;
 }
 
 std::size_t FirstLostByte(int slot) {

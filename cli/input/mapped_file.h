@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,10 @@ class MappedFile {
 
   // The bytes before `to` will not be read again: the memory that holds them may go.
   virtual void Release(std::size_t to) = 0;
+
+  // Set once pages were lost, before any read of them gives zeros: a walk that has read bytes
+  // since it was clear can trust them. Null when the bytes cannot be lost.
+  virtual const std::atomic<bool>* LostBytes() const = 0;
 
   // Where the file now ends, when it has lost bytes that were mapped: the size it has now, or
   // the first page read after it shrank, whichever comes first.

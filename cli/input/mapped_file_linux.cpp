@@ -39,6 +39,8 @@ class LinuxMappedFile final : public MappedFile {
     released_ = page_end;
   }
 
+  const std::atomic<bool>* LostBytes() const override { return &kelpalog::LostBytes(slot_); }
+
   std::optional<std::uint64_t> Shrunk() const override {
     std::uint64_t end = std::min<std::uint64_t>(FirstLostByte(slot_), size_);
     struct stat status {};

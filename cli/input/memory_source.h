@@ -21,6 +21,7 @@ class LentBytes final : public MappedFile {
   unsigned char* Data() const override { return copy_.data(); }
   std::size_t Size() const override { return copy_.size() - 1; }
   void Release(std::size_t) override {}
+  const std::atomic<bool>* LostBytes() const override { return nullptr; }
   std::optional<std::uint64_t> Shrunk() const override { return std::nullopt; }
 
  private:

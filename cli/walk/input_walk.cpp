@@ -308,7 +308,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
     const TextPos next =
         kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
     const bool text_ends = TextEndsInWindow();
-    if (next != nullptr &&
+    if (next != nullptr && !ReadLostBytes() &&
         (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(window_->End())))) {
       Saw(item);
       pos_ = static_cast<std::size_t>(next - At(0));
@@ -348,8 +348,8 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     if (phase_ == Phase::kInText && !parallel_stuck_) {
       const std::size_t stretch_end = std::min(nul_at_, window_->End());
       const bool may_grow = !TextEndsInWindow();
-      const TextWalk walk{options,     reading_choice_, &watch_,         Offset(pos_),
-                          TextStart(), At(pos_),        At(stretch_end), may_grow};
+      const TextWalk walk{options,  reading_choice_, &watch_,  Offset(pos_),        TextStart(),
+                          At(pos_), At(stretch_end), may_grow, window_->LostBytes()};
       // The stretch ends before the text's first NUL: it holds none.
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)

@@ -84,6 +84,12 @@ class InputWalk final : private WindowUser {
   bool TextEndsInWindow() const {
     return nul_at_ < window_->End() || window_->Ended() || window_->Idle();
   }
+  // Whether bytes of the window were lost (a mapped file that shrank): a call that ends now may
+  // have read zeros for them, and is not taken.
+  bool ReadLostBytes() const {
+    const std::atomic<bool>* lost = window_->LostBytes();
+    return lost != nullptr && lost->load(std::memory_order_acquire);
+  }
   void ReportProgress(std::size_t index);  // the walk has come to the window's byte `index`
   void SayWhatTheReadingSaw();
   // The call at pos_ found a record, whatever the filters make of it.

@@ -30,13 +30,14 @@ MappedWindow::MappedWindow(const std::string& name, std::unique_ptr<MappedFile> 
                  : options.read_bytes)),
       hidden_(data_[0]) {
   base_ = data_;
+  lost_ = file_->LostBytes();
   data_[0] = 0;
 }
 
 bool MappedWindow::Fill() {
   if (failure_) return false;
   if (ended_) {
-    Shrank(end_);  // lost bytes read as the text's end: the walk is told it was cut short
+    Shrank();  // lost bytes read as the text's end: the walk is told it was cut short
     return false;
   }
   const std::size_t keep_from = std::min(user_.KeepFrom(), end_);
@@ -47,7 +48,7 @@ bool MappedWindow::Fill() {
     held = end_ - std::min(user_.KeepFrom(), end_);
   }
   if (held >= window_limit_) return StopAtBound();
-  if (Shrank(end_)) return false;
+  if (Shrank()) return false;
 
   const std::size_t from = end_;
   const std::size_t to = std::min(size_, from + std::min(stretch_, window_limit_ - held));
@@ -58,7 +59,7 @@ bool MappedWindow::Fill() {
   data_[to] = 0;
   end_ = to;
   ended_ = to == size_;
-  if (first_nul != kNotSearched && first_nul < to && Shrank(from)) first_nul = end_;
+  if (first_nul != kNotSearched && first_nul < to && Shrank()) first_nul = end_;
   user_.Arrived(from, first_nul, first_nul != kNotSearched);
   StartSearchAhead();
   return end_ > from;
@@ -91,14 +92,14 @@ void MappedWindow::StartSearchAhead() {
 std::size_t MappedWindow::FindNul(std::size_t from) {
   const std::size_t nul = TextWindow::FindNul(from);
   // NUL bytes are rare in a log: each one found is a moment to ask whether the file lost bytes.
-  if (nul < end_ && Shrank(from)) return end_;
+  if (nul < end_ && Shrank()) return end_;
   return nul;
 }
 
-// When the file has shrunk, the window ends at its new end (or at `floor`, where the walk has
-// come, if that is later: the bytes before were read before they were lost) and fails as a file
-// that shrank while it was read. True then.
-bool MappedWindow::Shrank(std::size_t floor) {
+// When the file has shrunk, the window ends at its new end (or where the walk has come, if that
+// is later: the calls before were made before the bytes were lost) and fails as a file that
+// shrank while it was read. True then.
+bool MappedWindow::Shrank() {
   if (failure_) return true;
   const std::optional<std::uint64_t> now_ends = file_->Shrunk();
   if (!now_ends) return false;
@@ -107,7 +108,7 @@ bool MappedWindow::Shrank(std::size_t floor) {
     ahead_.pending = false;
   }
   const std::size_t at =
-      std::clamp(static_cast<std::size_t>(*now_ends), std::min(floor, end_), end_);
+      std::clamp(static_cast<std::size_t>(*now_ends), std::min(user_.Position(), end_), end_);
   data_[at] = 0;
   end_ = at;
   ended_ = false;

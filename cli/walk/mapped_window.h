@@ -31,7 +31,7 @@ class MappedWindow final : public TextWindow {
  private:
   std::size_t TakeSearchAhead(std::size_t from, std::size_t to);
   void StartSearchAhead();
-  bool Shrank(std::size_t floor);
+  bool Shrank();
 
   std::unique_ptr<MappedFile> file_;
   unsigned char* data_;

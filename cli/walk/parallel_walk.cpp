@@ -113,8 +113,9 @@ TextPos Terminator(TextPos pos) {
 }
 
 // Whether a call's result may still change: it read up to the NUL that ends the bytes at hand
-// of a text that may grow.
+// of a text that may grow, or it may have read lost bytes.
 bool Provisional(const TextWalk& walk, TextPos next, const kelpa::SearchMemo& memo) {
+  if (walk.lost_bytes != nullptr && walk.lost_bytes->load(std::memory_order_acquire)) return true;
   return walk.may_grow &&
          (next == nullptr || memo.reach >= reinterpret_cast<std::uintptr_t>(walk.input_end));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "cli/base/output.h"
@@ -25,6 +26,9 @@ struct TextWalk {
   // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
   // it is not taken.
   bool may_grow = false;
+  // Set once bytes of the text were lost (a mapped file that shrank): no call that ends after it
+  // is set is taken, since it may have read zeros for them. Null when bytes cannot be lost.
+  const std::atomic<bool>* lost_bytes = nullptr;
 };
 
 // Where a walk stopped: on the text's terminator, or at the first call that read up to the NUL

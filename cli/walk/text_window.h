@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -66,6 +67,10 @@ class TextWindow {
   unsigned char Byte(std::size_t index) const { return base_[index]; }
   std::uint64_t Offset(std::size_t index) const { return base_offset_ + index; }
 
+  // Set once bytes handed out were lost (a mapped file that shrank): a call that ends after it
+  // is set may have read zeros for them. Null when bytes cannot be lost.
+  const std::atomic<bool>* LostBytes() const { return lost_; }
+
   bool Ended() const { return ended_; }  // the source has no more bytes
   bool Idle() const { return idle_; }    // a followed input has not grown for a while
   bool Failed() const { return static_cast<bool>(failure_); }
@@ -101,6 +106,7 @@ class TextWindow {
   bool ended_ = false;
   bool idle_ = false;
   std::exception_ptr failure_;
+  const std::atomic<bool>* lost_ = nullptr;
 };
 
 // The window for `source`: its bytes in place when it lends them, else copied in. For walks on

@@ -57,6 +57,13 @@ def record(i):
 
 
 def shrink():
+    # One thread copies the file in; threads walk it where it is mapped, and its lost pages read as
+    # NUL bytes.
+    for jobs in ("1", "2"):
+        shrink_under(jobs)
+
+
+def shrink_under(jobs):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "mail.log")
         block = b"".join(record(i) for i in range(2000))
@@ -64,18 +71,18 @@ def shrink():
             log.write(OPENING)
             for _ in range(200):  # about 30 MiB: far more than a pipe and the output buffer hold
                 log.write(block)
-        whole = subprocess.run(RUNNER + [BINARY, "--jobs", "1"] + PIN + [path], capture_output=True)
-        check(whole.returncode == 0, "shrink: the whole log reads")
-        program = subprocess.Popen(RUNNER + [BINARY, "--jobs", "1"] + PIN + [path], stdout=subprocess.PIPE,
+        whole = subprocess.run(RUNNER + [BINARY, "--jobs", jobs] + PIN + [path], capture_output=True)
+        check(whole.returncode == 0, "shrink, jobs %s: the whole log reads" % jobs)
+        program = subprocess.Popen(RUNNER + [BINARY, "--jobs", jobs] + PIN + [path], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         first = os.read(program.stdout.fileno(), 1)  # it runs, and soon waits on the full pipe
         os.truncate(path, 1000)
         rest, errors = program.communicate(timeout=60)
         out = first + rest
-        check(program.returncode == 2, "shrink: status 2, got %d" % program.returncode)
-        check(b"mail.log: the file shrank while it was read" in errors, "shrink: message: %r" % errors)
-        check(out.endswith(b"\n") and whole.stdout.startswith(out), "shrink: whole lines of a whole read")
-        check(out.count(b"\n") > 100, "shrink: the items before were written")
+        check(program.returncode == 2, "shrink, jobs %s: status 2, got %d" % (jobs, program.returncode))
+        check(b"mail.log: the file shrank while it was read" in errors, "shrink, jobs %s: message: %r" % (jobs, errors))
+        check(out.endswith(b"\n") and whole.stdout.startswith(out), "shrink, jobs %s: whole lines of a whole read" % jobs)
+        check(out.count(b"\n") > 100, "shrink, jobs %s: the items before were written" % jobs)
 
 
 def append_in_pieces(path, data, generator):
