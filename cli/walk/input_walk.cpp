@@ -211,6 +211,7 @@ void InputWalk::Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) 
   state_.last_search_start = nullptr;
   pos_ -= by;
   nul_at_ -= std::min(nul_at_, by);
+  if (nul_unknown_from_ != SIZE_MAX) nul_unknown_from_ -= std::min(nul_unknown_from_, by);
   if (text_start_known_ && text_start_ < by) text_start_known_ = false;
   text_start_ -= std::min(text_start_, by);
 }
@@ -220,9 +221,20 @@ void InputWalk::Arrived(std::size_t from, std::size_t first_nul, bool read_ahead
   if (!read_ahead && settings_.options.follow && !settings_.options.today) {
     reading_.Reanchor(Now());
   }
-  if (phase_ == Phase::kInText && nul_at_ == from) {
+  if (phase_ != Phase::kInText || nul_at_ != from) return;
+  if (first_nul == TextWindow::kNotLookedFor) {
+    if (nul_unknown_from_ == SIZE_MAX) nul_unknown_from_ = from;
+    nul_at_ = window_->End();
+  } else {
     nul_at_ = first_nul == TextWindow::kNotSearched ? window_->FindNul(from) : first_nul;
   }
+}
+
+// The walk needs to know where the text ends in the window: a call found no record.
+void InputWalk::LookForNul() {
+  if (nul_unknown_from_ == SIZE_MAX) return;
+  nul_at_ = window_->FindNul(std::max(nul_unknown_from_, pos_));
+  nul_unknown_from_ = SIZE_MAX;
 }
 
 void InputWalk::StartText() {
@@ -239,6 +251,7 @@ void InputWalk::StartText() {
   text_start_ = pos_;
   text_start_known_ = true;
   nul_at_ = window_->FindNul(pos_);
+  nul_unknown_from_ = SIZE_MAX;
   state_ = {};
   memo_.Forget();
   parallel_stuck_ = false;
@@ -267,6 +280,10 @@ void InputWalk::NoteCutRecord() {
 
 void InputWalk::NoteNulRun() {
   if (nul_run_length_ == 0) return;
+  if (ReadLostBytes()) {  // the zeros that lost bytes read as, not the file's own NUL bytes
+    nul_run_length_ = 0;
+    return;
+  }
   nul_notes_.Skipped(nul_run_start_, nul_run_length_);
   nul_run_length_ = 0;
 }
@@ -319,6 +336,7 @@ bool InputWalk::Next(kelpa::LogItem& item) {
       if (Accepts(settings_.options, item)) return true;
       continue;
     }
+    if (next == nullptr) LookForNul();
     if (next == nullptr && (nul_at_ < window_->End() || window_->Ended())) {
       EndText();
       continue;
@@ -363,6 +381,9 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         pos_ = stopped;
         state_ = {};
         if (!stop.provisional) {
+          // The walk ended on the text's first NUL, which may not have been looked for.
+          nul_at_ = stopped;
+          nul_unknown_from_ = SIZE_MAX;
           EndText();
         } else if (window_->Failed()) {
           nul_notes_.Summarise();

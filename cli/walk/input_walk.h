@@ -76,6 +76,7 @@ class InputWalk final : private WindowUser {
   void SkipNuls();
   void StartText();
   void EndText();
+  void LookForNul();
   void NoteCutRecord();
   void NoteNulRun();
   std::uint64_t Offset(std::size_t index) const { return window_->Offset(index); }
@@ -109,6 +110,10 @@ class InputWalk final : private WindowUser {
   std::size_t text_start_ = 0;     // the text's first byte, while it is in the window
   bool text_start_known_ = false;  // else the window starts well inside the text
   std::size_t nul_at_ = 0;         // the text's first NUL in the window, or its end
+  // Bytes from here to the window's end have not been looked at for a NUL (SIZE_MAX: all have):
+  // nul_at_ is then the window's end, and only a call that finds no record, which may have met
+  // one, makes the walk look.
+  std::size_t nul_unknown_from_ = SIZE_MAX;
   std::uint64_t nul_run_start_ = 0;
   std::uint64_t nul_run_length_ = 0;
   bool first_text_ = true;

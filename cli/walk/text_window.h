@@ -31,8 +31,9 @@ class WindowUser {
   // `from` is now `shift` bytes away.
   virtual void Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) = 0;
   // Bytes came after those at [0, from); the first NUL among them is at `first_nul` (the
-  // window's end when there is none), or TextWindow::kNotSearched. `read_ahead` when they were
-  // read on the reads' own thread.
+  // window's end when there is none), or TextWindow::kNotSearched (the walk searches them), or
+  // TextWindow::kNotLookedFor (the walk looks for one only when it needs to know). `read_ahead`
+  // when they were read on the reads' own thread.
   virtual void Arrived(std::size_t from, std::size_t first_nul, bool read_ahead) = 0;
   // At the memory bound: lets go of text that cannot hold the record the walk waits on, when
   // there is such. True when the walk moved on.
@@ -49,6 +50,7 @@ class WindowUser {
 class TextWindow {
  public:
   static constexpr std::size_t kNotSearched = SIZE_MAX;
+  static constexpr std::size_t kNotLookedFor = SIZE_MAX - 1;
 
   virtual ~TextWindow() = default;
   TextWindow(const TextWindow&) = delete;
