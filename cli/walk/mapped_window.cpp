@@ -20,7 +20,7 @@ MappedWindow::MappedWindow(const std::string& name, std::unique_ptr<MappedFile> 
       size_(file_->Size()),
       window_limit_(window_bytes),
       // A walk on threads takes several segments at a time, a quarter of the window at most, as
-      // when copied; one thread takes what one read would give.
+      // when copied; one thread takes what one read would give (larger ones measured the same).
       stretch_(std::max<std::size_t>(
           1, reads_ahead
                  ? std::max(options.read_bytes,

@@ -34,11 +34,10 @@ bool TextWindow::StopAtBound() {
 std::unique_ptr<TextWindow> MakeTextWindow(const std::string& name, ByteSource& source,
                                            const Options& options, bool reads_ahead,
                                            std::size_t window_bytes, WindowUser& user) {
-  // A walk on one thread copies its bytes in: read() leaves them in its cache, and walking them
-  // there measured as fast as walking them in place (the page faults and first reads of the
-  // page cache cost what the copy does). Walks on threads take them in place, where the copy
-  // would be made on another processor than the walks'.
-  if (std::unique_ptr<MappedFile> mapping = reads_ahead ? source.Map() : nullptr) {
+  // In place wherever the source lends its bytes: the copy that read() makes costs about a
+  // tenth of a walk's processor time, and on threads it is made on another processor than the
+  // walks'.
+  if (std::unique_ptr<MappedFile> mapping = source.Map()) {
     return std::make_unique<MappedWindow>(name, std::move(mapping), options, reads_ahead,
                                           window_bytes, user);
   }
