@@ -21,6 +21,24 @@ void BufferedOutput::Write(std::string_view bytes) {
   }
 }
 
+void BufferedOutput::WritePieces(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  // As Write does with the pieces joined.
+  if (total > kBufferSize - used_) {
+    Flush();
+    if (total >= kBufferSize) {
+      SendPieces(pieces);
+      return;
+    }
+  }
+  for (const std::string_view piece : pieces) {
+    if (piece.empty()) continue;  // an empty view may hold no pointer, which memcpy must not get
+    std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+  }
+}
+
 void BufferedOutput::Flush() {
   const std::size_t size = used_;
   used_ = 0;  // emptied whether or not the write succeeds: an error ends the run
