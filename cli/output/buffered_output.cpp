@@ -12,6 +12,12 @@ void BufferedOutput::Write(std::string_view bytes) {
     used_ += bytes.size();
     return;
   }
+  WriteAfterFlush(bytes);
+}
+
+// Apart from Write, so that the sends the compiler may inline here leave Write's common case,
+// a copy per line, as short as it was.
+[[gnu::noinline]] void BufferedOutput::WriteAfterFlush(std::string_view bytes) {
   Flush();
   if (bytes.size() < kBufferSize) {
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());

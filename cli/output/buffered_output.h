@@ -31,6 +31,8 @@ class BufferedOutput : public Output {
   }
 
  private:
+  void WriteAfterFlush(std::string_view bytes);
+
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
