@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ class Output {
  public:
   virtual ~Output() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Writes the pieces one after another, as one Write of them joined would: an output that
+  // can send them on as they are copies none of them.
+  virtual void WritePieces(std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) Write(piece);
+  }
   virtual void Flush() {}
 };
 

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "cli/output/buffered_output.h"
 
 namespace kelpalog {
 
-// Buffered writes to a file descriptor. Flush throws ClosedPipe on EPIPE (SIGPIPE must be
-// ignored) and OutputError on other errors.
+// Buffered writes to a file descriptor; pieces that go straight on go in one writev. Flush
+// throws ClosedPipe on EPIPE (SIGPIPE must be ignored) and OutputError on other errors.
 class FdOutput final : public BufferedOutput {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
 
  private:
   void Send(std::string_view bytes) override;
+  void SendPieces(std::span<const std::string_view> pieces) override;
 
   int fd_;
 };

@@ -1,5 +1,7 @@
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -7,17 +9,51 @@
 #include "cli/output/fd_output.h"
 
 namespace kelpalog {
+namespace {
+
+// Throws for the failed write's errno, unless the write is to be made again.
+void FailUnlessInterrupted() {
+  if (errno == EINTR) return;
+  if (errno == EPIPE) throw ClosedPipe();
+  const int error = errno;
+  throw OutputError(std::string("writing the output: ") + std::strerror(error));
+}
+
+}  // namespace
 
 void FdOutput::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EPIPE) {
-      throw ClosedPipe();
-    } else if (errno != EINTR) {
-      const int error = errno;
-      throw OutputError(std::string("writing the output: ") + std::strerror(error));
+    } else {
+      FailUnlessInterrupted();
+    }
+  }
+}
+
+void FdOutput::SendPieces(std::span<const std::string_view> pieces) {
+  constexpr std::size_t kMostPieces = 64;  // well under any system's IOV_MAX
+  iovec vectors[kMostPieces];
+  while (!pieces.empty()) {
+    const std::size_t count = std::min(pieces.size(), kMostPieces);
+    for (std::size_t i = 0; i < count; ++i) {
+      vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+    }
+    const ssize_t result = ::writev(fd_, vectors, static_cast<int>(count));
+    if (result < 0) {
+      FailUnlessInterrupted();
+      continue;
+    }
+    // What was written whole is done with; the rest of a piece written in part goes on alone.
+    auto written = static_cast<std::size_t>(result);
+    while (!pieces.empty() && written >= pieces.front().size()) {
+      written -= pieces.front().size();
+      pieces = pieces.subspan(1);
+    }
+    if (written > 0) {
+      Send(pieces.front().substr(written));
+      pieces = pieces.subspan(1);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/base/block_output.h"
 #include "cli/filter/item_filter.h"
 #include "records/get_item.h"
 
@@ -45,49 +46,10 @@ struct Call {
   std::int32_t time = 0;
 };
 
-// A segment's output: lines gather in a small buffer that stays in the processor's cache and go
-// on to the segment's text in large copies. Copying each line straight into the text, which is
-// too large to stay in the cache, measured slower.
-class StagedOutput final : public Output {
- public:
-  StagedOutput() : stage_(std::make_unique_for_overwrite<char[]>(kStageSize)) {}
-
-  void Write(std::string_view bytes) override {
-    if (bytes.size() > kStageSize - used_) {
-      Flush();
-      if (bytes.size() >= kStageSize) {
-        text.append(bytes);
-        return;
-      }
-    }
-    std::memcpy(stage_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-
-  // Moves what is gathered on to `text`.
-  void Flush() override {
-    text.append(stage_.get(), used_);
-    used_ = 0;
-  }
-
-  // The bytes written so far, gathered ones included.
-  std::size_t size() const { return text.size() + used_; }
-
-  void Clear() {
-    text.clear();
-    used_ = 0;
-  }
-
-  std::string text;  // all that was written, once flushed
-
- private:
-  static constexpr std::size_t kStageSize = 32 * 1024;
-  std::unique_ptr<char[]> stage_;
-  std::size_t used_ = 0;
-};
-
-// One segment's walk. The slot is reused by a later segment once the writer is done with it.
-// Each slot has cache lines of its own: the walks update their slots' vectors and strings on
+// One segment's walk. The slot is reused by a later segment once the writer is done with it,
+// and keeps its output's blocks: lines are written once, into memory already mapped, and the
+// writer hands those blocks on as they are.
+// Each slot has cache lines of its own: the walks update their slots' vectors and outputs on
 // every item, and slots sharing a line would make the threads take it from each other each time.
 struct alignas(64) Segment {
   std::size_t index = 0;
@@ -95,7 +57,7 @@ struct alignas(64) Segment {
   std::vector<Call> calls;   // every call, accepted or not, in the order made
   TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
   bool provisional = false;  // the last call read up to the end of a text that may grow
-  StagedOutput out;
+  BlockOutput out;
   std::unique_ptr<ItemSink> writer;
   std::exception_ptr error;
 };
@@ -120,8 +82,12 @@ bool Provisional(const TextWalk& walk, TextPos next, const kelpa::SearchMemo& me
          (next == nullptr || memo.reach >= reinterpret_cast<std::uintptr_t>(walk.input_end));
 }
 
-std::string_view Between(const std::string& text, std::size_t from, std::size_t to) {
-  return std::string_view(text).substr(from, to - from);
+// Writes a segment's output from offset `from` to offset `to`; `pieces` is room to gather them.
+void WriteBetween(const BlockOutput& segment_out, std::size_t from, std::size_t to, Output& out,
+                  std::vector<std::string_view>& pieces) {
+  pieces.clear();
+  segment_out.Pieces(from, to, pieces);
+  out.WritePieces(pieces);
 }
 
 }  // namespace
@@ -233,7 +199,6 @@ class SegmentWalkers {
       slot.error = nullptr;
       try {
         Walk(k, slot);
-        slot.out.Flush();
       } catch (...) {
         slot.error = std::current_exception();
       }
@@ -314,7 +279,7 @@ class SegmentWalkers {
   const unsigned threads_wanted_;
   std::vector<Segment> slots_;
   // What a slot's output and calls may come to: the slots share their part of the memory bound,
-  // and a string or vector that grows by doubling may take twice what it holds.
+  // and the calls' vector, which grows by doubling, may take twice what it holds.
   const std::size_t most_held_;
 
   std::mutex mutex_;
@@ -402,13 +367,14 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
 
   // The single walk's calls go on in segment k, at index `at` of its calls, and its output
   // up to that call is written.
+  std::vector<std::string_view> pieces;
   std::size_t k = 0;
   Segment* held = &walkers.Get(0);
   std::size_t at = 0;
   std::size_t written = 0;
   for (;;) {
     if (held->resume == nullptr) {  // this segment's walk reached the text's end
-      out.Write(Between(held->out.text, written, held->out.text.size()));
+      WriteBetween(held->out, written, held->out.size(), out, pieces);
       watch(*held, at, held->calls.size());
       const TextPos last = held->calls.back().pos;
       return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
@@ -418,7 +384,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       Segment& next = walkers.Get(k + 1);
       const Match match = FirstCommonCall(held->calls, at, next.calls);
       if (match.found) {
-        out.Write(Between(held->out.text, written, held->calls[match.held].output_size));
+        WriteBetween(held->out, written, held->calls[match.held].output_size, out, pieces);
         watch(*held, at, match.held);
         walkers.Drop(k);
         ++k;
@@ -432,7 +398,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
 
     // No call in the overlap is common: walk on alone from where this segment's walk stopped,
     // looking for each call among the calls of the segments ahead.
-    out.Write(Between(held->out.text, written, held->out.text.size()));
+    WriteBetween(held->out, written, held->out.size(), out, pieces);
     watch(*held, at, held->calls.size());
     TextPos pos = held->resume;
     walkers.Drop(k);

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelpalog {
 namespace {
@@ -48,6 +50,35 @@ TEST_F(FdOutputFile, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
   }
   out.Flush();
   out.Flush();  // an empty flush writes nothing
+  EXPECT_EQ(Written(), expected);
+}
+
+// Pieces go as one write of them joined would: into the buffer while they fit together, else
+// straight out after what is buffered, in as many system calls as it takes.
+TEST_F(FdOutputFile, WritesPiecesInOrderWhetherBufferedOrSentStraightOn) {
+  constexpr std::size_t kSize = FdOutput::kBufferSize;
+  const std::string small(100, 's');
+  const std::string big(kSize / 3, 'b');
+  std::vector<std::string> many;  // more pieces than one system call takes
+  for (int i = 0; i < 200; ++i)
+    many.push_back(std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
+  const std::vector<std::vector<std::string_view>> writes = {
+      {small, "", small},   // buffered
+      {big, big, big, ""},  // more than the buffer together: out after the buffered bytes
+      {},
+      {big, small},  // fits after a flush
+      {std::string_view(many[0]), std::string_view(many[1])},
+      std::vector<std::string_view>(many.begin(), many.end()),
+  };
+  FdOutput out(Fd());
+  std::string expected;
+  for (const auto& pieces : writes) {
+    out.WritePieces(pieces);
+    for (const std::string_view piece : pieces) expected += piece;
+    out.Write("|");
+    expected += "|";
+  }
+  out.Flush();
   EXPECT_EQ(Written(), expected);
 }
 
