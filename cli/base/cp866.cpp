@@ -220,7 +220,11 @@ __attribute__((target("ssse3"), always_inline)) inline Cp866Blocks ConvertLoop(
 __attribute__((target("ssse3"))) Cp866Blocks ConvertSsse3(char* at, const char* from,
                                                           std::size_t count, std::size_t readable,
                                                           Cp866Ascii ascii) noexcept {
-  return ConvertLoop<false>(at, from, count, readable, ascii);
+  // The mode as a constant in each copy of the loop, so that no block tests it.
+  if (ascii == Cp866Ascii::kPlain) {
+    return ConvertLoop<false>(at, from, count, readable, Cp866Ascii::kPlain);
+  }
+  return ConvertLoop<false>(at, from, count, readable, Cp866Ascii::kAll);
 }
 
 // The same with three-operand instructions, which save the register copies, and POPCNT, which
@@ -229,7 +233,10 @@ __attribute__((target("avx2,popcnt"))) Cp866Blocks ConvertAvx2(char* at, const c
                                                                std::size_t count,
                                                                std::size_t readable,
                                                                Cp866Ascii ascii) noexcept {
-  return ConvertLoop<true>(at, from, count, readable, ascii);
+  if (ascii == Cp866Ascii::kPlain) {
+    return ConvertLoop<true>(at, from, count, readable, Cp866Ascii::kPlain);
+  }
+  return ConvertLoop<true>(at, from, count, readable, Cp866Ascii::kAll);
 }
 
 const std::array<Cp866Variant, 3>& Variants() noexcept {

@@ -81,11 +81,14 @@ char* PutPadded(char* at, std::int64_t value, int width) {
 
 // "hh:mm:ss" of a second of the day.
 char* PutTimeOfDay(char* at, unsigned of_day) {  // of_day: [0, 86399]
-  at = PutTwoDigits(at, of_day / 3600);
-  *at++ = ':';
-  at = PutTwoDigits(at, of_day / 60 % 60);
-  *at++ = ':';
-  return PutTwoDigits(at, of_day % 60);
+  const unsigned minutes = of_day / 60;
+  const unsigned hours = minutes / 60;
+  PutTwoDigits(at, hours);
+  at[2] = ':';
+  PutTwoDigits(at + 3, minutes - hours * 60);
+  at[5] = ':';
+  PutTwoDigits(at + 6, of_day - minutes * 60);
+  return at + 8;
 }
 
 struct DayAndTime {
@@ -152,6 +155,10 @@ char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu) {
   return at;
 }
 
+char* PutIsoDate(char* at, UnixSeconds seconds, char separator) {
+  return PutDate(at, SplitDay(seconds).day, separator);
+}
+
 char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
   // Unsigned, so that the distance cannot overflow whatever the two times are.
   std::uint64_t of_day =
@@ -175,16 +182,19 @@ char* PutClock(char* at, std::int32_t seconds) {
     *at++ = '-';
     value = 0u - value;
   }
+  const std::uint32_t minutes = value / 60;
+  const std::uint32_t hours = minutes / 60;
   // Nearly every clock is under ten hours: one digit, without PutDecimal's general work.
-  if (value < 36000) {
-    *at++ = static_cast<char>('0' + value / 3600);
+  if (hours < 10) {
+    *at++ = static_cast<char>('0' + hours);
   } else {
-    at = PutDecimal(at, value / 3600);  // [10, 596523]
+    at = PutDecimal(at, hours);  // [10, 596523]
   }
-  *at++ = ':';
-  at = PutTwoDigits(at, value / 60 % 60);
-  *at++ = ':';
-  return PutTwoDigits(at, value % 60);
+  *at = ':';
+  PutTwoDigits(at + 1, minutes - hours * 60);
+  at[3] = ':';
+  PutTwoDigits(at + 4, value - minutes * 60);
+  return at + 6;
 }
 
 char* PutInteger(char* at, std::int64_t value) {
