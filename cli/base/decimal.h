@@ -65,27 +65,10 @@ inline unsigned DecimalDigitCount(std::uint32_t value) {
   return static_cast<unsigned>((value + kDigitCountSteps[top_bit]) >> 32);
 }
 
-// Writes the value's decimal digits and returns their end. Needs 16 bytes of room: it stores
-// eight bytes at a time, and the bytes past the digits may be overwritten.
-inline char* PutDecimal(char* at, std::uint32_t value) {
-  using namespace decimal_detail;
-  if constexpr (std::endian::native != std::endian::little) {
-    return std::to_chars(at, at + 16, value).ptr;
-  }
-  // Most numbers of a line have one to four digits: two pairs from the table, shifted past the
-  // leading zeros, without the eight-digit work or a branch on the length.
-  if (value < 10000) {
-    const std::uint32_t high = value * 5243 >> 19;  // value / 100
-    std::uint16_t pairs[2];
-    std::memcpy(&pairs[0], &kTwoDigits[2 * high], 2);
-    std::memcpy(&pairs[1], &kTwoDigits[2 * (value - high * 100)], 2);
-    std::uint32_t digits;
-    std::memcpy(&digits, pairs, 4);
-    const unsigned length = DecimalDigitCount(value);
-    digits >>= 8 * (4 - length);
-    std::memcpy(at, &digits, 4);
-    return at + length;
-  }
+namespace decimal_detail {
+
+// PutDecimal for values from 10000 up.
+inline char* PutLongDecimal(char* at, std::uint32_t value) {
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   if (value >= 100000000) {
     const std::uint32_t top = value / 100000000;  // [1, 42]
@@ -106,8 +89,34 @@ inline char* PutDecimal(char* at, std::uint32_t value) {
   return at + (8 - zeros);
 }
 
+}  // namespace decimal_detail
+
+// Writes the value's decimal digits and returns their end. Needs 16 bytes of room: it stores
+// eight bytes at a time, and the bytes past the digits may be overwritten. Inline always: the
+// short numbers' path is shorter than a call.
+[[gnu::always_inline]] inline char* PutDecimal(char* at, std::uint32_t value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::to_chars(at, at + 16, value).ptr;
+  }
+  // Most numbers of a line have one to four digits: two pairs from the table, shifted past the
+  // leading zeros, without the eight-digit work or a branch on the length.
+  if (value < 10000) {
+    const std::uint32_t high = value * 5243 >> 19;  // value / 100
+    std::uint16_t pairs[2];
+    std::memcpy(&pairs[0], &kTwoDigits[2 * high], 2);
+    std::memcpy(&pairs[1], &kTwoDigits[2 * (value - high * 100)], 2);
+    std::uint32_t digits;
+    std::memcpy(&digits, pairs, 4);
+    const unsigned length = DecimalDigitCount(value);
+    digits >>= 8 * (4 - length);
+    std::memcpy(at, &digits, 4);
+    return at + length;
+  }
+  return decimal_detail::PutLongDecimal(at, value);
+}
+
 // The same with a '-' in front of a negative value; 17 bytes of room.
-inline char* PutDecimal(char* at, std::int32_t value) {
+[[gnu::always_inline]] inline char* PutDecimal(char* at, std::int32_t value) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // INT32_MIN's too
   if (value < 0) {
     *at++ = '-';
@@ -121,7 +130,7 @@ inline char* PutDecimal(char* at, std::int32_t value) {
 // they stay only the last four are redone. Needs the same room as PutDecimal.
 class RunningDecimal {
  public:
-  char* Put(char* at, std::int32_t value) {
+  [[gnu::always_inline]] char* Put(char* at, std::int32_t value) {
     const auto magnitude = static_cast<std::uint32_t>(value);
     const std::uint32_t high = magnitude / 10000;
     if (high == kept_high_ && value >= 10000) {

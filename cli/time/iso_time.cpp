@@ -176,25 +176,37 @@ char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
   return at;
 }
 
+namespace {
+
+// ":mm:ss" of the seconds past a whole hour, [0, 3599].
+char* PutMinutesAndSeconds(char* at, std::uint32_t seconds) {
+  const std::uint32_t minutes = seconds / 60;
+  at[0] = ':';
+  PutTwoDigits(at + 1, minutes);
+  at[3] = ':';
+  PutTwoDigits(at + 4, seconds - minutes * 60);
+  return at + 6;
+}
+
+// A clock of ten hours or more, apart so that the common clock's code saves no registers for it.
+[[gnu::noinline]] char* PutLongClock(char* at, std::uint32_t seconds) {
+  const std::uint32_t hours = seconds / 3600;
+  return PutMinutesAndSeconds(PutDecimal(at, hours), seconds - hours * 3600);
+}
+
+}  // namespace
+
 char* PutClock(char* at, std::int32_t seconds) {
   std::uint32_t value = static_cast<std::uint32_t>(seconds);  // the magnitude, INT32_MIN's too
   if (seconds < 0) {
     *at++ = '-';
     value = 0u - value;
   }
-  const std::uint32_t minutes = value / 60;
-  const std::uint32_t hours = minutes / 60;
   // Nearly every clock is under ten hours: one digit, without PutDecimal's general work.
-  if (hours < 10) {
-    *at++ = static_cast<char>('0' + hours);
-  } else {
-    at = PutDecimal(at, hours);  // [10, 596523]
-  }
-  *at = ':';
-  PutTwoDigits(at + 1, minutes - hours * 60);
-  at[3] = ':';
-  PutTwoDigits(at + 4, value - minutes * 60);
-  return at + 6;
+  if (value >= 36000) return PutLongClock(at, value);
+  const std::uint32_t hours = value / 3600;
+  *at = static_cast<char>('0' + hours);
+  return PutMinutesAndSeconds(at + 1, value - hours * 3600);
 }
 
 char* PutInteger(char* at, std::int64_t value) {
