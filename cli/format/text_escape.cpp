@@ -320,6 +320,32 @@ PlainStart CopyPlainStart(char* at, const ItemName& name) {
   return {length, length < kPlainWindow && name[length] == '\0'};
 }
 
+// Whether the name ends within the first kPlainWindow bytes with no comma or quote before its
+// NUL: a CSV field that needs no quotes, known without measuring the name.
+bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
+#if defined(__SSE2__)
+  std::uint64_t ends = 0;
+  std::uint64_t triggers = 0;
+  for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
+    const auto nul = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    const auto trigger = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    ends |= std::uint64_t{static_cast<std::uint32_t>(nul)} << (16 * block);
+    triggers |= std::uint64_t{static_cast<std::uint32_t>(trigger)} << (16 * block);
+  }
+  // The bits below the first NUL's; none at all when the window holds no NUL.
+  const std::uint64_t before_end = (ends & (0 - ends)) - 1;
+  return ends != 0 && (triggers & before_end) == 0;
+#else
+  for (std::size_t i = 0; i < kPlainWindow; ++i) {
+    if (name[i] == '\0') return true;
+    if (name[i] == ',' || name[i] == '"') return false;
+  }
+  return false;
+#endif
+}
+
 char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
   const PlainStart start = CopyPlainStart(at, name);
   if (start.whole) return at + start.length;
@@ -435,6 +461,10 @@ char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {
 }
 
 char* PutCsvName(char* at, const ItemName& name, bool raw_bytes) {
+  // Most names need neither quotes nor the apostrophe: written as a TSV field would be.
+  if (!LooksLikeFormula({name, 1}) && EndsSoonWithoutCsvQuotes(name)) {
+    return PutItemName(at, name, kCsvForms[raw_bytes], !raw_bytes);
+  }
   return PutCsvName(at, {name, strnlen(name, sizeof name)}, raw_bytes);
 }
 
