@@ -264,17 +264,20 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool co
   return PutRest(at, from, end, end, forms, convert);
 }
 
-// An item name's bytes from `from` converted to UTF-8 up to its NUL or the array's end.
-char* PutConvertedRest(char* at, const char* from, const char* array_end, const ByteForms& forms,
-                       Cp866BlockConverter convert_blocks) {
+// An item name's bytes from `from` converted to UTF-8 up to its NUL, which is at `end` where the
+// caller has found it and otherwise at or before the array's end. A known end lets the blocks
+// convert a short name in one block instead of two.
+char* PutConvertedRest(char* at, const char* from, const char* end, const char* array_end,
+                       const ByteForms& forms, Cp866BlockConverter convert_blocks) {
   for (;;) {
     if (array_end - from >= 16) {
-      const auto left = static_cast<std::size_t>(array_end - from);
-      const Cp866Blocks blocks = convert_blocks(at, from, left, left, Cp866Ascii::kPlain);
+      const Cp866Blocks blocks =
+          convert_blocks(at, from, static_cast<std::size_t>(end - from),
+                         static_cast<std::size_t>(array_end - from), Cp866Ascii::kPlain);
       at = blocks.end;
       from += blocks.read;
     }
-    if (from == array_end || *from == '\0') return at;
+    if (from == end || *from == '\0') return at;
     at = PutByteForm(at, *from++, forms);
   }
 }
@@ -320,6 +323,22 @@ PlainStart CopyPlainStart(char* at, const ItemName& name) {
   return {length, length < kPlainWindow && name[length] == '\0'};
 }
 
+// Where the name's NUL is within the first kPlainWindow bytes; kPlainWindow when not there.
+std::size_t NulInWindow(const ItemName& name) {
+#if defined(__SSE2__)
+  std::uint64_t nuls = 0;
+  for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
+    const auto mask =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    nuls |= std::uint64_t{mask} << (16 * block);
+  }
+  return std::min(static_cast<std::size_t>(std::countr_zero(nuls)), kPlainWindow);
+#else
+  return strnlen(name, kPlainWindow);
+#endif
+}
+
 // Whether the name ends within the first kPlainWindow bytes with no comma or quote before its
 // NUL: a CSV field that needs no quotes, known without measuring the name.
 bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
@@ -354,7 +373,10 @@ char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool c
     // Converted by blocks that may read the array past the name's NUL and stop at the NUL as at
     // any control byte; a name needs no measuring first.
     if (const Cp866BlockConverter convert_blocks = ChosenCp866Converter()) {
-      return PutConvertedRest(at + start.length, rest, name + sizeof name, forms, convert_blocks);
+      const std::size_t nul = NulInWindow(name);
+      const char* const end = nul < kPlainWindow ? name + nul : name + sizeof name;
+      return PutConvertedRest(at + start.length, rest, end, name + sizeof name, forms,
+                              convert_blocks);
     }
   }
   const std::size_t length = strnlen(rest, sizeof name - start.length);
