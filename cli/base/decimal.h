@@ -126,8 +126,9 @@ inline char* PutLongDecimal(char* at, std::uint32_t value) {
 }
 
 // The decimal digits of a value that mostly changes by less than 10000 from one call to the
-// next, as the times of a log's items do: the digits above the last four are kept, and while
-// they stay only the last four are redone. Needs the same room as PutDecimal.
+// next, as the times and the C numbers (a counter) of a log's items do: the digits above the last
+// four are kept, and while they stay only the last four are redone. Needs the same room as
+// PutDecimal.
 class RunningDecimal {
  public:
   [[gnu::always_inline]] char* Put(char* at, std::int32_t value) {
