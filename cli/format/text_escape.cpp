@@ -365,22 +365,28 @@ bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
 #endif
 }
 
-char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
-  const PlainStart start = CopyPlainStart(at, name);
-  if (start.whole) return at + start.length;
-  const char* const rest = name + start.length;
+// An item name's bytes from `plain`, the end of its plain start, which is already written.
+// Apart from PutItemName, so that a plain name's path saves no registers for this one's.
+[[gnu::noinline]] char* PutItemNameRest(char* at, const ItemName& name, std::size_t plain,
+                                        const ByteForms& forms, bool convert) {
+  const char* const rest = name + plain;
   if (convert) {
     // Converted by blocks that may read the array past the name's NUL and stop at the NUL as at
     // any control byte; a name needs no measuring first.
     if (const Cp866BlockConverter convert_blocks = ChosenCp866Converter()) {
       const std::size_t nul = NulInWindow(name);
       const char* const end = nul < kPlainWindow ? name + nul : name + sizeof name;
-      return PutConvertedRest(at + start.length, rest, end, name + sizeof name, forms,
-                              convert_blocks);
+      return PutConvertedRest(at, rest, end, name + sizeof name, forms, convert_blocks);
     }
   }
-  const std::size_t length = strnlen(rest, sizeof name - start.length);
-  return PutForms(at + start.length, {rest, length}, forms, false);
+  const std::size_t length = strnlen(rest, sizeof name - plain);
+  return PutForms(at, {rest, length}, forms, false);
+}
+
+char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
+  const PlainStart start = CopyPlainStart(at, name);
+  if (start.whole) return at + start.length;
+  return PutItemNameRest(at + start.length, name, start.length, forms, convert);
 }
 
 }  // namespace
