@@ -191,8 +191,9 @@ __attribute__((target("ssse3"))) inline Step ConvertBlocks(char* at, const char*
   return {taken, taken == 16 * blocks ? end : at + FormLength<popcnt>(twos, taken)};
 }
 
-// Two blocks at a time while 32 bytes can be read, so that most names take one step, then one for
-// what is left. (Three at a time measured slower: most names are shorter than 32 bytes.)
+// Two blocks at a time while 32 bytes can be read and more than 16 are wanted, so that most names
+// take one step, then one for what is left. (Three at a time measured slower: most names are
+// shorter than 32 bytes.)
 template <bool popcnt>
 __attribute__((target("ssse3"), always_inline)) inline Cp866Blocks ConvertLoop(
     char* at, const char* from, std::size_t count, std::size_t readable, Cp866Ascii ascii) {
@@ -201,7 +202,7 @@ __attribute__((target("ssse3"), always_inline)) inline Cp866Blocks ConvertLoop(
     const std::size_t left = readable - read;
     Step step;
     std::size_t whole;  // what the step takes when none of its bytes stops it
-    if (left >= 32) {
+    if (left >= 32 && count - read > 16) {
       step = ConvertBlocks<2, popcnt>(at, from + read, count - read, ascii);
       whole = 32;
     } else if (left >= 16) {
@@ -220,7 +221,11 @@ __attribute__((target("ssse3"), always_inline)) inline Cp866Blocks ConvertLoop(
 __attribute__((target("ssse3"))) Cp866Blocks ConvertSsse3(char* at, const char* from,
                                                           std::size_t count, std::size_t readable,
                                                           Cp866Ascii ascii) noexcept {
-  return ConvertLoop<false>(at, from, count, readable, ascii);
+  // The mode as a constant in each copy of the loop, so that no block tests it.
+  if (ascii == Cp866Ascii::kPlain) {
+    return ConvertLoop<false>(at, from, count, readable, Cp866Ascii::kPlain);
+  }
+  return ConvertLoop<false>(at, from, count, readable, Cp866Ascii::kAll);
 }
 
 // The same with three-operand instructions, which save the register copies, and POPCNT, which
@@ -229,7 +234,10 @@ __attribute__((target("avx2,popcnt"))) Cp866Blocks ConvertAvx2(char* at, const c
                                                                std::size_t count,
                                                                std::size_t readable,
                                                                Cp866Ascii ascii) noexcept {
-  return ConvertLoop<true>(at, from, count, readable, ascii);
+  if (ascii == Cp866Ascii::kPlain) {
+    return ConvertLoop<true>(at, from, count, readable, Cp866Ascii::kPlain);
+  }
+  return ConvertLoop<true>(at, from, count, readable, Cp866Ascii::kAll);
 }
 
 const std::array<Cp866Variant, 3>& Variants() noexcept {

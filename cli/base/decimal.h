@@ -42,13 +42,33 @@ inline std::uint64_t EightDigitValues(std::uint32_t value) {
 
 }  // namespace decimal_detail
 
-// Writes the value's decimal digits and returns their end. Needs 16 bytes of room: it stores
-// eight bytes at a time, and the bytes past the digits may be overwritten.
-inline char* PutDecimal(char* at, std::uint32_t value) {
-  using namespace decimal_detail;
-  if constexpr (std::endian::native != std::endian::little) {
-    return std::to_chars(at, at + 16, value).ptr;
+// The number of decimal digits of a value, without a loop: the value's highest bit tells the
+// count but for one power of ten within each range of bit lengths, and the table's entry for the
+// range carries into bit 32 exactly from that power up.
+inline constexpr std::array<std::uint64_t, 32> kDigitCountSteps = [] {
+  std::array<std::uint64_t, 32> steps{};
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    std::uint64_t digits = 1;  // of 2^bit, the least value with that highest bit
+    std::uint64_t next_power = 10;
+    while (next_power <= std::uint64_t{1} << bit) {
+      ++digits;
+      next_power *= 10;
+    }
+    steps[bit] = digits << 32;
+    if (next_power <= UINT32_MAX) steps[bit] += (std::uint64_t{1} << 32) - next_power;
   }
+  return steps;
+}();
+
+inline unsigned DecimalDigitCount(std::uint32_t value) {
+  const auto top_bit = static_cast<unsigned>(std::bit_width(value | 1u)) - 1;
+  return static_cast<unsigned>((value + kDigitCountSteps[top_bit]) >> 32);
+}
+
+namespace decimal_detail {
+
+// PutDecimal for values from 10000 up.
+inline char* PutLongDecimal(char* at, std::uint32_t value) {
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   if (value >= 100000000) {
     const std::uint32_t top = value / 100000000;  // [1, 42]
@@ -61,16 +81,42 @@ inline char* PutDecimal(char* at, std::uint32_t value) {
     std::memcpy(at, &digits, 8);
     return at + 8;
   }
-  // Leading zeros are the zero bytes below the first digit that is not 0; 0 itself keeps one.
+  // Leading zeros are the zero bytes below the first digit that is not 0.
   const std::uint64_t values = EightDigitValues(value);
-  const unsigned zeros = static_cast<unsigned>(std::countr_zero(values | 1ull << 56)) / 8;
+  const unsigned zeros = static_cast<unsigned>(std::countr_zero(values)) / 8;
   const std::uint64_t digits = (values | kZeros) >> (8 * zeros);
   std::memcpy(at, &digits, 8);
   return at + (8 - zeros);
 }
 
+}  // namespace decimal_detail
+
+// Writes the value's decimal digits and returns their end. Needs 16 bytes of room: it stores
+// eight bytes at a time, and the bytes past the digits may be overwritten. Inline always: the
+// short numbers' path is shorter than a call.
+[[gnu::always_inline]] inline char* PutDecimal(char* at, std::uint32_t value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::to_chars(at, at + 16, value).ptr;
+  }
+  // Most numbers of a line have one to four digits: two pairs from the table, shifted past the
+  // leading zeros, without the eight-digit work or a branch on the length.
+  if (value < 10000) {
+    const std::uint32_t high = value * 5243 >> 19;  // value / 100
+    std::uint16_t pairs[2];
+    std::memcpy(&pairs[0], &kTwoDigits[2 * high], 2);
+    std::memcpy(&pairs[1], &kTwoDigits[2 * (value - high * 100)], 2);
+    std::uint32_t digits;
+    std::memcpy(&digits, pairs, 4);
+    const unsigned length = DecimalDigitCount(value);
+    digits >>= 8 * (4 - length);
+    std::memcpy(at, &digits, 4);
+    return at + length;
+  }
+  return decimal_detail::PutLongDecimal(at, value);
+}
+
 // The same with a '-' in front of a negative value; 17 bytes of room.
-inline char* PutDecimal(char* at, std::int32_t value) {
+[[gnu::always_inline]] inline char* PutDecimal(char* at, std::int32_t value) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // INT32_MIN's too
   if (value < 0) {
     *at++ = '-';
@@ -79,38 +125,33 @@ inline char* PutDecimal(char* at, std::int32_t value) {
   return PutDecimal(at, magnitude);
 }
 
-// The decimal digits of a value that mostly grows by less than 100 from one call to the next, as
-// the times of a log's items do: the last value's digits are kept, and while nothing carries past
-// the last two digits only they are redone. Needs the same room as PutDecimal.
+// The decimal digits of a value that mostly changes by less than 10000 from one call to the
+// next, as the times and the C numbers (a counter) of a log's items do: the digits above the last
+// four are kept, and while they stay only the last four are redone. Needs the same room as
+// PutDecimal.
 class RunningDecimal {
  public:
-  char* Put(char* at, std::int32_t value) {
-    const std::int64_t step = std::int64_t{value} - last_;
-    if (length_ != 0 && step >= 0 && step < 100 && last_low_ + step < 100) {
-      last_low_ += static_cast<std::uint32_t>(step);
-      last_ = value;
-      // The kept digits are copied before their last two change: a load of them right after a
-      // store into them would stall until the store is done.
+  [[gnu::always_inline]] char* Put(char* at, std::int32_t value) {
+    const auto magnitude = static_cast<std::uint32_t>(value);
+    const std::uint32_t high = magnitude / 10000;
+    if (high == kept_high_ && value >= 10000) {
+      const std::uint32_t low = magnitude - high * 10000;
+      const std::uint32_t hundreds = low * 5243 >> 19;  // low / 100
       std::memcpy(at, digits_, sizeof digits_);
-      PutTwoDigits(at + length_ - 2, last_low_);
-      PutTwoDigits(digits_ + length_ - 2, last_low_);
+      PutTwoDigits(at + length_ - 4, hundreds);
+      PutTwoDigits(at + length_ - 2, low - hundreds * 100);
       return at + length_;
     }
     char* const end = PutDecimal(at, value);
-    last_ = value;
-    length_ = 0;
-    if (value >= 100) {  // at least three digits, no sign
-      length_ = static_cast<std::size_t>(end - at);
-      std::memcpy(digits_, at, length_);
-      last_low_ = static_cast<std::uint32_t>(value % 100);
-    }
+    kept_high_ = value >= 10000 ? high : 0;
+    length_ = static_cast<std::size_t>(end - at);
+    std::memcpy(digits_, at, sizeof digits_);  // within PutDecimal's room
     return end;
   }
 
  private:
-  std::int32_t last_ = 0;
-  std::uint32_t last_low_ = 0;  // the last value's two lowest digits
-  std::size_t length_ = 0;      // 0 while no value of three digits or more is kept
+  std::uint32_t kept_high_ = 0;  // the kept value / 10000, or 0 while none of five digits is kept
+  std::size_t length_ = 0;
   char digits_[16] = {};
 };
 

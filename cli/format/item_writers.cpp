@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/base/decimal.h"
-#include "cli/base/item_fields.h"
 #include "cli/format/table_palette.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
@@ -91,9 +90,9 @@ class TableWriter final : public LineWriter {
     at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
     at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
     at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
-    at = PutRightAligned(at, kColumns[kC], text, PutDecimal(text, item.c_number));
+    at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
     if (dated) at = PutText(at, palette_.name);
-    at = PutTsvName(at, NameBytes(item), raw_names_);
+    at = PutTsvName(at, item.name, raw_names_);
     at = PutText(at, palette_.reset);
     *at++ = '\n';
     WriteLine(at);
@@ -153,6 +152,7 @@ class TableWriter final : public LineWriter {
   const TablePalette& palette_;
   TimeWriter time_;
   Column time_column_;
+  RunningDecimal c_number_;
 };
 
 // TSV and CSV share the layout; only the field quoting differs.
@@ -189,7 +189,7 @@ class DelimitedWriter final : public LineWriter {
       *at++ = separator;
     }
     *at++ = separator;
-    at = PutText(at, DirectionWord(item));
+    at = item.direction == 'I' ? PutLiteral(at, "in") : PutLiteral(at, "out");  // fixed copies
     *at++ = separator;
     at = csv_ ? PutCsvName(at, item.name, raw_names_) : PutTsvName(at, item.name, raw_names_);
     *at++ = separator;
@@ -201,7 +201,7 @@ class DelimitedWriter final : public LineWriter {
     *at++ = separator;
     at = PutDecimal(at, item.clock_seconds);
     *at++ = separator;
-    at = PutDecimal(at, item.c_number);
+    at = c_number_.Put(at, item.c_number);
     *at++ = '\n';
     WriteLine(at);
   }
@@ -212,6 +212,7 @@ class DelimitedWriter final : public LineWriter {
   char separator_;
   TimeWriter time_;
   RunningDecimal time_seconds_;
+  RunningDecimal c_number_;
 };
 
 class JsonLinesWriter final : public LineWriter {
@@ -241,7 +242,7 @@ class JsonLinesWriter final : public LineWriter {
     at = PutLiteral(at, "\",\"clock_seconds\":");
     at = PutDecimal(at, item.clock_seconds);
     at = PutLiteral(at, ",\"c_number\":");
-    at = PutDecimal(at, item.c_number);
+    at = c_number_.Put(at, item.c_number);
     at = PutLiteral(at, "}\n");
     WriteLine(at);
   }
@@ -249,6 +250,7 @@ class JsonLinesWriter final : public LineWriter {
  private:
   TimeWriter time_;
   RunningDecimal time_seconds_;
+  RunningDecimal c_number_;
 };
 
 }  // namespace

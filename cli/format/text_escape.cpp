@@ -264,17 +264,20 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool co
   return PutRest(at, from, end, end, forms, convert);
 }
 
-// An item name's bytes from `from` converted to UTF-8 up to its NUL or the array's end.
-char* PutConvertedRest(char* at, const char* from, const char* array_end, const ByteForms& forms,
-                       Cp866BlockConverter convert_blocks) {
+// An item name's bytes from `from` converted to UTF-8 up to its NUL, which is at `end` where the
+// caller has found it and otherwise at or before the array's end. A known end lets the blocks
+// convert a short name in one block instead of two.
+char* PutConvertedRest(char* at, const char* from, const char* end, const char* array_end,
+                       const ByteForms& forms, Cp866BlockConverter convert_blocks) {
   for (;;) {
     if (array_end - from >= 16) {
-      const auto left = static_cast<std::size_t>(array_end - from);
-      const Cp866Blocks blocks = convert_blocks(at, from, left, left, Cp866Ascii::kPlain);
+      const Cp866Blocks blocks =
+          convert_blocks(at, from, static_cast<std::size_t>(end - from),
+                         static_cast<std::size_t>(array_end - from), Cp866Ascii::kPlain);
       at = blocks.end;
       from += blocks.read;
     }
-    if (from == array_end || *from == '\0') return at;
+    if (from == end || *from == '\0') return at;
     at = PutByteForm(at, *from++, forms);
   }
 }
@@ -320,19 +323,70 @@ PlainStart CopyPlainStart(char* at, const ItemName& name) {
   return {length, length < kPlainWindow && name[length] == '\0'};
 }
 
-char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
-  const PlainStart start = CopyPlainStart(at, name);
-  if (start.whole) return at + start.length;
-  const char* const rest = name + start.length;
+// Where the name's NUL is within the first kPlainWindow bytes; kPlainWindow when not there.
+std::size_t NulInWindow(const ItemName& name) {
+#if defined(__SSE2__)
+  std::uint64_t nuls = 0;
+  for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
+    const auto mask =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    nuls |= std::uint64_t{mask} << (16 * block);
+  }
+  return std::min(static_cast<std::size_t>(std::countr_zero(nuls)), kPlainWindow);
+#else
+  return strnlen(name, kPlainWindow);
+#endif
+}
+
+// Whether the name ends within the first kPlainWindow bytes with no comma or quote before its
+// NUL: a CSV field that needs no quotes, known without measuring the name.
+bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
+#if defined(__SSE2__)
+  std::uint64_t ends = 0;
+  std::uint64_t triggers = 0;
+  for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
+    const auto nul = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    const auto trigger = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    ends |= std::uint64_t{static_cast<std::uint32_t>(nul)} << (16 * block);
+    triggers |= std::uint64_t{static_cast<std::uint32_t>(trigger)} << (16 * block);
+  }
+  // The bits below the first NUL's; none at all when the window holds no NUL.
+  const std::uint64_t before_end = (ends & (0 - ends)) - 1;
+  return ends != 0 && (triggers & before_end) == 0;
+#else
+  for (std::size_t i = 0; i < kPlainWindow; ++i) {
+    if (name[i] == '\0') return true;
+    if (name[i] == ',' || name[i] == '"') return false;
+  }
+  return false;
+#endif
+}
+
+// An item name's bytes from `plain`, the end of its plain start, which is already written.
+// Apart from PutItemName, so that a plain name's path saves no registers for this one's.
+[[gnu::noinline]] char* PutItemNameRest(char* at, const ItemName& name, std::size_t plain,
+                                        const ByteForms& forms, bool convert) {
+  const char* const rest = name + plain;
   if (convert) {
     // Converted by blocks that may read the array past the name's NUL and stop at the NUL as at
     // any control byte; a name needs no measuring first.
     if (const Cp866BlockConverter convert_blocks = ChosenCp866Converter()) {
-      return PutConvertedRest(at + start.length, rest, name + sizeof name, forms, convert_blocks);
+      const std::size_t nul = NulInWindow(name);
+      const char* const end = nul < kPlainWindow ? name + nul : name + sizeof name;
+      return PutConvertedRest(at, rest, end, name + sizeof name, forms, convert_blocks);
     }
   }
-  const std::size_t length = strnlen(rest, sizeof name - start.length);
-  return PutForms(at + start.length, {rest, length}, forms, false);
+  const std::size_t length = strnlen(rest, sizeof name - plain);
+  return PutForms(at, {rest, length}, forms, false);
+}
+
+char* PutItemName(char* at, const ItemName& name, const ByteForms& forms, bool convert) {
+  const PlainStart start = CopyPlainStart(at, name);
+  if (start.whole) return at + start.length;
+  return PutItemNameRest(at + start.length, name, start.length, forms, convert);
 }
 
 }  // namespace
@@ -435,6 +489,10 @@ char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {
 }
 
 char* PutCsvName(char* at, const ItemName& name, bool raw_bytes) {
+  // Most names need neither quotes nor the apostrophe: written as a TSV field would be.
+  if (!LooksLikeFormula({name, 1}) && EndsSoonWithoutCsvQuotes(name)) {
+    return PutItemName(at, name, kCsvForms[raw_bytes], !raw_bytes);
+  }
   return PutCsvName(at, {name, strnlen(name, sizeof name)}, raw_bytes);
 }
 

@@ -1,20 +1,32 @@
 #include "cli/format/time_writer.h"
 
-#include <cstring>
+#include <algorithm>
+#include <limits>
 
 #include "cli/time/zone_time.h"
 
 namespace kelpalog {
 
-char* TimeWriter::Put(char* at, UnixSeconds utc) {
-  if (zone_ == nullptr) return iso_.Put(at, utc);
-  if (utc < span_.begin || utc >= span_.end) {
-    span_ = zone_->SpanAt(utc);
-    PutUtcOffset(offset_text_, span_.east);
+void TimeWriter::Keep(UnixSeconds utc) {
+  OffsetSpan span{0, std::numeric_limits<UnixSeconds>::min(),
+                  std::numeric_limits<UnixSeconds>::max()};
+  if (zone_ != nullptr) span = zone_->SpanAt(utc);
+  const UnixSeconds local_midnight = FloorDiv(utc + span.east, kSecondsPerDay) * kSecondsPerDay;
+  midnight_ = local_midnight - span.east;
+  kept_from_ = std::max(span.begin, midnight_);
+  const UnixSeconds kept_until = std::min(span.end, midnight_ + kSecondsPerDay);
+  kept_length_ = kept_until > kept_from_ ? static_cast<std::uint64_t>(kept_until - kept_from_) : 0;
+
+  char* at = PutIsoDate(text_, local_midnight, separator_);
+  clock_at_ = static_cast<std::size_t>(at - text_);
+  std::memcpy(at, "00:00:00", 8);
+  at += 8;
+  if (zone_ != nullptr) {
+    at = PutUtcOffset(at, span.east);
+  } else if (zulu_) {
+    *at++ = 'Z';
   }
-  at = iso_.Put(at, utc + span_.east);
-  std::memcpy(at, offset_text_, 6);  // the room holds it: the time takes 19 bytes of it
-  return at + 6;
+  length_ = static_cast<std::size_t>(at - text_);
 }
 
 }  // namespace kelpalog

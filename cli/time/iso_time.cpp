@@ -81,11 +81,14 @@ char* PutPadded(char* at, std::int64_t value, int width) {
 
 // "hh:mm:ss" of a second of the day.
 char* PutTimeOfDay(char* at, unsigned of_day) {  // of_day: [0, 86399]
-  at = PutTwoDigits(at, of_day / 3600);
-  *at++ = ':';
-  at = PutTwoDigits(at, of_day / 60 % 60);
-  *at++ = ':';
-  return PutTwoDigits(at, of_day % 60);
+  const unsigned minutes = of_day / 60;
+  const unsigned hours = minutes / 60;
+  PutTwoDigits(at, hours);
+  at[2] = ':';
+  PutTwoDigits(at + 3, minutes - hours * 60);
+  at[5] = ':';
+  PutTwoDigits(at + 6, of_day - minutes * 60);
+  return at + 8;
 }
 
 struct DayAndTime {
@@ -152,6 +155,10 @@ char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu) {
   return at;
 }
 
+char* PutIsoDate(char* at, UnixSeconds seconds, char separator) {
+  return PutDate(at, SplitDay(seconds).day, separator);
+}
+
 char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
   // Unsigned, so that the distance cannot overflow whatever the two times are.
   std::uint64_t of_day =
@@ -169,6 +176,26 @@ char* IsoUtcWriter::Put(char* at, UnixSeconds seconds) {
   return at;
 }
 
+namespace {
+
+// ":mm:ss" of the seconds past a whole hour, [0, 3599].
+char* PutMinutesAndSeconds(char* at, std::uint32_t seconds) {
+  const std::uint32_t minutes = seconds / 60;
+  at[0] = ':';
+  PutTwoDigits(at + 1, minutes);
+  at[3] = ':';
+  PutTwoDigits(at + 4, seconds - minutes * 60);
+  return at + 6;
+}
+
+// A clock of ten hours or more, apart so that the common clock's code saves no registers for it.
+[[gnu::noinline]] char* PutLongClock(char* at, std::uint32_t seconds) {
+  const std::uint32_t hours = seconds / 3600;
+  return PutMinutesAndSeconds(PutDecimal(at, hours), seconds - hours * 3600);
+}
+
+}  // namespace
+
 char* PutClock(char* at, std::int32_t seconds) {
   std::uint32_t value = static_cast<std::uint32_t>(seconds);  // the magnitude, INT32_MIN's too
   if (seconds < 0) {
@@ -176,15 +203,10 @@ char* PutClock(char* at, std::int32_t seconds) {
     value = 0u - value;
   }
   // Nearly every clock is under ten hours: one digit, without PutDecimal's general work.
-  if (value < 36000) {
-    *at++ = static_cast<char>('0' + value / 3600);
-  } else {
-    at = PutDecimal(at, value / 3600);  // [10, 596523]
-  }
-  *at++ = ':';
-  at = PutTwoDigits(at, value / 60 % 60);
-  *at++ = ':';
-  return PutTwoDigits(at, value % 60);
+  if (value >= 36000) return PutLongClock(at, value);
+  const std::uint32_t hours = value / 3600;
+  *at = static_cast<char>('0' + hours);
+  return PutMinutesAndSeconds(at + 1, value - hours * 3600);
 }
 
 char* PutInteger(char* at, std::int64_t value) {

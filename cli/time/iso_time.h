@@ -47,6 +47,10 @@ char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu = true);
 char* PutClock(char* at, std::int32_t seconds);
 char* PutInteger(char* at, std::int64_t value);
 
+// "YYYY-MM-DD" of the day an instant falls on, and `separator` after it: at most 14 bytes, the
+// year possibly longer or signed.
+char* PutIsoDate(char* at, UnixSeconds seconds, char separator);
+
 // PutIsoUtc for a stream of times that mostly fall on the day of the one before, as a log's do:
 // the date part of the last day is kept as text and only the time of day is formatted.
 class IsoUtcWriter {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,6 +259,29 @@ TEST(Integers, MatchToCharsAtEveryDigitCountAndTheExtremes) {
   }
 }
 
+// The short numbers' path and the digit count, whose table changes at each power of two and
+// each power of ten: every value up to six digits, and both sides of every power, against
+// std::to_chars.
+TEST(Integers, UnsignedDigitsAndTheirCountMatchToChars) {
+  std::vector<std::uint32_t> values = {UINT32_MAX, UINT32_MAX - 1, INT32_MAX, 2147483648u};
+  for (std::uint64_t power = 1; power <= UINT32_MAX; power *= 10) {
+    for (const std::uint64_t value : {power - 1, power, power + 1}) values.push_back(value);
+  }
+  for (unsigned bit = 1; bit < 32; ++bit) {
+    for (const std::uint32_t value : {(1u << bit) - 1, 1u << bit}) values.push_back(value);
+  }
+  for (std::uint32_t value = 0; value < 1000000; ++value) values.push_back(value);
+  for (const std::uint32_t value : values) {
+    char expected[16];
+    char* const end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    char buffer[kPutRoom];
+    const char* const put = PutDecimal(buffer, value);
+    ASSERT_EQ(std::string_view(buffer, put - buffer), std::string_view(expected, end - expected))
+        << value;
+    ASSERT_EQ(DecimalDigitCount(value), static_cast<unsigned>(end - expected)) << value;
+  }
+}
+
 // Runs of values that mostly grow a little, with carries past the last two digits, steps back,
 // jumps, signs, short values and the ends of the range: each must read as a fresh PutDecimal.
 TEST(Integers, RunningDigitsAgreeWithAFreshFormat) {
@@ -274,7 +298,14 @@ TEST(Integers, RunningDigitsAgreeWithAFreshFormat) {
                                             INT32_MIN,  INT32_MIN + 99,
                                             100,        199,
                                             200,        999,
-                                            1000,       1099};
+                                            1000,       1099,
+                                            9999,       10000,
+                                            10001,      19999,
+                                            20000,      99999,
+                                            100000,     100001,
+                                            1767229999, 1767230000,
+                                            1767239999, 1767230001,
+                                            -10000,     -10001};
   RunningDecimal running;
   for (const std::int32_t value : values) {
     SCOPED_TRACE(value);
@@ -385,6 +416,46 @@ TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
         ASSERT_EQ(std::string(remembered, writer.Put(remembered, at)),
                   std::string(fresh, once.Put(fresh, at)))
             << at;
+      }
+    }
+  }
+}
+
+// The kept day's text through one writer, in order: a year's change, the skipped hour of spring
+// and the repeated hour of autumn (the day's text holds under one offset only), the day after
+// each, and a step back over a change; in UTC a year's change and back.
+TEST(IsoTimes, KeptDayTextAcrossDaysYearsAndOffsetChanges) {
+  const auto eastern_zone = PluginZone(kelpa::ZoneSettings{5 * 3600, true});
+  const TimeCase eastern_times[] = {
+      {1767243599, "2025-12-31T23:59:59-05:00"}, {1767243600, "2026-01-01T00:00:00-05:00"},
+      {1775372399, "2026-04-05T01:59:59-05:00"}, {1775372400, "2026-04-05T03:00:00-04:00"},
+      {1775447999, "2026-04-05T23:59:59-04:00"}, {1775448000, "2026-04-06T00:00:00-04:00"},
+      {1775372399, "2026-04-05T01:59:59-05:00"}, {1792904399, "2026-10-25T00:59:59-04:00"},
+      {1792904400, "2026-10-25T01:00:00-04:00"}, {1792908000, "2026-10-25T01:00:00-05:00"},
+      {1792907999, "2026-10-25T01:59:59-04:00"}, {1792990799, "2026-10-25T23:59:59-05:00"},
+      {1792990800, "2026-10-26T00:00:00-05:00"}, {1767243599, "2025-12-31T23:59:59-05:00"},
+  };
+  const TimeCase utc_times[] = {
+      {1767225599, "2025-12-31T23:59:59Z"}, {1767225600, "2026-01-01T00:00:00Z"},
+      {1767311999, "2026-01-01T23:59:59Z"}, {1767225599, "2025-12-31T23:59:59Z"},
+      {-1, "1969-12-31T23:59:59Z"},         {0, "1970-01-01T00:00:00Z"},
+  };
+  const struct {
+    const TimeZone* zone;
+    std::span<const TimeCase> times;
+  } runs[] = {{eastern_zone.get(), eastern_times}, {nullptr, utc_times}};
+  for (const auto& run : runs) {
+    for (const bool table : {false, true}) {
+      TimeWriter writer(run.zone, table);
+      for (const TimeCase& c : run.times) {
+        SCOPED_TRACE(c.seconds);
+        std::string expected = c.expected;
+        if (table) {
+          expected[10] = ' ';
+          if (expected.back() == 'Z') expected.pop_back();
+        }
+        char buffer[kPutRoom];
+        EXPECT_EQ(std::string(buffer, writer.Put(buffer, c.seconds)), expected);
       }
     }
   }
