@@ -26,7 +26,8 @@ void StatsRecordWriter::Add(const kelpa::LogItem& item) {
   std::memcpy(record + kRightAt, &item.right_number, 4);
   record[kDirectionAt] = item.direction;
   record[kNameLengthAt] = static_cast<char>(name.size());
-  std::memcpy(record + kStatsRecordHead, name.data(), name.size());
+  // A copy of fixed length is a few vector moves; one of the name's own length measured far slower.
+  std::memcpy(record + kStatsRecordHead, item.name, kelpa::kNameCapacity);
   out_.Write(std::string_view(record, kStatsRecordHead + name.size()));
 }
 
@@ -34,13 +35,17 @@ std::size_t StatsRecordReader::RecordLength(const char* head) {
   return kStatsRecordHead + static_cast<unsigned char>(head[kNameLengthAt]);
 }
 
-void StatsRecordReader::Hand(const char* record) {
+void StatsRecordReader::Hand(const char* record, std::size_t room) {
   std::memcpy(&item_.time, record + kTimeAt, 4);
   std::memcpy(&item_.left_number, record + kLeftAt, 4);
   std::memcpy(&item_.right_number, record + kRightAt, 4);
   item_.direction = record[kDirectionAt];
   const std::size_t name_length = static_cast<unsigned char>(record[kNameLengthAt]);
-  std::memcpy(item_.name, record + kStatsRecordHead, name_length);
+  if (room >= kMostStatsRecord) {
+    std::memcpy(item_.name, record + kStatsRecordHead, kelpa::kNameCapacity);  // as in Add
+  } else {
+    std::memcpy(item_.name, record + kStatsRecordHead, name_length);
+  }
   item_.name[name_length] = '\0';
   sink_.Add(item_);
 }
@@ -57,7 +62,7 @@ void StatsRecordReader::Write(std::string_view bytes) {
     held_ += taken;
     at += taken;
     if (held_ >= kStatsRecordHead && held_ == RecordLength(partial_)) {
-      Hand(partial_);
+      Hand(partial_, sizeof partial_);
       held_ = 0;
     }
   }
@@ -65,7 +70,7 @@ void StatsRecordReader::Write(std::string_view bytes) {
   for (;;) {
     const auto left = static_cast<std::size_t>(end - at);
     if (left < kStatsRecordHead || left < RecordLength(at)) break;
-    Hand(at);
+    Hand(at, left);
     at += RecordLength(at);
   }
   held_ = static_cast<std::size_t>(end - at);

@@ -39,11 +39,12 @@ class StatsRecordReader final : public Output {
  private:
   // The length of the record whose head starts at `head`, which holds at least its head.
   static std::size_t RecordLength(const char* head);
-  void Hand(const char* record);
+  // Hands the item of the record at `record`, which has `room` bytes from there on.
+  void Hand(const char* record, std::size_t room);
 
   ItemSink& sink_;
   kelpa::LogItem item_{};
-  char partial_[kMostStatsRecord];  // the bytes of a record begun in an earlier write
+  char partial_[kMostStatsRecord] = {};  // the bytes of a record begun in an earlier write
   std::size_t held_ = 0;
 };
 
