@@ -45,9 +45,15 @@ void NameCountThread::Add(std::string_view name, const kelpa::LogItem& item) {
   name = name.substr(0, 255);
   const Figures figures{item.left_number, item.right_number, item.time, item.direction};
   // Straight into the batch's room: appending to the string three times cost several times more.
+  // The item's own name, as the tally hands it, is copied at its array's whole length, which is a
+  // few vector moves: a copy of the name's own length measured several times slower.
   char* const put = batch_.data() + used_;
   put[0] = static_cast<char>(name.size());
-  std::memcpy(put + 1, name.data(), name.size());
+  if (name.data() == item.name) {
+    std::memcpy(put + 1, item.name, kelpa::kNameCapacity);
+  } else {
+    std::memcpy(put + 1, name.data(), name.size());
+  }
   std::memcpy(put + 1 + name.size(), &figures, kFiguresBytes);
   used_ += 1 + name.size() + kFiguresBytes;
   if (used_ >= kBatchBytes) Hand();
