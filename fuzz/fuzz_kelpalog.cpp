@@ -112,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reporter.notes.clear();
   FUZZ_CHECK(kelpalog::RunPipeline(options, bytes, out, reporter) == 0);
   if (!options.raw_names) FUZZ_CHECK(IsUtf8(out.text));
-  if (options.stats) return 0;  // a summary is always made on one thread
 
   // Two threads, with a segment size and an overlap that the first bytes pick (they stay part
   // of the log): the same bytes and notes.

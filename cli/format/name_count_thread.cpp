@@ -23,12 +23,14 @@ struct Figures {
   char direction;
 };
 constexpr std::size_t kFiguresBytes = offsetof(Figures, direction) + 1;
+// A batch is handed over once it holds kBatchBytes; the item that passes that fits behind.
+constexpr std::size_t kBatchRoom = kBatchBytes + 1 + 255 + kFiguresBytes;
 
 }  // namespace
 
 NameCountThread::NameCountThread()
     : full_(kMostWaiting), spare_(kMostBatches), thread_([this] { CountBatches(); }) {
-  batch_.reserve(kBatchBytes + 256);
+  batch_.resize(kBatchRoom);
 }
 
 NameCountThread::~NameCountThread() {
@@ -42,21 +44,33 @@ NameCountThread::~NameCountThread() {
 void NameCountThread::Add(std::string_view name, const kelpa::LogItem& item) {
   name = name.substr(0, 255);
   const Figures figures{item.left_number, item.right_number, item.time, item.direction};
-  batch_ += static_cast<char>(name.size());
-  batch_ += name;
-  batch_.append(reinterpret_cast<const char*>(&figures), kFiguresBytes);
-  if (batch_.size() >= kBatchBytes) Hand();
+  // Straight into the batch's room: appending to the string three times cost several times more.
+  // The item's own name, as the tally hands it, is copied at its array's whole length, which is a
+  // few vector moves: a copy of the name's own length measured several times slower.
+  char* const put = batch_.data() + used_;
+  put[0] = static_cast<char>(name.size());
+  if (name.data() == item.name) {
+    std::memcpy(put + 1, item.name, kelpa::kNameCapacity);
+  } else {
+    std::memcpy(put + 1, name.data(), name.size());
+  }
+  std::memcpy(put + 1 + name.size(), &figures, kFiguresBytes);
+  used_ += 1 + name.size() + kFiguresBytes;
+  if (used_ >= kBatchBytes) Hand();
 }
 
 void NameCountThread::Hand() {
   // Refused only when the thread has failed: it shuts full_ after keeping what it failed with.
+  batch_.resize(used_);
+  used_ = 0;
   if (!full_.Put(std::move(batch_))) std::rethrow_exception(failure_);
   batch_.clear();
   if (std::optional<std::string> spare = spare_.TryTake()) batch_ = std::move(*spare);
+  batch_.resize(kBatchRoom);
 }
 
 const NameCounter& NameCountThread::Finish() {
-  if (!batch_.empty()) Hand();
+  if (used_ != 0) Hand();
   full_.Close();
   thread_.join();
   if (failure_) std::rethrow_exception(failure_);
@@ -81,7 +95,7 @@ void NameCountThread::CountBatches() {
       full_.Shutdown();
       return;
     }
-    batch->clear();
+    // Kept at its size: Hand makes it the full room again without filling it anew.
     spare_.Put(std::move(*batch));
   }
 }

@@ -34,7 +34,10 @@ class NameCountThread {
   void CountBatches();
 
   NameCounter counter_;  // the thread's until Finish has joined it
-  std::string batch_;    // items still to be handed over: each a length byte, the name, figures
+  // Items still to be handed over, each a length byte, the name and figures: the first used_
+  // bytes of batch_, which is kept at its full room.
+  std::string batch_;
+  std::size_t used_ = 0;
   BoundedQueue<std::string> full_;
   BoundedQueue<std::string> spare_;  // counted batches, for their memory to be used again
   std::exception_ptr failure_;       // the thread's until it shuts full_

@@ -87,8 +87,7 @@ constexpr std::string_view kRestOfInput =
                        held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
-                       processor); the output is the same for every N; --stats and -n
-                       walk on one
+                       processor); the output is the same for every N; -n walks on one
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
                          with K, M or G, at least 32M). A record that reads further
                          ahead than its window may hold (crafted text, never a real

@@ -5,6 +5,7 @@
 
 #include "cli/format/item_writers.h"
 #include "cli/format/stats.h"
+#include "cli/format/stats_records.h"
 #include "cli/format/tail_sink.h"
 #include "cli/input/memory_source.h"
 #include "cli/run/exit_status.h"
@@ -29,10 +30,11 @@ std::shared_ptr<const TimeZone> StampsZone(const Options& options,
 }
 
 // Long texts are walked in segments on threads, each segment's items written by a writer of the
-// run's format; --stats counts on one thread, since its sink is not a writer of lines, and so
-// does -n, whose sink holds items back that segments would write straight out.
+// run's format, or for --stats as records that the thread writing the output reads back into the
+// tally. -n stays on one thread: its sink holds items back that segments would write straight out.
 SegmentSinkMaker SegmentWriters(const Options& options, Format format, const TimeZone& zone) {
-  if (options.jobs <= 1 || options.stats || options.last_items || options.first_item > 1) return {};
+  if (options.jobs <= 1 || options.last_items || options.first_item > 1) return {};
+  if (options.stats) return [](Output& out) { return std::make_unique<StatsRecordWriter>(out); };
   return
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }
@@ -53,6 +55,7 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
   if (options.last_items || options.first_item > 1) {
     sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
   }
+  if (options.stats && segment_sinks_) stats_records_ = std::make_unique<StatsRecordReader>(*sink_);
 }
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
@@ -61,7 +64,7 @@ InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   // What is written goes out before the reader waits for more of a slow input (a pipe).
   walk.FlushBeforeReads(&out_);
   if (!ReadableAsLog(walk, input_name, options_.force, reporter_)) return InputResult::kRefused;
-  walk.WalkAll(BegunSink(), out_);
+  walk.WalkAll(BegunSink(), stats_records_ ? *stats_records_ : out_);
   return InputResult::kRead;
 }
 

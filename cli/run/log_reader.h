@@ -52,6 +52,8 @@ class LogReader {
   std::shared_ptr<const TimeZone> time_zone_;  // the stamps' zone as the output shows it
   std::unique_ptr<ItemSink> sink_;
   SegmentSinkMaker segment_sinks_;  // empty: every walk stays on one thread
+  // --stats walked on threads: where the segments' records go, to be read back into sink_.
+  std::unique_ptr<Output> stats_records_;
   bool begun_ = false;
 };
 

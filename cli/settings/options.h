@@ -51,7 +51,7 @@ struct Options {
   std::optional<TimeDisplay> time_display;          // unset: local for the table, else UTC
   bool pager = true;                                // --no-pager turns it off
   ColorWhen color = ColorWhen::kAuto;   // the table's colours; the run settles auto before reading
-  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with --stats)
+  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with -n)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
   // How much one read of an input asks for, on one thread: small enough to stay in the

@@ -175,9 +175,11 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
   // backwards) must come out the same however the walk is split.
   const std::shared_ptr<const TimeZone> moscow = LookUpZone("Europe/Moscow").zone;
   for (const Input& input : inputs) {
-    for (const int variant : {0, 1, 2}) {
-      const bool filtered = variant == 1;
+    for (const int variant : {0, 1, 2, 3, 4}) {
+      const bool filtered = variant == 1 || variant == 4;
       Options options = BaseOptions();
+      // --stats: the segments' items go through records that the tally reads back.
+      options.stats = variant >= 3;
       if (variant == 2) {
         options.as_plugin = false;
         options.time_zone = moscow;
@@ -202,11 +204,12 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         // Every third split lends the input in place, as a mapped file is.
         const bool lent = i % 3 == 2;
         const RunResult run = RunOn(input.bytes, options, split.max_read, lent);
-        SCOPED_TRACE(
-            input.name + (filtered ? ", filtered" : "") + (variant == 2 ? ", own reading" : "") +
-            (lent ? ", lent" : "") + ", jobs " + std::to_string(split.jobs) + ", segment " +
-            std::to_string(split.segment_bytes) + ", overlap " +
-            std::to_string(split.overlap_bytes) + ", reads of " + std::to_string(split.max_read));
+        SCOPED_TRACE(input.name + (filtered ? ", filtered" : "") +
+                     (variant == 2 ? ", own reading" : "") + (lent ? ", lent" : "") +
+                     (options.stats ? ", --stats" : "") + ", jobs " + std::to_string(split.jobs) +
+                     ", segment " + std::to_string(split.segment_bytes) + ", overlap " +
+                     std::to_string(split.overlap_bytes) + ", reads of " +
+                     std::to_string(split.max_read));
         EXPECT_EQ(run.status, expected.status);
         EXPECT_EQ(run.out, expected.out);
         EXPECT_EQ(run.notes, expected.notes);
@@ -227,16 +230,6 @@ TEST(ParallelWalkTest, CraftedTextsAsOnOneThreadInOneRead) {
   options.force = true;
   options.format = Format::kJsonl;
   EXPECT_NE(RunOn(inputs[0].bytes, options).out.find("\"name\":\"nnnn"), std::string::npos);
-}
-
-TEST(ParallelWalkTest, StatsWalkOnOneThreadWhateverTheJobs) {
-  const std::string log = Records(300);
-  Options options = BaseOptions();
-  options.stats = true;
-  const RunResult expected = RunOn(log, options);
-  options.jobs = 3;
-  options.segment_bytes = 64;
-  EXPECT_EQ(RunOn(log, options).out, expected.out);
 }
 
 // Fails like a closed pipe once more than `limit` bytes have come.

@@ -1,0 +1,80 @@
+#include "cli/format/stats_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cli/base/item_fields.h"
+
+namespace kelpalog {
+namespace {
+
+constexpr std::size_t kTimeAt = 0;
+constexpr std::size_t kLeftAt = 4;
+constexpr std::size_t kRightAt = 8;
+constexpr std::size_t kDirectionAt = 12;
+constexpr std::size_t kNameLengthAt = 13;
+static_assert(kNameLengthAt + 1 == kStatsRecordHead);
+static_assert(kelpa::kNameCapacity <= 255);
+
+}  // namespace
+
+void StatsRecordWriter::Add(const kelpa::LogItem& item) {
+  const std::string_view name = NameBytes(item);
+  char record[kMostStatsRecord];
+  std::memcpy(record + kTimeAt, &item.time, 4);
+  std::memcpy(record + kLeftAt, &item.left_number, 4);
+  std::memcpy(record + kRightAt, &item.right_number, 4);
+  record[kDirectionAt] = item.direction;
+  record[kNameLengthAt] = static_cast<char>(name.size());
+  // A copy of fixed length is a few vector moves; one of the name's own length measured far slower.
+  std::memcpy(record + kStatsRecordHead, item.name, kelpa::kNameCapacity);
+  out_.Write(std::string_view(record, kStatsRecordHead + name.size()));
+}
+
+std::size_t StatsRecordReader::RecordLength(const char* head) {
+  return kStatsRecordHead + static_cast<unsigned char>(head[kNameLengthAt]);
+}
+
+void StatsRecordReader::Hand(const char* record, std::size_t room) {
+  std::memcpy(&item_.time, record + kTimeAt, 4);
+  std::memcpy(&item_.left_number, record + kLeftAt, 4);
+  std::memcpy(&item_.right_number, record + kRightAt, 4);
+  item_.direction = record[kDirectionAt];
+  const std::size_t name_length = static_cast<unsigned char>(record[kNameLengthAt]);
+  if (room >= kMostStatsRecord) {
+    std::memcpy(item_.name, record + kStatsRecordHead, kelpa::kNameCapacity);  // as in Add
+  } else {
+    std::memcpy(item_.name, record + kStatsRecordHead, name_length);
+  }
+  item_.name[name_length] = '\0';
+  sink_.Add(item_);
+}
+
+void StatsRecordReader::Write(std::string_view bytes) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  // A record begun in an earlier write: its head first, then the rest of it.
+  while (held_ != 0) {
+    if (at == end) return;
+    const std::size_t wanted = held_ < kStatsRecordHead ? kStatsRecordHead : RecordLength(partial_);
+    const std::size_t taken = std::min(wanted - held_, static_cast<std::size_t>(end - at));
+    std::memcpy(partial_ + held_, at, taken);
+    held_ += taken;
+    at += taken;
+    if (held_ >= kStatsRecordHead && held_ == RecordLength(partial_)) {
+      Hand(partial_, sizeof partial_);
+      held_ = 0;
+    }
+  }
+  // Whole records straight from the bytes written.
+  for (;;) {
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left < kStatsRecordHead || left < RecordLength(at)) break;
+    Hand(at, left);
+    at += RecordLength(at);
+  }
+  held_ = static_cast<std::size_t>(end - at);
+  if (held_ != 0) std::memcpy(partial_, at, held_);
+}
+
+}  // namespace kelpalog

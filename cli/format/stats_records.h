@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/base/output.h"
+#include "cli/walk/item_sink.h"
+#include "records/log_item.h"
+
+namespace kelpalog {
+
+// --stats walked on threads: each segment writes what the tally reads of its items as records
+// (StatsRecordWriter) to the segment's output, and the thread that writes the run's output reads
+// them back into the run's stats sink (StatsRecordReader), in the items' order. The walk cuts and
+// joins the segments' outputs at any byte, so a record may reach the reader in pieces.
+//
+// A record: the time, the left and the right number (each 4 bytes as the machine has them), the
+// direction letter, the name's length in one byte and the name's bytes.
+inline constexpr std::size_t kStatsRecordHead = 14;
+inline constexpr std::size_t kMostStatsRecord = kStatsRecordHead + kelpa::kNameCapacity;
+
+// Writes each item as a record to `out`; no header, no summary.
+class StatsRecordWriter final : public ItemSink {
+ public:
+  explicit StatsRecordWriter(Output& out) : out_(out) {}
+  void Add(const kelpa::LogItem& item) override;
+
+ private:
+  Output& out_;
+};
+
+// An output that reads records back and hands each item to `sink` as soon as its last byte is
+// written, so that the items written to it and those added to the sink directly keep their order.
+class StatsRecordReader final : public Output {
+ public:
+  explicit StatsRecordReader(ItemSink& sink) : sink_(sink) {}
+  void Write(std::string_view bytes) override;
+
+ private:
+  // The length of the record whose head starts at `head`, which holds at least its head.
+  static std::size_t RecordLength(const char* head);
+  // Hands the item of the record at `record`, which has `room` bytes from there on.
+  void Hand(const char* record, std::size_t room);
+
+  ItemSink& sink_;
+  kelpa::LogItem item_{};
+  char partial_[kMostStatsRecord] = {};  // the bytes of a record begun in an earlier write
+  std::size_t held_ = 0;
+};
+
+}  // namespace kelpalog
