@@ -13,10 +13,11 @@ import calendar
 import os
 import random
 import re
-import subprocess
 import sys
 import tempfile
 import time
+
+import harness
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]  # MSK-3: UTC is local time less three hours
 HEADER = "time\ttime_seconds\tdirection\tname\tleft_number\tright_number\tclock\tclock_seconds\tc_number"
@@ -123,9 +124,8 @@ FORCED_NOISE = [
 ]
 
 
-def run(binary, path, args):
-    return subprocess.run(binary + PIN + args + [path], capture_output=True, stdin=subprocess.DEVNULL,
-                          timeout=300)
+def run(program, path, args):
+    return program.run(PIN + args + [path])
 
 
 def main():
@@ -133,12 +133,11 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     options = parser.parse_args()
-    binary = ([options.runner] if options.runner else []) + [os.path.abspath(options.binary)]
-    if options.runner:
-        probe = subprocess.run(binary + ["--version"], capture_output=True, stdin=subprocess.DEVNULL)
-        if probe.returncode == 77:
-            print(probe.stderr.decode(errors="replace").strip())
-            return 77
+    binary = harness.Program(options.binary, options.runner)
+    skipped = binary.skip_reason()
+    if skipped:
+        print(skipped)
+        return harness.SKIPPED
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "damaged.log")
@@ -152,6 +151,7 @@ def main():
             if got != (status, expected_out, expected_err):
                 failures += 1
                 print("FAIL %s:\n  got      %r\n  expected %r" % (name, got, (status, expected_out, expected_err)))
+                harness.explain()
             else:
                 print("ok   %s: exit status %d" % (name, status))
         for name, data in FORCED_NOISE:
@@ -169,6 +169,7 @@ def main():
                 failures += 1
                 print("FAIL %s: exit status %d, rows well formed %s, stderr %r" % (name, result.returncode, shaped,
                                                                                  result.stderr[:200]))
+                harness.explain()
             else:
                 print("ok   %s: exit status 0, %d rows" % (name, len(lines) - 2))
     if failures:

@@ -9,10 +9,10 @@ standard error exactly.
 import argparse
 import gzip
 import os
-import subprocess
 import sys
 import tempfile
 
+import harness
 from damaged_files_test import OPENING, PIN, Record, refused
 
 HOUR = 3600
@@ -63,8 +63,8 @@ CASES = [
 ]
 
 
-def run(binary, args):
-    return subprocess.run([binary] + PIN + args, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+def run(program, args):
+    return program.run(PIN + args)
 
 
 def conns(stdout):
@@ -75,7 +75,7 @@ def conns(stdout):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
-    binary = os.path.abspath(parser.parse_args().binary)
+    binary = harness.Program(parser.parse_args().binary)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for name, files, args, status, order, stderr in CASES:

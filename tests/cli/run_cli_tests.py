@@ -28,6 +28,8 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 GOLDEN = os.path.join(HERE, "golden")
 sys.path.insert(0, os.path.join(HERE, "fixtures"))
 import make_fixtures  # noqa: E402  (the fixtures' expected records)
+import harness  # noqa: E402
+from harness import SKIPPED, check, csv_unescape, tsv_unescape  # noqa: E402,F401
 
 SAMPLE = "examples/sample.log"
 FIXTURES = "tests/cli/fixtures"
@@ -37,23 +39,12 @@ PAGE = FIXTURES + "/page_sized.log"
 NOT_A_LOG = FIXTURES + "/not_a_log.txt"
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 
-BINARY = None
+PROGRAM = None  # a harness.Program: kelpalog, under its runner if it has one
 RUNNER = []
-failures = []
-SKIPPED = 77
 
 
 def run(args, **kwargs):
-    if "input" not in kwargs:
-        kwargs.setdefault("stdin", subprocess.DEVNULL)
-    kwargs.setdefault("cwd", ROOT)
-    return subprocess.run(RUNNER + [BINARY] + args, capture_output=True, **kwargs)
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
+    return PROGRAM.run(args, **kwargs)
 
 
 # --- golden: whole outputs compared with files ----------------------------------------------------
@@ -115,18 +106,6 @@ def jsonl(args):
 def csv_rows(args):
     result = run(args + ["--format", "csv"])
     return list(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
-
-
-def tsv_unescape(field):
-    escapes = {"\\\\": "\\", "\\t": "\t", "\\n": "\n", "\\r": "\r"}
-    return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
-
-
-def csv_unescape(field):
-    """A CSV name as it was: TSV's escapes, and the apostrophe that disarms a formula dropped."""
-    if field[:1] == "'" and field[1:2] in ("=", "+", "-", "@"):
-        field = field[1:]
-    return tsv_unescape(field)
 
 
 def csv_raw_unescape(field):
@@ -282,12 +261,10 @@ def pipes():
           "a damaged log on standard input: %r" % piped_damage.stderr)
 
     # `kelpalog ... | head -1`: far more output than a pipe holds, and the reader leaves early.
-    process = subprocess.Popen(RUNNER + [BINARY] + PIN + [SAMPLE] * 300, cwd=ROOT, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    process = PROGRAM.popen(PIN + [SAMPLE] * 300, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     first_line = process.stdout.readline()
     process.stdout.close()
-    stderr = process.stderr.read()
-    status = process.wait(timeout=60)
+    status, _, stderr = PROGRAM.finish(process)
     check(first_line.startswith(b"time\t"), "closed pipe: first line %r" % first_line)
     check((status, stderr) == (0, b""), "closed pipe: exit status %d, stderr %r" % (status, stderr))
 
@@ -396,30 +373,10 @@ def filters():
 def on_terminal(args, env_changes, rows=24, errors=None):
     """Runs kelpalog with standard output on a pseudo-terminal; returns (exit status, output).
     Standard error's text goes to the list `errors` when one is given."""
-    import fcntl
-    import pty
-    import struct
-    import termios
-    controller, terminal = pty.openpty()
-    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 100, 0, 0))
-    env = dict(os.environ, **env_changes)
-    process = subprocess.Popen([BINARY] + args, cwd=ROOT, stdout=terminal, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, env=env)
-    os.close(terminal)
-    output = b""
-    while True:
-        try:
-            chunk = os.read(controller, 65536)
-        except OSError:  # the terminal's other side is closed: all has been read
-            break
-        if not chunk:
-            break
-        output += chunk
-    os.close(controller)
-    stderr = process.stderr.read()
+    status, output, stderr = PROGRAM.on_terminal(args, env_changes, rows=rows)
     if errors is not None:
         errors.append(stderr.decode())
-    return process.wait(timeout=60), output.replace(b"\r\n", b"\n")
+    return status, output
 
 
 def pager():
@@ -571,7 +528,7 @@ def compressed():
 
 
 def main():
-    global BINARY, RUNNER
+    global PROGRAM, RUNNER
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
@@ -579,22 +536,18 @@ def main():
     parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows",
                                                       "compressed", "filters", "pager", "colours", "lnav"])
     args = parser.parse_args()
-    BINARY = os.path.abspath(args.binary)
-    RUNNER = [os.path.abspath(args.runner) if os.sep in args.runner else args.runner] if args.runner else []
-    if RUNNER:
-        probe = run(["--version"])
-        if probe.returncode == SKIPPED:
-            print(probe.stderr.decode(errors="replace").strip())
-            return SKIPPED
+    PROGRAM = harness.Program(args.binary, args.runner)
+    RUNNER = PROGRAM.runner
+    skipped = PROGRAM.skip_reason()
+    if skipped:
+        print(skipped)
+        return SKIPPED
     for group in args.groups:
         if group == "golden":
             golden(args.update)
         else:
             globals()[group]()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return harness.result()
 
 
 if __name__ == "__main__":

@@ -13,10 +13,11 @@ import csv
 import io
 import json
 import os
-import re
-import subprocess
 import sys
 import tempfile
+
+import harness
+from harness import check, csv_unescape, tsv_unescape  # noqa: F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -25,18 +26,11 @@ ODD = "tests/cli/fixtures/odd_names.log"  # odd names, and an item without a tim
 PIN = ["--today", "2026-06-30", "--tz", "MSK-3"]
 FIELDS = ["table", "key", "items", "in", "out", "left_sum", "right_sum", "first", "last"]
 
-BINARY = []
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
+PROGRAM = None  # a harness.Program: kelpalog, under its runner if it has one
 
 
 def run(args):
-    result = subprocess.run(BINARY + args, capture_output=True, stdin=subprocess.DEVNULL, cwd=ROOT, timeout=120)
+    result = PROGRAM.run(args)
     check(result.returncode == 0, "%s: exit status %d, %r" % (" ".join(args), result.returncode, result.stderr))
     return result.stdout.decode("utf-8")
 
@@ -85,18 +79,6 @@ def expected_rows(items, top):
             + rows("correspondent", names, lambda g: sorted(g, key=lambda k: (-len(g[k]), k.encode("cp866")))[:top]))
 
 
-def tsv_unescape(field):
-    escapes = {"\\\\": "\\", "\\t": "\t", "\\n": "\n", "\\r": "\r"}
-    return re.sub(r"\\(\\|t|n|r|x[0-9A-F]{2})", lambda m: escapes.get(m.group(0)) or chr(int(m.group(0)[2:], 16)), field)
-
-
-def csv_unescape(field):
-    """CSV names are escaped as in TSV, and one that begins with = + - or @ gets an apostrophe."""
-    if len(field) > 1 and field[0] == "'" and field[1] in "=+-@":
-        field = field[1:]
-    return tsv_unescape(field)
-
-
 def typed(row, unescape=lambda field: field):
     """A CSV or TSV row with the types the JSON lines give."""
     numbers = ("items", "in", "out", "left_sum", "right_sum")
@@ -135,23 +117,7 @@ def tables(folder):
 
 def on_terminal(args):
     """Runs kelpalog with standard output on a pseudo-terminal; returns its output."""
-    import pty
-    controller, terminal = pty.openpty()
-    process = subprocess.Popen(BINARY + args, cwd=ROOT, stdout=terminal, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL)
-    os.close(terminal)
-    output = b""
-    while True:
-        try:
-            chunk = os.read(controller, 65536)
-        except OSError:  # the terminal's other side is closed
-            break
-        if not chunk:
-            break
-        output += chunk
-    os.close(controller)
-    process.wait(timeout=60)
-    return output.replace(b"\r\n", b"\n").decode("utf-8")
+    return PROGRAM.on_terminal(args)[1].decode("utf-8")
 
 
 def text(folder, long_log):
@@ -163,7 +129,7 @@ def text(folder, long_log):
     days = [line for line in piped.splitlines() if line.startswith("2026-03-")]
     check(len(days) == 9 and days[1].split() == ["2026-03-02", "0", "0", "0", "0", "0"],
           "the silent days are not listed:\n" + piped)
-    if os.name != "posix" or len(BINARY) > 1:
+    if os.name != "posix" or PROGRAM.runner:
         return  # no pseudo-terminal through a runner
     shown = on_terminal(PIN + ["--stats", "--no-pager", gap_log])
     bars = [line for line in shown.splitlines() if line.startswith("2026-03-")]
@@ -175,22 +141,20 @@ def text(folder, long_log):
 
 
 def main():
-    global BINARY
+    global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     options = parser.parse_args()
-    BINARY = ([options.runner] if options.runner else []) + [os.path.abspath(options.binary)]
-    if options.runner:
-        probe = subprocess.run(BINARY + ["--version"], capture_output=True, stdin=subprocess.DEVNULL)
-        if probe.returncode == 77:
-            print(probe.stderr.decode(errors="replace").strip())
-            return 77
+    PROGRAM = harness.Program(options.binary, options.runner)
+    skipped = PROGRAM.skip_reason()
+    if skipped:
+        print(skipped)
+        return harness.SKIPPED
     with tempfile.TemporaryDirectory() as folder:
         long_log = tables(folder)
         text(folder, long_log)
-    print("%d failed" % len(failures) if failures else "all passed")
-    return 1 if failures else 0
+    return harness.result()
 
 
 if __name__ == "__main__":

@@ -12,10 +12,11 @@ import argparse
 import datetime
 import json
 import os
-import subprocess
 import sys
 import tempfile
 from zoneinfo import ZoneInfo
+
+import harness
 
 CRLF = b"\r\n"
 OPENING_TEXT = "Журнал сеансов связи открыт: их 3"  # holds х (0xE5), which recognition wants
@@ -55,9 +56,8 @@ def expected_items(entries, zone):
     return items
 
 
-def run(runner, binary, args):
-    return subprocess.run(runner + [binary] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=120)
+def run(program, args):
+    return program.run(args)
 
 
 def items_of(stdout):
@@ -123,13 +123,13 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     args = parser.parse_args()
-    runner = args.runner.split() if args.runner else []
+    program = harness.Program(args.binary, args.runner)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        probe = run(runner, args.binary, ["--version"])
-        if probe.returncode == 77:
-            print("skipped: the runner cannot start the program")
-            return 77
+        skipped = program.skip_reason()
+        if skipped:
+            print(skipped)
+            return harness.SKIPPED
         for label, files, arguments, expected, stderr_parts in CASES:
             paths = []
             for number, (entries, zone, later) in enumerate(files):
@@ -139,7 +139,7 @@ def main():
                 written = mtime_of(entries, zone, later)
                 os.utime(path, (written, written))
                 paths.append(path)
-            result = run(runner, args.binary, ["--format", "jsonl"] + arguments + paths)
+            result = run(program, ["--format", "jsonl"] + arguments + paths)
             want = []
             for entries, zone in expected:
                 want += expected_items(entries, zone)
@@ -150,6 +150,7 @@ def main():
                 failures += 1
                 print("FAIL %s (status %d):\n  got      %r\n  expected %r\n  stderr %r" %
                       (label, result.returncode, got, want, stderr))
+                harness.explain()
             else:
                 print("ok   %s" % label)
             for path in paths:
