@@ -167,6 +167,17 @@ TEST(OptionParser, ReadsTypedTimesOnTheClocksOfTheZone) {
   // --utc changes the times shown, not those typed; --tz may come after them.
   EXPECT_EQ(Parse({"--since", "2027-01-02T09:00", "--utc", "--tz", "Europe/Moscow", "x"}).since,
             ParseIsoInstant("2027-01-02T06:00:00Z"));
+  // The plug-in's reading, whose core counts seconds in 32 bits: times beyond them stay in order.
+  const std::pair<const char*, const char*> plugin_cases[] = {
+      {"2027-01-02T09:00", "2027-01-02T06:00:00Z"},
+      {"2040-01-01T03:00", "2040-01-01T00:00:00Z"},
+      {"1900-01-01T03:00", "1900-01-01T00:00:00Z"},
+  };
+  for (const auto& [typed, instant] : plugin_cases) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(Parse({"--as-plugin", "--tz", "MSK-3", "--since", typed, "x"}).since,
+              ParseIsoInstant(instant));
+  }
 }
 
 }  // namespace
