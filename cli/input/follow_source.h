@@ -24,15 +24,15 @@ struct FollowSettings {
 };
 
 // A file followed as it grows (standard input is refused before: a pipe is read as it comes):
-// Read waits for more bytes instead of ending. A file missing at the start is an InputError,
-// or with settings.wait_for_file waited for. A file replaced under its name (rotation by rename) is
-// read to its end, then the new one from its start; a file cut short (rotation by copy and
-// truncate) is read again from its start. Either way Read comes back once with no bytes and
-// Pause::kRestart, and the reporter hears one line. When nothing has come for settings.hold, Read
-// comes back once with Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM (on Windows
-// Ctrl-C or Ctrl-Break), for which BlockStopSignals must have been called before any thread
-// started, and when standard output's reader goes away (on Windows at the next item written).
-// On Windows, settings.wait_for_file is not yet heeded. Throws InputError.
+// Read waits for more bytes instead of ending. A file missing at the start is an InputError, or
+// with settings.wait_for_file waited for, and with it a file that goes away is told once. A file
+// replaced under its name (rotation by rename, or a deleted file made again) is read to its end,
+// then the new one from its start; a file cut short (rotation by copy and truncate) is read again
+// from its start. Either way Read comes back once with no bytes and Pause::kRestart, and the
+// reporter hears one line. When nothing has come for settings.hold, Read comes back once with
+// Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM (on Windows Ctrl-C or Ctrl-Break), for
+// which BlockStopSignals must have been called before any thread started, and when standard
+// output's reader goes away (on Windows at the next item written). Throws InputError.
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings);
 

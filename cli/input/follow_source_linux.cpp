@@ -1,3 +1,7 @@
+// Following a file on Linux. Change notices for its folder (inotify) wake the wait; where they
+// cannot be had, the file is looked at a few times a second. SIGINT and SIGTERM, blocked in every
+// thread and read from a signalfd, end the following, as does standard output's reader going away.
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -5,17 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
-#include "cli/input/follow_source.h"
+#include "cli/input/followed_file.h"
 #include "cli/input/input_source.h"
 
 namespace kelpalog {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void Fail(const std::string& name, int error) {
   throw InputError(name + ": " + std::strerror(error));
@@ -51,17 +54,12 @@ std::string Directory(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-class FollowedSource final : public ByteSource {
+class LinuxFollowedFile final : public FollowedFile {
  public:
-  FollowedSource(const std::string& path, Reporter& reporter, const FollowSettings& settings)
-      : path_(path), name_(InputName(path)), reporter_(reporter), settings_(settings) {
-    if (!OpenFile()) {
-      if (errno != ENOENT || !settings.wait_for_file) Fail(name_, errno);
-      reporter_.Note(name_ + ": " + std::strerror(ENOENT) + "; waiting for it to appear");
-      CaughtUp();  // nothing written yet: all of the file to come is new
-    }
-    // Change notices for the folder: the file's growth, and a new file under its name.
-    // Without them the file is looked at a few times a second.
+  LinuxFollowedFile(const std::string& path, Reporter& reporter, const FollowSettings& settings)
+      : FollowedFile(path, reporter, settings) {
+    // Change notices for the folder: the file's growth, and a new file under its name. Asked for
+    // before the file is first opened, so that one made just after a failed open is heard.
     notices_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (notices_.get() >= 0 &&
         ::inotify_add_watch(notices_.get(), Directory(path).c_str(),
@@ -71,128 +69,58 @@ class FollowedSource final : public ByteSource {
     }
     const sigset_t signals = StopSignals();
     stop_signals_.Reset(::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
-    last_bytes_ = Clock::now();
   }
-
-  std::size_t Read(std::span<unsigned char> into) override {
-    for (;;) {
-      if (fd_ < 0) {
-        if (OpenFile()) {
-          reporter_.Note(name_ + ": the file has appeared; following it");
-          continue;
-        }
-        if (errno != ENOENT) Fail(name_, errno);
-        CaughtUp();
-        Wait(std::chrono::milliseconds(-1));
-        if (ended_) {
-          pause_ = Pause::kEnd;
-          return 0;
-        }
-        continue;
-      }
-      if (restart_) {
-        restart_ = false;
-        pause_ = Pause::kRestart;
-        return 0;
-      }
-      const std::size_t got = ReadSome(into);
-      if (got != 0) {
-        last_bytes_ = Clock::now();
-        idle_told_ = false;
-        return got;
-      }
-      if (ended_) {
-        pause_ = Pause::kEnd;
-        return 0;
-      }
-      if (Rotated()) continue;
-      CaughtUp();
-      const auto quiet = Clock::now() - last_bytes_;
-      if (!idle_told_ && quiet >= settings_.hold) {
-        idle_told_ = true;
-        pause_ = Pause::kIdle;
-        return 0;
-      }
-      Wait(idle_told_
-               ? std::chrono::milliseconds(-1)
-               : std::chrono::duration_cast<std::chrono::milliseconds>(settings_.hold - quiet));
-      if (ended_) {
-        pause_ = Pause::kEnd;
-        return 0;
-      }
-    }
-  }
-
-  Pause WhyNoBytes() const override { return pause_; }
 
  private:
-  // Opens the file under its name; false, with errno set, when it cannot be opened.
-  bool OpenFile() {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+  bool OpenNamed() override {
+    const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return false;
+      Fail(name(), errno);
+    }
     file_.Reset(fd);
-    fd_ = fd;
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) Fail(name_, errno);
-    if (S_ISDIR(status.st_mode)) Fail(name_, EISDIR);
+    if (::fstat(fd, &status) != 0) Fail(name(), errno);
+    if (S_ISDIR(status.st_mode)) Fail(name(), EISDIR);
     return true;
   }
 
-  void CaughtUp() {
-    if (caught_up_told_) return;
-    caught_up_told_ = true;
-    if (settings_.caught_up) settings_.caught_up();
-  }
-
-  // What the file has now; 0 when nothing more.
-  std::size_t ReadSome(std::span<unsigned char> into) {
+  std::size_t ReadSome(std::span<unsigned char> into) override {
     for (;;) {
-      const ssize_t got = ::read(fd_, into.data(), into.size());
-      if (got > 0) {
-        offset_ += static_cast<std::uint64_t>(got);
-        return static_cast<std::size_t>(got);
-      }
-      if (got == 0) return 0;
-      if (errno != EINTR) Fail(name_, errno);
+      const ssize_t got = ::read(file_.get(), into.data(), into.size());
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) Fail(name(), errno);
     }
   }
 
-  // Whether the log was cut short or replaced; the switch to its new text is then set up.
-  bool Rotated() {
-    struct stat open_file {};
-    if (::fstat(fd_, &open_file) != 0) Fail(name_, errno);
-    if (static_cast<std::uint64_t>(open_file.st_size) < offset_) {
-      reporter_.Note(name_ + ": the file was truncated at offset " + std::to_string(offset_) +
-                     "; reading it again from its start");
-      if (::lseek(fd_, 0, SEEK_SET) != 0) Fail(name_, errno);
-      offset_ = 0;
-      restart_ = true;
-      return true;
-    }
+  struct stat OpenFile() {
+    struct stat status {};
+    if (::fstat(file_.get(), &status) != 0) Fail(name(), errno);
+    return status;
+  }
+
+  std::uint64_t OpenFileSize() override { return static_cast<std::uint64_t>(OpenFile().st_size); }
+
+  void Rewind() override {
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0) Fail(name(), errno);
+  }
+
+  Named LookAtName() override {
     struct stat named {};
-    if (::stat(path_.c_str(), &named) != 0) {  // gone for now: the new one may come
-      if (settings_.wait_for_file && !gone_told_) {
-        reporter_.Note(name_ + ": the file is gone; waiting for it to appear again");
-        gone_told_ = true;
-      }
-      return false;
+    if (::stat(path().c_str(), &named) != 0) return Named::kNothing;
+    const struct stat open_file = OpenFile();
+    if (named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) {
+      return Named::kOpenFile;
     }
-    gone_told_ = false;
-    if (named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) return false;
-    // The old file has been read to its end (ReadSome gave nothing): the new one is next.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;  // not readable yet: looked at again later
+    const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Named::kOpenFile;  // not readable yet: looked at again later
     file_.Reset(fd);
-    fd_ = fd;
-    offset_ = 0;
-    reporter_.Note(name_ + ": the file was replaced; following the new one from its start");
-    restart_ = true;
-    return true;
+    return Named::kOther;
   }
 
   // Blocks until a change notice, a stop signal, the output's reader going away, or the timeout
   // (negative: none, but the file is still looked at now and then where no notices come).
-  void Wait(std::chrono::milliseconds timeout) {
+  void Wait(std::chrono::milliseconds timeout) override {
     pollfd waits[3];
     nfds_t count = 0;
     const auto add = [&](int fd, short events) {
@@ -203,16 +131,16 @@ class FollowedSource final : public ByteSource {
     add(notices_.get(), POLLIN);
     int wait_ms = static_cast<int>(timeout.count());
     if (notices_.get() < 0) {
-      const int poll_ms = static_cast<int>(settings_.poll.count());
+      const int poll_ms = static_cast<int>(settings().poll.count());
       wait_ms = wait_ms < 0 ? poll_ms : std::min(wait_ms, poll_ms);
     }
     if (::poll(waits, count, wait_ms) <= 0) return;
     for (nfds_t i = 0; i < count; ++i) {
       if (waits[i].revents == 0) continue;
       if (waits[i].fd == stop_signals_.get()) {
-        ended_ = true;
+        End();
       } else if (waits[i].fd == STDOUT_FILENO) {
-        if (waits[i].revents & (POLLERR | POLLHUP)) ended_ = true;
+        if (waits[i].revents & (POLLERR | POLLHUP)) End();
       } else if (waits[i].fd == notices_.get()) {
         alignas(inotify_event) char events[4096];
         while (::read(notices_.get(), events, sizeof events) > 0) {
@@ -221,22 +149,9 @@ class FollowedSource final : public ByteSource {
     }
   }
 
-  std::string path_;
-  std::string name_;
-  Reporter& reporter_;
-  FollowSettings settings_;
   Descriptor file_;
-  int fd_ = -1;
-  std::uint64_t offset_ = 0;
   Descriptor notices_;
   Descriptor stop_signals_;
-  Clock::time_point last_bytes_;
-  bool idle_told_ = false;
-  bool caught_up_told_ = false;
-  bool gone_told_ = false;
-  bool restart_ = false;
-  bool ended_ = false;
-  Pause pause_ = Pause::kEnd;
 };
 
 }  // namespace
@@ -246,9 +161,9 @@ void BlockStopSignals() {
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
+std::unique_ptr<FollowedFile> MakeFollowedFile(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings) {
-  return std::make_unique<FollowedSource>(path, reporter, settings);
+  return std::make_unique<LinuxFollowedFile>(path, reporter, settings);
 }
 
 }  // namespace kelpalog

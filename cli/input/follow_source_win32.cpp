@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include "cli/base/win32_text.h"
@@ -26,21 +25,10 @@ HANDLE StopEvent() {
   return event;
 }
 
-// The thread blocked in reading a standard input that cannot be waited on, if any: Ctrl-C
-// cancels its read.
-std::atomic<HANDLE> blocked_reader{nullptr};
-
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   SetEvent(StopEvent());
-  if (const HANDLE reader = blocked_reader.load()) {
-    CancelSynchronousIo(reader);
-    // Wine cannot cancel the read of a pipe from Unix. The output was all written before the
-    // read began (the walk flushes before it reads), so the process may end here as cleanly.
-    for (int i = 0; i < 20 && blocked_reader.load() != nullptr; ++i) Sleep(50);
-    if (blocked_reader.load() != nullptr) ExitProcess(0);
-  }
-  return TRUE;  // handled: the process ends through the reader's own clean end
+  return TRUE;  // handled: the process ends through the followed source's own clean end
 }
 
 class Handle {
@@ -121,21 +109,20 @@ class Win32FollowedFile final : public FollowedFile {
  public:
   Win32FollowedFile(const std::string& path, Reporter& reporter, const FollowSettings& settings)
       : FollowedFile(path, reporter, settings),
-        wide_path_(is_stdin() ? std::wstring() : Widen(path)),
-        notices_(is_stdin() ? INVALID_HANDLE_VALUE
-                            : FindFirstChangeNotificationW(Folder(wide_path_).c_str(), FALSE,
-                                                           FILE_NOTIFY_CHANGE_FILE_NAME |
-                                                               FILE_NOTIFY_CHANGE_SIZE |
-                                                               FILE_NOTIFY_CHANGE_LAST_WRITE)) {
-    if (is_stdin()) {
-      stdin_ = GetStdHandle(STD_INPUT_HANDLE);
-      stdin_type_ = stdin_ == nullptr || stdin_ == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN
-                                                                        : GetFileType(stdin_);
-      return;
-    }
+        wide_path_(Widen(path)),
+        // Asked for before the file is first opened, so that one made just after a failed open
+        // is heard.
+        notices_(FindFirstChangeNotificationW(Folder(wide_path_).c_str(), FALSE,
+                                              FILE_NOTIFY_CHANGE_FILE_NAME |
+                                                  FILE_NOTIFY_CHANGE_SIZE |
+                                                  FILE_NOTIFY_CHANGE_LAST_WRITE)) {}
+
+ private:
+  bool OpenNamed() override {
     file_.Reset(OpenShared(wide_path_));
     if (!file_.valid()) {
       DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
       const DWORD attributes = GetFileAttributesW(wide_path_.c_str());
       if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
           (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -144,67 +131,18 @@ class Win32FollowedFile final : public FollowedFile {
       Fail(name(), error);
     }
     if (!IdOf(file_.get(), id_)) Fail(name(), GetLastError());
+    return true;
   }
 
- private:
   std::size_t ReadSome(std::span<unsigned char> into) override {
-    if (is_stdin()) return ReadStandardInput(into);
-    if (!file_.valid()) return 0;  // let go of after its deletion: see OpenReplacement
-    return ReadFrom(file_.get(), into);
-  }
-
-  std::size_t ReadFrom(HANDLE handle, std::span<unsigned char> into) {
+    if (!file_.valid()) return 0;  // let go of after its deletion: see LookAtName
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(handle, into.data(), want, &got, nullptr)) {
+    if (!ReadFile(file_.get(), into.data(), want, &got, nullptr)) {
       const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ||
-          error == ERROR_OPERATION_ABORTED) {  // the last: cancelled by Ctrl-C
-        if (is_stdin()) End();
-        return 0;
-      }
+      if (error == ERROR_HANDLE_EOF) return 0;  // the end for now
       Fail(name(), error);
     }
-    // A file's end is only the end for now; a redirected standard input's is the end.
-    if (got == 0 && is_stdin()) End();
-    return got;
-  }
-
-  std::size_t ReadStandardInput(std::span<unsigned char> into) {
-    if (stdin_type_ == FILE_TYPE_UNKNOWN) {  // started without standard input: it is empty
-      End();
-      return 0;
-    }
-    if (stdin_type_ == FILE_TYPE_PIPE) {
-      // ReadFile would block on a pipe with nothing in it, deaf to Ctrl-C: read what is there.
-      DWORD available = 0;
-      if (PeekNamedPipe(stdin_, nullptr, 0, nullptr, &available, nullptr)) {
-        if (available == 0) return 0;
-        return ReadFrom(stdin_, into.first(std::min<std::size_t>(into.size(), available)));
-      }
-      if (GetLastError() == ERROR_BROKEN_PIPE) {
-        End();
-        return 0;
-      }
-      // Not a pipe that can be looked into (Wine's pipes from Unix): a read that blocks, which
-      // Ctrl-C cancels.
-    }
-    return ReadBlocking(into);
-  }
-
-  std::size_t ReadBlocking(std::span<unsigned char> into) {
-    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) {
-      End();
-      return 0;
-    }
-    if (reader_thread_ == nullptr) {
-      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_thread_,
-                      THREAD_TERMINATE, FALSE, 0);
-    }
-    blocked_reader.store(reader_thread_);
-    const std::size_t got = ReadFrom(stdin_, into);
-    blocked_reader.store(nullptr);
-    if (WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0) End();
     return got;
   }
 
@@ -221,27 +159,27 @@ class Win32FollowedFile final : public FollowedFile {
     }
   }
 
-  bool OpenReplacement() override {
+  Named LookAtName() override {
     Handle named(OpenShared(wide_path_));
     FileId id;
     if (!named.valid() || !IdOf(named.get(), id)) {
       // Gone, or deleted and waiting for its last handle. The old file has been read to its end:
       // letting go of it lets the writer make a new one under the name.
       if (file_.valid() && DeletePending(file_.get())) file_.Reset();
-      return false;
+      return Named::kNothing;
     }
-    if (file_.valid() && id == id_) return false;
+    if (file_.valid() && id == id_) return Named::kOpenFile;
     file_.Swap(named);
     id_ = id;
-    return true;
+    return Named::kOther;
   }
 
   void Wait(std::chrono::milliseconds timeout) override {
     HANDLE waits[2] = {StopEvent()};
     DWORD count = 1;
     if (notices_.valid()) waits[count++] = notices_.get();
-    // A pipe cannot be waited on, nor can the growth of a file be trusted to be noticed: both are
-    // looked at again after the poll interval.
+    // The growth of a file cannot be trusted to be noticed: it is looked at again after the poll
+    // interval, as is a name that leads nowhere yet.
     const auto poll = settings().poll.count();
     const auto wait = timeout.count() < 0 ? poll : std::min<long long>(timeout.count(), poll);
     const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(wait));
@@ -256,9 +194,6 @@ class Win32FollowedFile final : public FollowedFile {
   NoticeHandle notices_;
   Handle file_;
   FileId id_;
-  HANDLE stdin_ = INVALID_HANDLE_VALUE;
-  DWORD stdin_type_ = FILE_TYPE_UNKNOWN;
-  HANDLE reader_thread_ = nullptr;  // kept for the life of the process: Ctrl-C may come late
 };
 
 }  // namespace
@@ -268,7 +203,7 @@ void BlockStopSignals() {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
+std::unique_ptr<FollowedFile> MakeFollowedFile(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings) {
   return std::make_unique<Win32FollowedFile>(path, reporter, settings);
 }

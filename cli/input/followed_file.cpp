@@ -4,14 +4,30 @@
 
 namespace kelpalog {
 
+namespace {
+
+// Worded as both systems word a missing file (strerror's ENOENT, ErrorText's).
+constexpr const char* kMissing = ": No such file or directory";
+
+}  // namespace
+
 FollowedFile::FollowedFile(const std::string& path, Reporter& reporter,
                            const FollowSettings& settings)
     : path_(path),
       name_(InputName(path)),
-      is_stdin_(path == "-"),
       reporter_(reporter),
       settings_(settings),
       last_bytes_(Clock::now()) {}
+
+void FollowedFile::Start() {
+  open_ = OpenNamed();
+  if (!open_) {
+    if (!settings_.wait_for_file) throw InputError(name_ + kMissing);
+    reporter_.Note(name_ + kMissing + "; waiting for it to appear");
+    CaughtUp();  // nothing written yet: all of the file to come is new
+  }
+  last_bytes_ = Clock::now();
+}
 
 std::size_t FollowedFile::Read(std::span<unsigned char> into) {
   for (;;) {
@@ -20,7 +36,11 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
       pause_ = Pause::kRestart;
       return 0;
     }
-    const std::size_t got = ReadSome(into);
+    if (!open_ && OpenNamed()) {
+      open_ = true;
+      reporter_.Note(name_ + ": the file has appeared; following it");
+    }
+    const std::size_t got = open_ ? ReadSome(into) : 0;
     if (got != 0) {
       offset_ += got;
       last_bytes_ = Clock::now();
@@ -31,18 +51,16 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
       pause_ = Pause::kEnd;
       return 0;
     }
-    if (!is_stdin_ && Rotated()) continue;
-    if (!caught_up_told_) {  // read up to where the writer is, once
-      caught_up_told_ = true;
-      if (settings_.caught_up) settings_.caught_up();
-    }
+    if (open_ && Rotated()) continue;
+    CaughtUp();
+    // Until the file is there, nothing waits to be taken as complete.
     const auto quiet = Clock::now() - last_bytes_;
-    if (!idle_told_ && quiet >= settings_.hold) {
+    if (open_ && !idle_told_ && quiet >= settings_.hold) {
       idle_told_ = true;
       pause_ = Pause::kIdle;
       return 0;
     }
-    Wait(idle_told_
+    Wait(!open_ || idle_told_
              ? std::chrono::milliseconds(-1)
              : std::chrono::duration_cast<std::chrono::milliseconds>(settings_.hold - quiet));
     if (ended_) {
@@ -52,20 +70,41 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
   }
 }
 
+void FollowedFile::CaughtUp() {
+  if (caught_up_told_) return;
+  caught_up_told_ = true;
+  if (settings_.caught_up) settings_.caught_up();
+}
+
 bool FollowedFile::Rotated() {
   if (OpenFileSize() < offset_) {
     reporter_.Note(name_ + ": the file was truncated at offset " + std::to_string(offset_) +
                    "; reading it again from its start");
     Rewind();
-  } else if (OpenReplacement()) {
+  } else {
+    const Named named = LookAtName();
+    if (named == Named::kNothing) {  // gone for now: a new one may come
+      if (settings_.wait_for_file && !gone_told_) {
+        reporter_.Note(name_ + ": the file is gone; waiting for it to appear again");
+      }
+      gone_told_ = true;
+      return false;
+    }
+    gone_told_ = false;
+    if (named == Named::kOpenFile) return false;
     // The old file has been read to its end (nothing more came from it): the new one is next.
     reporter_.Note(name_ + ": the file was replaced; following the new one from its start");
-  } else {
-    return false;
   }
   offset_ = 0;
   restart_ = true;
   return true;
+}
+
+std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
+                                               const FollowSettings& settings) {
+  auto file = MakeFollowedFile(path, reporter, settings);
+  file->Start();
+  return file;
 }
 
 }  // namespace kelpalog

@@ -66,9 +66,10 @@ Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
       --until WHEN     items at or before WHEN (a bare date or day: up to its end)
                        WHEN is YYYY-MM-DD, today or yesterday (days of the --tz zone);
-                       YYYY-MM-DDThh:mm[:ss], UTC unless it ends with Z or an offset such
-                       as +03:00; or -30m, -3h, -7d (before now; with --today, before the
-                       end of that day). Items without a stamp are dropped
+                       YYYY-MM-DDThh:mm[:ss] (on the --tz zone's clock, as times are shown;
+                       with Z or an offset such as +03:00, that instant); or -30m, -3h, -7d
+                       (before now; with --today, before the end of that day). Items
+                       without a stamp are dropped
       --direction in|out
       --name TEXT      names holding TEXT, in any case (Cyrillic too), ё and е alike:
                        --name елкина finds Ёлкина; given several times, names holding

@@ -82,10 +82,10 @@ void SettleZone(const std::optional<std::string>& tz, Options& options) {
 // are known, whatever their place on the command line.
 using Bound = std::variant<UnixSeconds, RelativeWhen>;
 
-Bound ParseBound(std::string_view option, std::string_view value, BareDate bare_date) {
-  // A bare date is a day of the stamps' zone, settled with it.
+Bound ParseBound(std::string_view option, std::string_view value) {
+  // A bare date, or a time without an offset, is the stamps' zone's, settled with it.
   if (const auto relative = ParseRelativeWhen(value)) return *relative;
-  if (const auto instant = ParseIsoInstant(value, bare_date)) return *instant;
+  if (const auto instant = ParseIsoInstant(value)) return *instant;
   throw UsageError(std::string(option) + ": not an ISO 8601 date or date-time " + Quoted(value) +
                    " (expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, "
                    "yesterday, -30m, -3h, -7d)");
@@ -347,10 +347,10 @@ Options ParseOptions(int argc, char* const argv[]) {
         tz = std::string(value);
         break;
       case kSinceCode:
-        since = ParseBound("--since", value, BareDate::kStartOfDay);
+        since = ParseBound("--since", value);
         break;
       case kUntilCode:
-        until = ParseBound("--until", value, BareDate::kEndOfDay);
+        until = ParseBound("--until", value);
         break;
       case kDirectionCode:
         options.direction = ParseDirection(value);

@@ -52,9 +52,9 @@ std::optional<year_month_day> ReadDate(std::string_view& text) {
 }
 
 // "Z", or +hh, +hhmm, +hh:mm (or '-'), as seconds east of UTC; the whole rest of the text.
-std::optional<int> ReadZoneOffset(std::string_view text) {
-  if (text.empty()) return 0;
+std::optional<std::int32_t> ReadZoneOffset(std::string_view text) {
   if (text == "Z" || text == "z") return 0;
+  if (text.empty()) return std::nullopt;
   const char sign = text.front();
   if (sign != '+' && sign != '-') return std::nullopt;
   text.remove_prefix(1);
@@ -66,7 +66,7 @@ std::optional<int> ReadZoneOffset(std::string_view text) {
     if (!ReadDigits(text, 2, minutes) || !text.empty()) return std::nullopt;
   }
   if (hours > 23 || minutes > 59) return std::nullopt;
-  const int east = hours * 3600 + minutes * 60;
+  const std::int32_t east = hours * 3600 + minutes * 60;
   return sign == '-' ? -east : east;
 }
 
@@ -127,12 +127,9 @@ std::optional<kelpa::DateParts> ParseIsoDate(std::string_view text) {
   return parts;
 }
 
-std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_date) {
+std::optional<IsoDateTime> ParseIsoDateTime(std::string_view text) {
   const auto date = ReadDate(text);
   if (!date) return std::nullopt;
-  const UnixSeconds midnight = sys_seconds{sys_days{*date}}.time_since_epoch().count();
-  if (text.empty()) return bare_date == BareDate::kStartOfDay ? midnight : midnight + 86399;
-
   if (!Skip(text, 'T') && !Skip(text, 't') && !Skip(text, ' ')) return std::nullopt;
   int hours = 0;
   int minutes = 0;
@@ -142,9 +139,18 @@ std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_
   }
   if (Skip(text, ':') && !ReadDigits(text, 2, seconds)) return std::nullopt;
   if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
-  const auto east = ReadZoneOffset(text);
-  if (!east) return std::nullopt;
-  return midnight + hours * 3600 + minutes * 60 + seconds - *east;
+  const UnixSeconds midnight = sys_seconds{sys_days{*date}}.time_since_epoch().count();
+  IsoDateTime written{midnight + hours * 3600 + minutes * 60 + seconds, std::nullopt};
+  if (text.empty()) return written;
+  written.east = ReadZoneOffset(text);
+  if (!written.east) return std::nullopt;
+  return written;
+}
+
+std::optional<UnixSeconds> ParseIsoInstant(std::string_view text) {
+  const auto written = ParseIsoDateTime(text);
+  if (!written || !written->east) return std::nullopt;
+  return written->wall - *written->east;
 }
 
 char* PutIsoUtc(char* at, UnixSeconds seconds, bool compact_zulu) {

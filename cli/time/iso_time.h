@@ -26,10 +26,17 @@ std::optional<kelpa::DateParts> ParseIsoDate(std::string_view text);
 // What a bare date stands for where an instant is wanted.
 enum class BareDate { kStartOfDay, kEndOfDay };
 
-// An ISO 8601 date or date-time: YYYY-MM-DD, then optionally 'T' (or a space) and hh:mm or
-// hh:mm:ss, then optionally 'Z' or an offset +hh:mm, +hhmm or +hh. UTC when no offset is given.
-// A bare date is its first second, or with kEndOfDay its last.
-std::optional<UnixSeconds> ParseIsoInstant(std::string_view text, BareDate bare_date);
+// An ISO 8601 date-time as written: YYYY-MM-DD, 'T' (or a space), hh:mm or hh:mm:ss, then
+// optionally 'Z' or an offset +hh:mm, +hhmm or +hh.
+struct IsoDateTime {
+  UnixSeconds wall;                  // the date and time, counted as if they were UTC
+  std::optional<std::int32_t> east;  // the offset written after them ('Z': 0), if any
+};
+std::optional<IsoDateTime> ParseIsoDateTime(std::string_view text);
+
+// The instant an ISO 8601 date-time with 'Z' or an offset names. Nullopt for anything else, a
+// date-time without an offset too: that is a wall-clock time, which only a zone places.
+std::optional<UnixSeconds> ParseIsoInstant(std::string_view text);
 
 // "2025-12-31T23:59:59Z", or with a space separator and no zone letter "2025-12-31 23:59:59".
 void AppendIsoUtc(std::string& out, UnixSeconds seconds, bool compact_zulu = true);

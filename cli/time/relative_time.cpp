@@ -30,6 +30,10 @@ std::optional<RelativeWhen> ParseRelativeWhen(std::string_view text) {
   if (text == "yesterday") return RelativeWhen{RelativeWhen::Kind::kYesterday, 0, {}};
   if (const auto date = ParseIsoDate(text))
     return RelativeWhen{RelativeWhen::Kind::kDate, 0, *date};
+  if (const auto written = ParseIsoDateTime(text)) {
+    if (written->east) return std::nullopt;  // an instant, which needs no zone
+    return RelativeWhen{RelativeWhen::Kind::kWallClock, 0, {}, written->wall};
+  }
   if (text.size() < 3 || text.front() != '-') return std::nullopt;
   std::int64_t unit = 0;
   switch (text.back()) {
@@ -60,6 +64,8 @@ UnixSeconds ResolveWhen(const RelativeWhen& when, BareDate bare_date,
                         UnixSeconds system_now) {
   const kelpa::DateParts day = today ? *today : LocalDate(zone, system_now);
   switch (when.kind) {
+    case RelativeWhen::Kind::kWallClock:
+      return zone.FromLocal(when.wall);
     case RelativeWhen::Kind::kAgo: {
       const UnixSeconds now = today ? DayStart(zone, AddDays(day, 1)) - 1 : system_now;
       return now - when.seconds_ago;

@@ -1,6 +1,7 @@
 #include "cli/time/time_zone.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "cli/time/zone_time.h"
 #include "timeconv/calendar.h"
@@ -33,6 +34,12 @@ class PluginRuleZone final : public TimeZone {
     return {InZone(utc, settings_).east, hour, hour + 3600};
   }
   UnixSeconds FromLocal(UnixSeconds local) const override {
+    // The core counts seconds in 32 bits, which wrap outside 1901 to 2038. No stamp the plug-in
+    // reads lies out there, so the standard offset puts such a time on the right side of all.
+    constexpr UnixSeconds kMargin = 2 * kSecondsPerDay;
+    if (local < INT32_MIN + kMargin || local > INT32_MAX - kMargin) {
+      return local + settings_.seconds_west;
+    }
     const sys_days day{days{FloorDiv(local, kSecondsPerDay)}};
     const year_month_day date{day};
     kelpa::DateParts parts;

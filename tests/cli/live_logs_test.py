@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """kelpalog on logs that change while they are read.
 
-  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, tail, follow_empty
+  live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, wait_for_file, tail,
+                                                follow_empty
   live_logs_test.py --runner CMD --binary PATH  the binary run through CMD (wine64 for
                                                 kelpalog.exe); exits 77, skipped, when CMD says
                                                 with 77 that it cannot run it
@@ -15,9 +16,11 @@ record's two lines), rotates it by rename and by copy and truncate, and kelpalog
 write the items of the three files read whole, each once, in order, and end cleanly on SIGTERM
 (on Windows on Ctrl-C, which Wine makes of SIGINT).
 
-tail: --follow starts with the last items as tail does (-n), -F waits for a file that is not there
-yet, and a record whose second line went with the old text of a log copied and truncated is
-reported in one line.
+wait_for_file: -F waits for a log that is not there yet and reads it from its start when it comes,
+says once that it went away when it is deleted, and reads the one made again under its name.
+
+tail: --follow starts with the last items as tail does (-n), and a record whose second line went
+with the old text of a log copied and truncated is reported in one line.
 follow_empty: an empty log is followed in silence, and gives its records when they come.
 """
 
@@ -215,7 +218,6 @@ def tail():
         path = os.path.join(folder, "mail.log")
         with open(path, "wb") as log:
             log.write(OPENING + b"".join(record(i) for i in range(30)))
-        whole = tsv_lines(subprocess.run([BINARY, "--format", "tsv"] + PIN + [path], capture_output=True).stdout)
         later = b"".join(record(i) for i in range(30, 33))
         with open(path + ".more", "wb") as log:
             log.write(OPENING + b"".join(record(i) for i in range(33)))
@@ -242,17 +244,9 @@ def tail():
         result = subprocess.run([BINARY, "--format", "tsv", "-n", "2"] + PIN + [path, path], capture_output=True)
         check(tsv_lines(result.stdout) == whole_later[-2:], "-n 2 over two files: %r" % result.stdout[-200:])
 
-        # -F: a log not there yet is waited for, and read from its start when it comes.
+        # Without -F, a log not there is an error.
         missing = os.path.join(folder, "new.log")
-        program = follow_run(["-F"], missing)
-        waiting = collect(program.stderr, 1)
-        with open(missing, "wb") as log:
-            log.write(OPENING + b"".join(record(i) for i in range(30)))
-        out, notes = stop(program, collect(program.stdout, 31), waiting)
-        check(out == whole, "-F on a missing file: %d items" % len(out))
-        check(notes == ["kelpalog: %s: No such file or directory; waiting for it to appear" % missing,
-                        "kelpalog: %s: the file has appeared; following it" % missing], "-F notes: %r" % notes)
-        result = subprocess.run([BINARY, "--follow"] + PIN + [missing + ".2"], capture_output=True, timeout=10)
+        result = subprocess.run([BINARY, "--follow"] + PIN + [missing], capture_output=True, timeout=10)
         check(result.returncode == 2 and b"No such file or directory" in result.stderr,
               "--follow without -F on a missing file: %d %r" % (result.returncode, result.stderr))
 
@@ -290,6 +284,43 @@ def tail():
               "the record cut short is not reported: %r" % notes)
 
 
+def wait_for_file():
+    """-F on a log not there yet, which comes, goes away and is made again: each read from its
+    start, told in one line a change."""
+    timeout = 60 if RUNNER else 10  # Wine takes a while to start the program
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "new.log")
+        program = subprocess.Popen(RUNNER + [BINARY, "-F", "--hold", "30", "--format", "tsv"] + PIN + [path],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        errors = collect(program.stderr, 1, timeout)  # waiting: the file may now come
+        texts = [OPENING + b"".join(record(i) for i in range(30)), OPENING + b"".join(record(i) for i in range(30, 35))]
+        out = b""
+        for number, (text, lines) in enumerate(zip(texts, (1 + 30, 5))):  # the header first
+            with open(path, "wb") as log:
+                log.write(text)
+            out += collect(program.stdout, lines, timeout)
+            if number == 0:
+                os.remove(path)
+                errors += collect(program.stderr, 2, timeout)  # it went away: one may come again
+        time.sleep(0.2)  # room for an item too many to show up
+        program.send_signal(signal.SIGINT if RUNNER else signal.SIGTERM)
+        more_out, more_errors = program.communicate(timeout=timeout)
+        check(program.returncode == 0, "-F: status 0 after the stop signal, got %d" % program.returncode)
+        expected = []
+        for text in texts:
+            with open(path, "wb") as log:
+                log.write(text)
+            expected += tsv_lines(subprocess.run(RUNNER + [BINARY, "--format", "tsv"] + PIN + [path],
+                                                 capture_output=True).stdout)
+        check(tsv_lines(out + more_out) == expected, "-F: %d items of the two files' %d"
+              % (len(tsv_lines(out + more_out)), len(expected)))
+        notes = (errors + more_errors).decode().splitlines()
+        check(notes == ["kelpalog: %s: %s" % (path, note) for note in (
+            "No such file or directory; waiting for it to appear", "the file has appeared; following it",
+            "the file is gone; waiting for it to appear again",
+            "the file was replaced; following the new one from its start")], "-F notes: %r" % notes)
+
+
 def follow_empty():
     """An empty log (just rotated) is waited on in silence, whether its records come or not."""
     with tempfile.TemporaryDirectory() as folder:
@@ -315,7 +346,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="", help="a program to run the binary with")
-    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "tail", "follow_empty"])
+    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty"])
     args = parser.parse_args()
     BINARY = os.path.abspath(args.binary)
     RUNNER = [os.path.abspath(args.runner)] if args.runner else []

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/settings/format_choice.h"
+#include "cli/time/iso_time.h"
 
 namespace kelpalog {
 namespace {
@@ -126,6 +127,56 @@ TEST(OptionParser, ColoursOnlyTheTableAndOnlyWhereWanted) {
     Options options;
     options.color = c.when;
     EXPECT_EQ(UsesColor(options, c.format, c.terminal_shows_colors, c.no_color), c.expected);
+  }
+}
+
+// A typed time without an offset is a wall clock of the --tz zone, as the times shown are; one
+// with Z or an offset is the instant it names. A time the zone's clocks skip or repeat is read
+// with the offset before the change, as the stamps are.
+TEST(OptionParser, ReadsTypedTimesOnTheClocksOfTheZone) {
+  struct Case {
+    const char* zone;
+    const char* typed;            // given to --since and to --until
+    const char* since;            // as UTC
+    const char* until = nullptr;  // where it is not `since`: a day's last second
+  };
+  const Case cases[] = {
+      {"Europe/Moscow", "2027-01-02T09:00", "2027-01-02T06:00:00Z"},
+      {"Europe/Moscow", "2027-01-02 09:00:30", "2027-01-02T06:00:30Z"},
+      {"Europe/Moscow", "2027-01-02T09:00Z", "2027-01-02T09:00:00Z"},
+      {"Europe/Moscow", "2027-01-02T09:00+05:00", "2027-01-02T04:00:00Z"},
+      {"Europe/Moscow", "2027-01-02", "2027-01-01T21:00:00Z", "2027-01-02T20:59:59Z"},
+      // New York springs forward at 02:00 on 8 March 2026 and falls back at 02:00 on 1 November.
+      {"America/New_York", "2026-03-08T01:59:59", "2026-03-08T06:59:59Z"},
+      {"America/New_York", "2026-03-08T02:30", "2026-03-08T07:30:00Z"},  // skipped: 03:30 EDT
+      {"America/New_York", "2026-03-08T03:00", "2026-03-08T07:00:00Z"},
+      {"America/New_York", "2026-03-08", "2026-03-08T05:00:00Z", "2026-03-09T03:59:59Z"},
+      {"America/New_York", "2026-11-01T00:59:59", "2026-11-01T04:59:59Z"},
+      {"America/New_York", "2026-11-01T01:30", "2026-11-01T05:30:00Z"},  // repeated: the first
+      {"America/New_York", "2026-11-01T01:30-05:00", "2026-11-01T06:30:00Z"},  // the second
+      {"America/New_York", "2026-11-01T02:00", "2026-11-01T07:00:00Z"},
+      {"UTC", "2027-01-02T09:00", "2027-01-02T09:00:00Z"},
+      {"UTC", "2027-01-02T09:00+03:00", "2027-01-02T06:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.typed);
+    const Options options = Parse({"--tz", c.zone, "--since", c.typed, "--until", c.typed, "x"});
+    EXPECT_EQ(options.since, ParseIsoInstant(c.since));
+    EXPECT_EQ(options.until, ParseIsoInstant(c.until ? c.until : c.since));
+  }
+  // --utc changes the times shown, not those typed; --tz may come after them.
+  EXPECT_EQ(Parse({"--since", "2027-01-02T09:00", "--utc", "--tz", "Europe/Moscow", "x"}).since,
+            ParseIsoInstant("2027-01-02T06:00:00Z"));
+  // The plug-in's reading, whose core counts seconds in 32 bits: times beyond them stay in order.
+  const std::pair<const char*, const char*> plugin_cases[] = {
+      {"2027-01-02T09:00", "2027-01-02T06:00:00Z"},
+      {"2040-01-01T03:00", "2040-01-01T00:00:00Z"},
+      {"1900-01-01T03:00", "1900-01-01T00:00:00Z"},
+  };
+  for (const auto& [typed, instant] : plugin_cases) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(Parse({"--as-plugin", "--tz", "MSK-3", "--since", typed, "x"}).since,
+              ParseIsoInstant(instant));
   }
 }
 

@@ -350,7 +350,8 @@ def filters():
               "--local --tz %s: times do not read as their offset and seconds" % zone)
         check([dict(i, time=None) for i in local] == [dict(i, time=None) for i in utc], "--local changed more than time")
 
-    # Relative bounds against the absolute ones they stand for, with --today pinning now.
+    # Relative bounds and wall-clock times of the zone against the instants they stand for, with
+    # --today pinning now.
     day = ["--today", "2026-01-02", "--tz", "MSK-3", "--format", "jsonl", SAMPLE]
     relative_cases = [
         (["--since", "today"], ["--since", "2026-01-02T00:00:00+03:00"]),
@@ -359,6 +360,7 @@ def filters():
         (["--since", "-36h"], ["--since", "2026-01-01T11:59:59+03:00"]),
         (["--since", "-90m"], ["--since", "2026-01-02T22:29:59+03:00"]),
         (["--since", "-3d", "--until", "-2d"], ["--since", "2025-12-30T23:59:59+03:00", "--until", "2025-12-31T23:59:59+03:00"]),
+        (["--since", "2026-01-02T09:00", "--until", "2026-01-02 13:00"], ["--since", "2026-01-02T06:00Z", "--until", "2026-01-02T10:00Z"]),
     ]
     for relative, absolute in relative_cases:
         got = run(relative + day)

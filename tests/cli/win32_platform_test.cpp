@@ -186,6 +186,30 @@ TEST_F(FollowedSourceTest, TheWriterAppendsRenamesAndDeletesTheHeldFile) {
   EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
 }
 
+// -F: a log not there yet is waited for, and read from its start once it is there; without -F
+// it is an error worded as on Linux.
+TEST_F(FollowedSourceTest, WaitsForAMissingFileOnlyWhenAskedTo) {
+  const std::string path = Path("later.log");
+  NoteList reporter;
+  FollowSettings settings;
+  settings.hold = std::chrono::milliseconds(50);
+  settings.poll = std::chrono::milliseconds(20);
+  try {
+    OpenFollowedSource(path, reporter, settings);
+    ADD_FAILURE() << "opened";
+  } catch (const InputError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ": No such file or directory");
+  }
+  settings.wait_for_file = true;
+  const auto source = OpenFollowedSource(path, reporter, settings);
+  Make("later.log", "first\n");
+  EXPECT_EQ(ReadUntilPause(*source),
+            std::make_pair(std::string("first\n"), ByteSource::Pause::kIdle));
+  EXPECT_EQ(reporter.notes, std::vector<std::string>(
+                                {path + ": No such file or directory; waiting for it to appear",
+                                 path + ": the file has appeared; following it"}));
+}
+
 // The handle output's buffering, written to a file and read back: the same pieces as FdOutput's.
 TEST(HandleOutputTest, KeepsTheOrderAcrossFullBuffersAndWritesLargerThanIt) {
   std::FILE* file = std::tmpfile();

@@ -14,7 +14,7 @@ namespace kelpalog {
 namespace {
 
 UnixSeconds At(const char* iso) {
-  const auto instant = ParseIsoInstant(iso, BareDate::kStartOfDay);
+  const auto instant = ParseIsoInstant(iso);
   EXPECT_TRUE(instant) << iso;
   return instant.value_or(0);
 }
