@@ -35,21 +35,13 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
+import harness
+from harness import PATIENCE, PIN, SKIPPED, check, wait_for
+
 OPENING = b"30/12 09:00:00 " + "Журнал сеансов связи открыт: их 3".encode("cp866") + b"\r\n"
 
-BINARY = None
+PROGRAM = None  # a harness.Program: kelpalog, under its runner if it has one
 RUNNER = []
-failures = []
-SKIPPED = 77
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
 
 
 def record(i):
@@ -74,15 +66,17 @@ def shrink_under(jobs):
             log.write(OPENING)
             for _ in range(200):  # about 30 MiB: far more than a pipe and the output buffer hold
                 log.write(block)
-        whole = subprocess.run(RUNNER + [BINARY, "--jobs", jobs] + PIN + [path], capture_output=True)
+        # Its output (about 32 MB) cannot all be kept within --max-memory's share for it, so the
+        # run is surely still reading when the file is cut, however slowly this test goes on.
+        args = ["--jobs", jobs, "--max-memory", "32M"] + PIN + [path]
+        whole = PROGRAM.run(args)
         check(whole.returncode == 0, "shrink, jobs %s: the whole log reads" % jobs)
-        program = subprocess.Popen(RUNNER + [BINARY, "--jobs", jobs] + PIN + [path], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+        program = PROGRAM.popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         first = os.read(program.stdout.fileno(), 1)  # it runs, and soon waits on the full pipe
         os.truncate(path, 1000)
-        rest, errors = program.communicate(timeout=60)
+        status, rest, errors = PROGRAM.finish(program)
         out = first + rest
-        check(program.returncode == 2, "shrink, jobs %s: status 2, got %d" % (jobs, program.returncode))
+        check(status == 2, "shrink, jobs %s: status 2, got %s" % (jobs, status))
         check(b"mail.log: the file shrank while it was read" in errors, "shrink, jobs %s: message: %r" % (jobs, errors))
         check(out.endswith(b"\n") and whole.stdout.startswith(out), "shrink, jobs %s: whole lines of a whole read" % jobs)
         check(out.count(b"\n") > 100, "shrink, jobs %s: the items before were written" % jobs)
@@ -101,8 +95,6 @@ def append_in_pieces(path, data, generator):
 
 def follow():
     generator = random.Random(14)
-    # Time for the reader to catch up before the file is cut short; Wine's is longer.
-    settle = 1.0 if RUNNER else 0.3
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "mail.log")
         first = OPENING + b"".join(record(i) for i in range(0, 40))
@@ -110,41 +102,35 @@ def follow():
         third = b"".join(record(i) for i in range(90, 130))
         with open(path, "wb") as log:
             log.write(first[:1000])  # the start is there before kelpalog is
-        program = subprocess.Popen(RUNNER + [BINARY, "--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN
-                                   + [path],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        program = PROGRAM.popen(["--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN + [path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         pieces = []
         reader = threading.Thread(target=read_all, args=(program.stdout, pieces))
         reader.start()
+
+        def shown(i):
+            """Waits until the item of record(i) is written: the text before it has been read."""
+            return wait_for("the item of Абонент %d" % i,
+                            lambda: ("\tАбонент %d\t" % i).encode() in b"".join(pieces) or program.poll() is not None)
+
         append_in_pieces(path, first[1000:], generator)
-        # Items come out once kelpalog has the file open (Wine takes a while to start it): only
-        # then may the file be renamed.
-        deadline = time.monotonic() + 60
-        while not pieces and program.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
-        time.sleep(settle)
+        shown(39)
         os.rename(path, path + ".1")  # rotation by rename: the old file is read to its end first
         append_in_pieces(path, second, generator)
-        time.sleep(settle)
+        shown(89)
         with open(path, "rb") as log, open(path + ".2", "wb") as copy:  # by copy and truncate
             copy.write(log.read())
         os.truncate(path, 0)
         append_in_pieces(path, third, generator)
-        time.sleep(settle)
-        program.send_signal(signal.SIGINT if RUNNER else signal.SIGTERM)
-        try:
-            status = program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            status = program.wait()
+        shown(129)
+        # On Windows Ctrl-C, which Wine makes of SIGINT.
+        status, _, errors = PROGRAM.stop(program, signal.SIGINT if RUNNER else signal.SIGTERM)
         reader.join()
-        errors = program.stderr.read()
         out = b"".join(pieces)
-        check(status == 0, "follow: status 0 after the stop signal, got %d" % status)
+        check(status == 0, "follow: status 0 after the stop signal, got %s" % status)
         expected = b""
         for name in ["mail.log.1", "mail.log.2", "mail.log"]:
-            whole = subprocess.run(RUNNER + [BINARY, "--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)],
-                                   capture_output=True)
+            whole = PROGRAM.run(["--force", "--format", "tsv"] + PIN + [os.path.join(folder, name)])
             expected += whole.stdout if not expected else whole.stdout.split(b"\n", 1)[1]
         check(out == expected, "follow: the items of the three files, each once: %d lines, %d expected"
               % (out.count(b"\n"), expected.count(b"\n")))
@@ -168,16 +154,19 @@ def tsv_lines(out):
 
 
 def follow_run(args, path):
-    return subprocess.Popen([BINARY, "--hold", "30", "--format", "tsv"] + PIN + args + [path],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return PROGRAM.popen(["--hold", "30", "--format", "tsv"] + PIN + args + [path],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
-def collect(stream, lines, timeout=10):
-    """What the program writes to `stream` until it has written `lines` lines (a busy machine may
-    take a while to start it), or the timeout."""
+def collect(stream, lines, timeout=PATIENCE):
+    """What the program writes to `stream` until it has written `lines` lines (a busy machine, or
+    Wine, may take a while to start it); after the timeout a failure says what was missing."""
     got = b""
     deadline = time.monotonic() + timeout
-    while got.count(b"\n") < lines and time.monotonic() < deadline:
+    while got.count(b"\n") < lines:
+        if time.monotonic() > deadline:
+            check(False, "waited %d s for %d lines, got %d: %r" % (timeout, lines, got.count(b"\n"), got[-300:]))
+            break
         if select.select([stream], [], [], 0.05)[0]:
             more = os.read(stream.fileno(), 65536)
             if not more:
@@ -186,7 +175,7 @@ def collect(stream, lines, timeout=10):
     return got
 
 
-def wait_until_read(program, path, offset, timeout=10):
+def wait_until_read(program, path, offset, timeout=PATIENCE):
     """Waits until the program has read its open `path` up to `offset` (Linux's /proc)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -206,10 +195,9 @@ def wait_until_read(program, path, offset, timeout=10):
 
 def stop(program, out=b"", errors=b""):
     """Ends a follow with SIGTERM; its items as TSV lines and its notes, with what came before."""
-    time.sleep(0.2)  # room for an item too many to show up
-    program.send_signal(signal.SIGTERM)
-    more_out, more_errors = program.communicate(timeout=10)
-    check(program.returncode == 0, "status 0 after SIGTERM, got %d" % program.returncode)
+    time.sleep(0.2)  # room for an item too many to show up (a slow machine only hides one)
+    status, more_out, more_errors = PROGRAM.stop(program)
+    check(status == 0, "status 0 after SIGTERM, got %s" % status)
     return tsv_lines(out + more_out), (errors + more_errors).decode().splitlines()
 
 
@@ -221,8 +209,7 @@ def tail():
         later = b"".join(record(i) for i in range(30, 33))
         with open(path + ".more", "wb") as log:
             log.write(OPENING + b"".join(record(i) for i in range(33)))
-        whole_later = tsv_lines(subprocess.run([BINARY, "--format", "tsv"] + PIN + [path + ".more"],
-                                               capture_output=True).stdout)
+        whole_later = tsv_lines(PROGRAM.run(["--format", "tsv"] + PIN + [path + ".more"]).stdout)
         # The last items of the text there, then each item as it comes, once.
         for args, first in ((["--follow"], 20), (["-F", "-n", "3"], 27), (["--follow", "-n", "+1"], 0),
                             (["--follow", "--lines", "all"], 0), (["--follow", "-n", "0"], 30),
@@ -241,12 +228,12 @@ def tail():
             check(out == whole_later[first:] and notes == [], "%s: %d items from %r, notes %r"
                   % (" ".join(args), len(out), out[:1], notes))
         # Without --follow, -n takes the last items of the whole run.
-        result = subprocess.run([BINARY, "--format", "tsv", "-n", "2"] + PIN + [path, path], capture_output=True)
+        result = PROGRAM.run(["--format", "tsv", "-n", "2"] + PIN + [path, path])
         check(tsv_lines(result.stdout) == whole_later[-2:], "-n 2 over two files: %r" % result.stdout[-200:])
 
         # Without -F, a log not there is an error.
         missing = os.path.join(folder, "new.log")
-        result = subprocess.run([BINARY, "--follow"] + PIN + [missing], capture_output=True, timeout=10)
+        result = PROGRAM.run(["--follow"] + PIN + [missing])
         check(result.returncode == 2 and b"No such file or directory" in result.stderr,
               "--follow without -F on a missing file: %d %r" % (result.returncode, result.stderr))
 
@@ -254,7 +241,7 @@ def tail():
         packed = os.path.join(folder, "mail.log.1.gz")
         with open(packed, "wb") as log:
             log.write(subprocess.run(["gzip", "-c", path], capture_output=True, check=True).stdout)
-        result = subprocess.run([BINARY, "--follow", packed], capture_output=True, timeout=10)
+        result = PROGRAM.run(["--follow", packed])
         check((result.returncode, result.stderr.decode()) ==
               (2, "kelpalog: %s: a gzip archive cannot be followed: it is written whole, never appended to "
                   "(read it without --follow)\n" % packed), "--follow on a gzip file: %r" % result.stderr)
@@ -287,11 +274,11 @@ def tail():
 def wait_for_file():
     """-F on a log not there yet, which comes, goes away and is made again: each read from its
     start, told in one line a change."""
-    timeout = 60 if RUNNER else 10  # Wine takes a while to start the program
+    timeout = PATIENCE  # Wine takes a while to start the program
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "new.log")
-        program = subprocess.Popen(RUNNER + [BINARY, "-F", "--hold", "30", "--format", "tsv"] + PIN + [path],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        program = PROGRAM.popen(["-F", "--hold", "30", "--format", "tsv"] + PIN + [path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         errors = collect(program.stderr, 1, timeout)  # waiting: the file may now come
         texts = [OPENING + b"".join(record(i) for i in range(30)), OPENING + b"".join(record(i) for i in range(30, 35))]
         out = b""
@@ -303,15 +290,13 @@ def wait_for_file():
                 os.remove(path)
                 errors += collect(program.stderr, 2, timeout)  # it went away: one may come again
         time.sleep(0.2)  # room for an item too many to show up
-        program.send_signal(signal.SIGINT if RUNNER else signal.SIGTERM)
-        more_out, more_errors = program.communicate(timeout=timeout)
-        check(program.returncode == 0, "-F: status 0 after the stop signal, got %d" % program.returncode)
+        status, more_out, more_errors = PROGRAM.stop(program, signal.SIGINT if RUNNER else signal.SIGTERM)
+        check(status == 0, "-F: status 0 after the stop signal, got %s" % status)
         expected = []
         for text in texts:
             with open(path, "wb") as log:
                 log.write(text)
-            expected += tsv_lines(subprocess.run(RUNNER + [BINARY, "--format", "tsv"] + PIN + [path],
-                                                 capture_output=True).stdout)
+            expected += tsv_lines(PROGRAM.run(["--format", "tsv"] + PIN + [path]).stdout)
         check(tsv_lines(out + more_out) == expected, "-F: %d items of the two files' %d"
               % (len(tsv_lines(out + more_out)), len(expected)))
         notes = (errors + more_errors).decode().splitlines()
@@ -327,38 +312,37 @@ def follow_empty():
         path = os.path.join(folder, "mail.log")
         for later in (b"", OPENING + record(1) + record(2)):
             open(path, "wb").close()
-            program = subprocess.Popen(RUNNER + [BINARY, "--follow", "--format", "tsv"] + PIN + [path],
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            time.sleep(0.5)
+            program = PROGRAM.popen(["--follow", "--format", "tsv"] + PIN + [path],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            wait_until_read(program, path, 0)  # the empty file is open
             with open(path, "ab") as log:
                 log.write(later)
-            time.sleep(0.5)
-            program.send_signal(signal.SIGTERM)
-            out, errors = program.communicate(timeout=10)
-            whole = subprocess.run(RUNNER + [BINARY, "--format", "tsv"] + PIN + [path], capture_output=True)
+            whole = PROGRAM.run(["--format", "tsv"] + PIN + [path])
+            out = collect(program.stdout, whole.stdout.count(b"\n")) if later else b""
+            time.sleep(0.2)  # room for anything too many to show up
+            status, more, errors = PROGRAM.stop(program)
+            out += more
             what = "follow_empty, %d bytes later" % len(later)
-            check((program.returncode, errors) == (0, b""), "%s: status %d, %r" % (what, program.returncode, errors))
+            check((status, errors) == (0, b""), "%s: status %s, %r" % (what, status, errors))
             check(whole.returncode == 0 and out == whole.stdout, "%s: %r, not %r" % (what, out, whole.stdout))
 
 
 def main():
-    global BINARY, RUNNER
+    global PROGRAM, RUNNER
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="", help="a program to run the binary with")
     parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty"])
     args = parser.parse_args()
-    BINARY = os.path.abspath(args.binary)
-    RUNNER = [os.path.abspath(args.runner)] if args.runner else []
-    if RUNNER:
-        probe = subprocess.run(RUNNER + [BINARY, "--version"], capture_output=True)
-        if probe.returncode == SKIPPED:
-            print(probe.stderr.decode(errors="replace").strip())
-            return SKIPPED
+    PROGRAM = harness.Program(args.binary, args.runner)
+    RUNNER = PROGRAM.runner
+    skipped = PROGRAM.skip_reason()
+    if skipped:
+        print(skipped)
+        return SKIPPED
     for group in args.groups:
         globals()[group]()
-    print("%d failed" % len(failures) if failures else "all passed")
-    return 1 if failures else 0
+    return harness.result()
 
 
 if __name__ == "__main__":

@@ -53,7 +53,12 @@ def run(binary, args, stdin_bytes=None):
                 process.stdin.close()
             except BrokenPipeError:
                 pass
-        process.wait(timeout=300)
+        try:
+            process.wait(timeout=300)
+        except subprocess.TimeoutExpired:  # a hang: say so, and leave nothing running
+            process.kill()
+            process.wait()
+            raise
         out.seek(0)
         err.seek(0)
         peak = int(open(peak_file).read().split()[-1]) * 1024 if timing else None

@@ -4,42 +4,36 @@
   terminal_test.py --binary PATH
 
 follow: `kelpalog --follow` starts with the last 10 items and shows each record appended to the
-log, in colour, within 100 ms (the median of several appends; every delay is printed); Ctrl-C
-ends it with status 0.
+log, in colour (every delay is printed: scripts/bench measures the latency, a test under load
+cannot); Ctrl-C ends it with status 0.
 
 pager: Ctrl-C while less shows a long table neither kills kelpalog nor upsets the terminal: after
 q the prompt comes back clean, and the next command typed runs as typed.
 
-Exits 77 (skipped) where tmux is not installed.
+Exits 77 (skipped) where tmux is not installed. The shell, and whatever it started, has ended
+before the test's folder is removed.
 """
 
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_logs_test import OPENING, PIN, record  # noqa: E402  (the same records as the live-log tests)
+import harness  # noqa: E402
+from harness import PATIENCE, PIN, SKIPPED, check  # noqa: E402
+from live_logs_test import OPENING, record  # noqa: E402  (the same records as the live-log tests)
 
-SKIPPED = 77
 SOCKET = "kelpalog-test-%d" % os.getpid()
 PROMPT = "$ "
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
 
 
 def tmux(*args):
     return subprocess.run(["tmux", "-u", "-L", SOCKET, "-f", "/dev/null"] + list(args), capture_output=True,
-                          check=True, timeout=10, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode()
+                          check=True, timeout=PATIENCE, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode()
 
 
 def screen(escapes=False):
@@ -49,7 +43,7 @@ def screen(escapes=False):
     return lines
 
 
-def wait_for(what, condition, timeout=10.0):
+def wait_for(what, condition, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         lines = screen()
@@ -87,13 +81,12 @@ def follow(binary, folder):
             log.write(record(i))
         appended = time.monotonic()
         while not any(name in line for line in screen()):
-            if time.monotonic() - appended > 5:
+            if time.monotonic() - appended > PATIENCE:
                 check(False, "%s never shown" % name)
                 return
         delays.append(time.monotonic() - appended)
         time.sleep(0.05)
     print("appended record shown after (ms): %s" % ", ".join("%.1f" % (d * 1000) for d in delays))
-    check(statistics.median(delays) < 0.1, "appended records take %.0f ms to show" % (statistics.median(delays) * 1000))
     coloured = [line for line in screen(escapes=True) if "Абонент 36" in line]
     check(coloured and "\x1b[36m" in coloured[0] and "\x1b[33m" in coloured[0] and "\x1b[1m" in coloured[0],
           "the followed item is not in colour: %r" % coloured)
@@ -113,9 +106,9 @@ def pager(binary, folder):
     if wait_for("less", lambda lines: len(lines) > 30 and lines[-1] == ":" and any("Абонент 0 " in line or line.endswith("Абонент 0") for line in lines)) is None:
         return
     tmux("send-keys", "-t", "t", "C-c")
-    time.sleep(0.3)
+    time.sleep(0.3)  # room for a wrong end to show (a slow machine only hides it)
     foreground = tmux("display", "-p", "-t", "t", "#{pane_current_command}").strip()
-    check(foreground == "kelpalog" and screen()[-1] == ":",
+    check(foreground == "kelpalog" and wait_for("less's prompt after Ctrl-C", lambda lines: lines and lines[-1] == ":"),
           "after Ctrl-C kelpalog and its pager no longer have the terminal: %s has it" % foreground)
     tmux("send-keys", "-t", "t", "q")
     wait_for("the prompt after q", lambda lines: lines and lines[-1].startswith("$"))
@@ -136,18 +129,53 @@ def main():
         return SKIPPED
     binary = os.path.abspath(args.binary)
     with tempfile.TemporaryDirectory() as folder:
-        # A plain shell with a known prompt, no PAGER, LESS or NO_COLOR of the caller's.
+        # A plain shell with a known prompt, no PAGER, LESS or NO_COLOR of the caller's, and no
+        # history files (bash's and less's) to write into the folder as they end.
         shell = ["env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder, "TERM=screen", "LANG=C.UTF-8",
-                 "PS1=" + PROMPT, "bash", "--norc", "--noprofile", "-i"]
+                 "PS1=" + PROMPT, "HISTFILE=", "LESSHISTFILE=-", "bash", "--norc", "--noprofile", "-i"]
         tmux("new-session", "-d", "-s", "t", "-x", "160", "-y", "40", " ".join("'%s'" % word for word in shell))
+        shell_pid = int(tmux("display", "-p", "-t", "t", "#{pane_pid}").strip())
         try:
             wait_for("the shell's prompt", lambda lines: lines and lines[-1].startswith("$"))
             follow(binary, folder)
             pager(binary, folder)
         finally:
-            subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True)
-    print("%d failed" % len(failures) if failures else "all passed")
-    return 1 if failures else 0
+            end_session(shell_pid)
+    return harness.result()
+
+
+def end_session(shell_pid):
+    """Ends tmux and waits until the shell and what it started have ended: killing the server
+    only asks them to, and they may still be writing into the folder when it returns."""
+    group = os.getpgid(shell_pid) if alive(shell_pid) else None
+    subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True, timeout=PATIENCE)
+    deadline = time.monotonic() + PATIENCE
+    while alive(shell_pid) or (group is not None and group_alive(group)):
+        if time.monotonic() > deadline:
+            for pid in [shell_pid] + ([-group] if group is not None else []):
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
+            check(False, "the shell in tmux did not end within %d s of the server's end" % PATIENCE)
+            return
+        time.sleep(0.02)
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except OSError:
+        return False
 
 
 if __name__ == "__main__":
