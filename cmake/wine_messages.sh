@@ -12,15 +12,19 @@
 
 # Whether a line of standard error is Wine's: "0024:err:module:..." or "wine: ...".
 wine_message_filter() {
-  local kept=$1
+  local kept=$1 line
   # Signals meant for the program (a test's SIGINT or SIGTERM to the group) must not end the filter
   # before the program's last words have passed through it.
   trap '' INT TERM HUP
-  exec awk -v kept="$kept" '
-    /^[0-9a-f]+:(err|fixme|warn|trace):/ || /^wine: / || /^wine client error/ {
-      print >> kept; fflush(kept); next
-    }
-    { print; fflush() }'
+  # Line by line as the lines come (the shell's read takes no more than a line from a pipe), so
+  # that a test waiting for a note sees it when the program writes it.
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^[0-9a-f]+:(err|fixme|warn|trace): || $line == "wine: "* || $line == "wine client error"* ]]; then
+      printf '%s\n' "$line" >>"$kept"
+    else
+      printf '%s\n' "$line"
+    fi
+  done
 }
 
 # Runs "$@" under Wine (the program named by $wine_program), then exits with its status.
