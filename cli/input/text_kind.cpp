@@ -38,13 +38,15 @@ class FrameWatch {
   bool framed_ = false;
 };
 
-bool FramesRecord(std::span<const unsigned char> bytes) {
+// The length of the start of `bytes` that ends with the first record's direction letter, or
+// nullopt when no record is framed there.
+std::optional<std::size_t> FirstFrameEnd(std::span<const unsigned char> bytes) {
   FrameWatch watch;
-  for (const unsigned char byte : bytes) {
-    watch.Add(byte);
-    if (watch.Framed()) return true;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    watch.Add(bytes[i]);
+    if (watch.Framed()) return i + 1;
   }
-  return false;
+  return std::nullopt;
 }
 
 // "PK" and a local file header's, the end record's (an empty archive) or a split archive's mark.
@@ -142,7 +144,10 @@ TextKind Recoded(UnicodeForm form, bool byte_order_mark, CodePage read_as) {
 }  // namespace
 
 std::optional<TextKind> RecognizeTextKind(std::span<const unsigned char> start, bool ended) {
-  if (start.size() > kTextKindBytes) start = start.first(kTextKindBytes);
+  if (start.size() > kTextKindBytes) {
+    start = start.first(kTextKindBytes);
+    ended = false;  // the bytes cut off go on from here
+  }
   const bool whole = ended || start.size() == kTextKindBytes;
   if (start.size() < kLeadBytes && !whole) return std::nullopt;
   if (IsZip(start)) return Kind(TextKind::Kind::kZip);
@@ -156,12 +161,17 @@ std::optional<TextKind> RecognizeTextKind(std::span<const unsigned char> start, 
     return Recoded(*form, mark != 0, reading.framing.value_or(CodePage::kCp866));
   }
 
-  // The log's own bytes frame records. UTF-8 has no byte 0xFE, so this tells them apart at once.
-  if (FramesRecord(start)) return Kind(TextKind::Kind::kAsItStands);
+  // The log's own bytes frame a record, or UTF-8 read back does (it has no byte 0xFE): the first
+  // record framed tells, so that the answer never waits on more than the bytes up to it, and a
+  // start that holds both kinds (a copy that the program wrote on in CP866) gets the same one
+  // however its reads fall.
+  const std::optional<std::size_t> own_frame = FirstFrameEnd(start);
+  const UnicodeReading utf8 = ReadUnicode(
+      UnicodeForm::kUtf8, start.first(own_frame.value_or(start.size())), ended && !own_frame);
+  if (utf8.valid && utf8.framing) return Recoded(UnicodeForm::kUtf8, false, *utf8.framing);
+  if (own_frame) return Kind(TextKind::Kind::kAsItStands);
   const bool stamped = BeginsWithStampShape(start);
-  const UnicodeReading utf8 = ReadUnicode(UnicodeForm::kUtf8, start, ended);
   if (utf8.valid && utf8.non_ascii) {
-    if (utf8.framing) return Recoded(UnicodeForm::kUtf8, false, *utf8.framing);
     if (!whole) return std::nullopt;
     // Session lines only, in UTF-8: read back, they are what they were.
     if (stamped) return Recoded(UnicodeForm::kUtf8, false, CodePage::kCp866);

@@ -289,6 +289,9 @@ TEST(RecognizeTextKind, TellsACopyByItsFirstBytesAndNoSoonerThanTheyTell) {
       {"an empty zip archive", Bytes("PK\x05\x06\0\0", 6), false, "zip"},
       {"UTF-8, its first record framed", utf8, false, "UTF-8, read as CP866"},
       {"UTF-8 cut inside a character", utf8.substr(0, utf8.find("■") + 1), false, "undecided"},
+      // A copy that the program went on writing in CP866: the first record framed tells.
+      {"UTF-8, then records of the log's own", utf8 + log, true, "UTF-8, read as CP866"},
+      {"the log, then a UTF-8 copy's records", log + utf8, true, "as it stands"},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, false, "UTF-8 marked, read as CP866"},
       {"UTF-8 session lines", kSessionLines, true, "UTF-8, read as CP866"},
       {"UTF-8 text that is no log", "Заметки\n" + kSessionLines, true, "as it stands"},
