@@ -1,5 +1,6 @@
 #include "cli/input/recode_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,9 +14,10 @@ constexpr std::size_t kInputChunk = 64 * 1024;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 // The most bytes of a character held over from one read of the source to the next.
 constexpr std::size_t kLongestCharacter = 4;
-// How many more bytes the start must have before it is looked at again, while it does not tell:
-// a pipe's few bytes at a time are not looked at over and over.
-constexpr std::size_t kLookAgainAfter = 64;
+// While the start does not tell, it is looked at again when a line has ended since the last
+// look, or this many bytes have come: a pipe's lines are told as they come, and a source that
+// gives a byte at a time is not looked at over and over.
+constexpr std::size_t kLookAgainAfter = 1024;
 
 class Recoder final : public ByteSource {
  public:
@@ -122,25 +124,32 @@ std::unique_ptr<ByteSource> RecodeSource(std::unique_ptr<ByteSource> source, Rec
 std::unique_ptr<ByteSource> MaybeRecode(std::unique_ptr<ByteSource> source,
                                         const std::string& input_name, Reporter& reporter) {
   std::unique_ptr<ReplaySource> replay = ReplaySource::Of(std::move(source));
-  std::size_t looked_at = 0;
-  std::optional<TextKind> kind;
-  for (;;) {
-    const std::size_t have = replay->Peeked().size();
-    const bool ended = replay->SourceEnded() || have >= kTextKindBytes;
-    if (ended || have >= looked_at + kLookAgainAfter || looked_at == 0) {
-      kind = RecognizeTextKind(replay->Peeked(), replay->SourceEnded());
-      looked_at = have;
-      if (kind) break;
-    }
+  std::optional<TextKind> kind = RecognizeTextKind(replay->Peeked(), replay->SourceEnded());
+  std::size_t looked_at = replay->Peeked().size();
+  while (!kind) {
+    const std::size_t had = replay->Peeked().size();
     replay->PeekMore(kTextKindBytes);
+    const std::span<const unsigned char> start = replay->Peeked();
+    const std::span<const unsigned char> came = start.subspan(had);
+    const bool whole = replay->SourceEnded() || start.size() >= kTextKindBytes;
+    if (whole || start.size() >= looked_at + kLookAgainAfter ||
+        std::find(came.begin(), came.end(), '\n') != came.end()) {
+      kind = RecognizeTextKind(start, replay->SourceEnded());
+      looked_at = start.size();
+    }
   }
   switch (kind->kind) {
     case TextKind::Kind::kAsItStands:
       return replay;
-    case TextKind::Kind::kRecoded:
+    case TextKind::Kind::kRecoded: {
       reporter.Note(input_name + ": " + Found(kind->recoding) +
                     " (re-saved by an editor?); read it converted back");
-      return ReadAhead(RecodeSource(std::move(replay), kind->recoding));
+      // Reading a file back is most of the work of reading it: on a thread of its own, it runs
+      // beside the walk. A pipe's bytes go on as they come, which reading ahead would hold up.
+      const bool file = replay->ReadsWithoutWaiting();
+      std::unique_ptr<ByteSource> recoded = RecodeSource(std::move(replay), kind->recoding);
+      return file ? ReadAhead(std::move(recoded)) : std::move(recoded);
+    }
     case TextKind::Kind::kWindows1251:
       throw RefusedInput(input_name +
                          ": the text is Windows-1251, not CP866 (re-saved by an editor?); "

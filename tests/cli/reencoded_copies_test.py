@@ -14,9 +14,11 @@ import argparse
 import gzip
 import io
 import os
+import select
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
@@ -115,6 +117,27 @@ EMPTY_LOG_CASES = [
 ]
 
 
+def items_before_the_pipe_ends(command, data, lines, timeout=20):
+    """The first `lines` lines that kelpalog writes while its standard input is still open."""
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    process.stdin.write(data)
+    process.stdin.flush()
+    out = b""
+    deadline = time.monotonic() + timeout
+    while out.count(b"\n") < lines and time.monotonic() < deadline:
+        ready, _, _ = select.select([process.stdout], [], [], 0.1)
+        if ready:
+            chunk = os.read(process.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+    process.stdin.close()
+    process.wait(timeout=timeout)
+    process.stdout.close()
+    return out.decode("utf-8", "replace")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
@@ -165,6 +188,10 @@ def main():
         # Through a pipe, a copy is told by its first bytes as well.
         check("UTF-16LE through standard input", run(["-"], stdin=b"\xff\xfe" + TEXT.encode("utf-16-le")),
               (0, items[()], converted("standard input", "UTF-16LE with a byte-order mark, not CP866")))
+
+        # A copy through a pipe that stays open: its items come as its records do.
+        got = items_before_the_pipe_ends(binary + PIN + ["-"], TEXT.encode("utf-8"), len(rows))
+        check("UTF-8 through a pipe that stays open", (0, got), (0, items[()]))
 
         # Merged with the original: the copy's items beside the original's, the zip refused.
         copy = os.path.join(folder, "copy.log")
