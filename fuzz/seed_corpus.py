@@ -109,7 +109,35 @@ def own_texts():
         put("fuzz_zone_settings", "tz-%02d" % i, tz + b"\x00\xcf\x07\x00\x00\x04\x04\x02\x1e\x00")
 
 
+def recode_seeds():
+    """fuzz_recode: the sample's start saved again as an editor would, after the chunk byte."""
+    import io
+    import zipfile
+    sample = open(os.path.join(ROOT, "examples/sample.log"), "rb").read()[:1500]
+    sample = sample[:sample.rindex(b"\n") + 1]
+    text = sample.decode("cp866")
+    as_1251 = "".join("\x98" if b == 0x98 else bytes([b]).decode("cp1251") for b in sample)
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("mail.log", sample)
+    copies = {
+        "cp866": sample,
+        "utf-8": text.encode("utf-8"),
+        "utf-8-bom": text.encode("utf-8-sig"),
+        "utf-16le-bom": b"\xff\xfe" + text.encode("utf-16-le"),
+        "utf-16be-bom": b"\xfe\xff" + text.encode("utf-16-be"),
+        "utf-16le": text.encode("utf-16-le"),
+        "windows-1251": text.encode("cp1251", errors="replace"),
+        "read-as-1251-utf-8": as_1251.encode("utf-8"),
+        "zip": archive.getvalue(),
+    }
+    for name, data in copies.items():
+        for chunk in (0, 63, 255):
+            put("fuzz_recode", "%s-chunk%d" % (name, chunk + 1), bytes([chunk]) + cut(data))
+
+
 if __name__ == "__main__":
     own_texts()
     from_fixtures()
     window_seeds()
+    recode_seeds()

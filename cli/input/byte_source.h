@@ -19,6 +19,14 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An input that is not this log and cannot be read as one, though it may hold one: a zip
+// archive, a copy whose text was saved again in a code page that lost its record separators.
+// The message names the input, what it is and what to do instead.
+class RefusedInput : public InputError {
+ public:
+  using InputError::InputError;
+};
+
 // Where the reader gets an input's bytes: a file, a pipe, a decompressor, a followed file. The
 // reader walks what it has been given as a window of text and never needs the input whole, so a
 // source only hands out the bytes that come next.

@@ -1,13 +1,12 @@
 #include "cli/input/decompress_source.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "cli/input/decoders/stream_decoder.h"
-#include "cli/input/mapped_file.h"
 #include "cli/input/read_ahead_source.h"
+#include "cli/input/replay_source.h"
 
 namespace kelpalog {
 namespace {
@@ -18,41 +17,11 @@ bool StartsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-// The bytes peeked at first, then the rest of the source.
-class ReplaySource final : public ByteSource {
- public:
-  ReplaySource(std::vector<unsigned char> peeked, std::unique_ptr<ByteSource> raw)
-      : peeked_(std::move(peeked)), raw_(std::move(raw)) {}
-
-  std::size_t Read(std::span<unsigned char> into) override {
-    if (replayed_ == peeked_.size()) return raw_->Read(into);
-    const std::size_t count = std::min(into.size(), peeked_.size() - replayed_);
-    std::memcpy(into.data(), peeked_.data() + replayed_, count);
-    replayed_ += count;
-    return count;
-  }
-
-  std::uint64_t SizeHint() const override { return raw_->SizeHint(); }
-  Pause WhyNoBytes() const override { return raw_->WhyNoBytes(); }
-  bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
-  std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
-  // A mapping lends the input from its first byte, the peeked ones included.
-  std::unique_ptr<MappedFile> Map() override { return replayed_ == 0 ? raw_->Map() : nullptr; }
-
- private:
-  std::vector<unsigned char> peeked_;
-  std::size_t replayed_ = 0;
-  std::unique_ptr<ByteSource> raw_;
-};
-
 class DecompressSource final : public ByteSource {
  public:
-  DecompressSource(std::vector<unsigned char> peeked, std::unique_ptr<ByteSource> raw,
-                   std::unique_ptr<StreamDecoder> decoder, std::string input_name)
-      : input_(std::move(peeked)),
-        raw_(std::move(raw)),
-        decoder_(std::move(decoder)),
-        input_name_(std::move(input_name)) {}
+  DecompressSource(std::unique_ptr<ByteSource> raw, std::unique_ptr<StreamDecoder> decoder,
+                   std::string input_name)
+      : raw_(std::move(raw)), decoder_(std::move(decoder)), input_name_(std::move(input_name)) {}
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (failure_) throw InputError(*failure_);
@@ -148,26 +117,20 @@ Compression RecognizeCompression(std::span<const unsigned char> first_bytes) {
 std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
                                             const std::string& input_name,
                                             std::size_t memory_limit) {
-  std::vector<unsigned char> peeked(kMagicBytes);
-  std::size_t have = 0;
-  while (have < peeked.size()) {
-    const std::size_t got = raw->Read(std::span(peeked).subspan(have));
-    if (got == 0) break;
-    have += got;
+  std::unique_ptr<ReplaySource> replay = ReplaySource::Of(std::move(raw));
+  while (replay->Peeked().size() < kMagicBytes && replay->PeekMore(kMagicBytes)) {
   }
-  peeked.resize(have);
-  const Compression compression = RecognizeCompression(peeked);
-  if (compression == Compression::kNone) {
-    return std::make_unique<ReplaySource>(std::move(peeked), std::move(raw));
-  }
+  const Compression compression =
+      RecognizeCompression(replay->Peeked().first(std::min(replay->Peeked().size(), kMagicBytes)));
+  if (compression == Compression::kNone) return replay;
   auto decoder = MakeDecoder(compression, memory_limit);
   if (decoder == nullptr) {
     throw InputError(input_name + ": a compressed file, which this build cannot read");
   }
   // Decompression is most of the work of reading such an input: done on a thread of its own,
   // it runs beside the walk, as `zcat FILE | kelpalog -` would.
-  return ReadAhead(std::make_unique<DecompressSource>(std::move(peeked), std::move(raw),
-                                                      std::move(decoder), input_name));
+  return ReadAhead(
+      std::make_unique<DecompressSource>(std::move(replay), std::move(decoder), input_name));
 }
 
 }  // namespace kelpalog

@@ -48,12 +48,18 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   int status = 0;
   for (const std::string& path : options.files) {
     try {
-      // A compressed input is recognised by its first bytes; a followed one is read as it is.
-      const auto source = options.follow ? OpenFollowedInput(path, reporter, follow)
-                                         : OpenInput(path, SharesOf(options.max_memory).decoder);
+      // A compressed input or a re-encoded copy is told by its first bytes; a followed one is
+      // read as it is.
+      const auto source = options.follow
+                              ? OpenFollowedInput(path, reporter, follow)
+                              : OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kStatusRefused);
       }
+    } catch (const RefusedInput& error) {
+      out.Flush();
+      reporter.Note(error.what());
+      status = std::max(status, kStatusRefused);
     } catch (const InputError& error) {
       out.Flush();  // what came before stays before the message
       reporter.Note(error.what());

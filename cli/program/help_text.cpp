@@ -17,7 +17,9 @@ constexpr std::string_view kUsage =
     R"(Usage: kelpalog [OPTIONS] FILE...
 Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
 Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
-recognised by their first bytes, not by their names.
+recognised by their first bytes, not by their names. So is a log that an editor saved again as
+UTF-8 or UTF-16: it is read converted back to CP866, with a note. A copy saved as Windows-1251
+(which has no character for the record separator) and a zip archive are refused.
 )";
 
 constexpr std::string_view kOutput = R"(
@@ -86,7 +88,8 @@ constexpr std::string_view kRestOfInput =
                        K-th item on; all (or +1) every item
       --hold SECONDS   how long, with --follow, a record whose end has not come yet is
                        held back before it is taken as it stands (default 2)
-      --force          read a file even when it does not look like this log
+      --force          read a file even when it does not look like this log (a zip
+                       archive or a Windows-1251 copy stays refused)
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor); the output is the same for every N; -n walks on one
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
@@ -126,12 +129,13 @@ A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of
 a text of its own and says on standard error which runs of NUL bytes it skipped (the first
 five of each input, then how many more and their bytes in all).
 
-An empty file, or a log with no records yet (every line blank or begun by a stamp), is read
-as a log of no items.
+An empty file, or a log with no records yet (at most 100 lines, each blank or begun by a
+stamp), is read as a log of no items.
 
-Exit status: 0 when all went well, 1 when a file was refused as not being this log,
-2 for a bad option, or a file that cannot be read, is a damaged archive (the items
-decoded before the damage are written) or needs more than --max-memory.
+Exit status: 0 when all went well, 1 when a file was refused as not being this log or as a
+copy that cannot be read as one, 2 for a bad option, or a file that cannot be read, is a
+damaged archive (the items decoded before the damage are written) or needs more than
+--max-memory.
 
 Examples:
 )";

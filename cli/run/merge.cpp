@@ -95,7 +95,10 @@ int MergeFiles(LogReader& reader, const std::vector<std::string>& paths, Output&
                                      std::max<std::size_t>(paths.size(), 1);
   for (const std::string& path : paths) {
     try {
-      inputs.push_back({InputName(path), OpenInput(path, decoder_memory)});
+      inputs.push_back({InputName(path), OpenInput(path, decoder_memory, reporter)});
+    } catch (const RefusedInput& error) {
+      reporter.Note(error.what());
+      status = std::max(status, kStatusRefused);
     } catch (const InputError& error) {
       reporter.Note(error.what());
       status = kStatusFailed;

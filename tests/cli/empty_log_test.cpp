@@ -10,8 +10,18 @@
 namespace kelpalog {
 namespace {
 
+// Session lines of `size` bytes each, line end included.
+std::string SessionLines(std::size_t count, std::size_t size = 40) {
+  std::string line = "28/12 08:59:05 connecting";
+  line += std::string(size - line.size() - 2, '.') + "\r\n";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += line;
+  return text;
+}
+
 TEST(ReadsAsEmptyLog, TellsALogWithoutRecordsFromOtherText) {
   const std::string long_line = "28/12 08:00:00 " + std::string(2000, 'x') + "\r\n";
+  static_assert(kMostLinesBeforeRecords == 100 && kMostBytesBeforeRecords == 8192);
   const struct Case {
     const char* label;
     std::string text;
@@ -33,6 +43,13 @@ TEST(ReadsAsEmptyLog, TellsALogWithoutRecordsFromOtherText) {
       {"minute 60", "28/12 08:60:00 opened\n", false},
       {"a letter for a digit", "2O/12 08:00:00 opened\n", false},
       {"a line longer than the program writes", long_line, false},
+      // A fresh log's few lines, not a file of them: a copy saved in another encoding keeps its
+      // stamps and loses its records.
+      {"the most lines before a record", SessionLines(100), true},
+      {"a line more", SessionLines(101), false},
+      {"a line more, unfinished", SessionLines(100) + "28/12 0", false},
+      {"the most bytes before a record", SessionLines(64, 128), true},
+      {"a byte more", SessionLines(64, 128) + "\n", false},
       {"binary bytes",
        std::string("\x7f"
                    "ELF\x02\x01\x01",
