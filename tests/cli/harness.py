@@ -170,6 +170,9 @@ class Program:
 
     def finish(self, process, timeout=PATIENCE):
         """Waits for a running program to end by itself; returns (status, stdout, stderr)."""
+        for stream in ("stdin", "stdout", "stderr"):
+            if getattr(process, stream) is not None and getattr(process, stream).closed:
+                setattr(process, stream, None)  # closed by the test: nothing to give or take
         try:
             out, err = process.communicate(timeout=timeout)
             status = process.returncode

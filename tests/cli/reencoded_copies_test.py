@@ -21,6 +21,8 @@ import tempfile
 import time
 import zipfile
 
+import harness
+
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 CRLF = "\r\n"
 
@@ -117,10 +119,9 @@ EMPTY_LOG_CASES = [
 ]
 
 
-def items_before_the_pipe_ends(command, data, lines, timeout=20):
+def items_before_the_pipe_ends(program, args, data, lines, timeout=harness.PATIENCE):
     """The first `lines` lines that kelpalog writes while its standard input is still open."""
-    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
+    process = program.popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     process.stdin.write(data)
     process.stdin.flush()
     out = b""
@@ -133,8 +134,7 @@ def items_before_the_pipe_ends(command, data, lines, timeout=20):
                 break
             out += chunk
     process.stdin.close()
-    process.wait(timeout=timeout)
-    process.stdout.close()
+    program.finish(process)
     return out.decode("utf-8", "replace")
 
 
@@ -143,16 +143,14 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     options = parser.parse_args()
-    binary = ([options.runner] if options.runner else []) + [os.path.abspath(options.binary)]
-    if options.runner:
-        probe = subprocess.run(binary + ["--version"], capture_output=True, stdin=subprocess.DEVNULL)
-        if probe.returncode == 77:
-            print(probe.stderr.decode(errors="replace").strip())
-            return 77
+    program = harness.Program(options.binary, options.runner)
+    skipped = program.skip_reason()
+    if skipped:
+        print(skipped)
+        return harness.SKIPPED
 
     def run(args, stdin=None):
-        result = subprocess.run(binary + PIN + args, capture_output=True, timeout=120,
-                                input=stdin, stdin=None if stdin is not None else subprocess.DEVNULL)
+        result = program.run(PIN + args, input=stdin)
         return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
 
     failures = 0
@@ -162,6 +160,7 @@ def main():
         if got != expected:
             failures += 1
             print("FAIL %s:\n  got      %r\n  expected %r" % (name, got, expected))
+            harness.explain()
         else:
             print("ok   %s: exit status %d" % (name, expected[0]))
 
@@ -190,7 +189,7 @@ def main():
               (0, items[()], converted("standard input", "UTF-16LE with a byte-order mark, not CP866")))
 
         # A copy through a pipe that stays open: its items come as its records do.
-        got = items_before_the_pipe_ends(binary + PIN + ["-"], TEXT.encode("utf-8"), len(rows))
+        got = items_before_the_pipe_ends(program, PIN + ["-"], TEXT.encode("utf-8"), len(rows))
         check("UTF-8 through a pipe that stays open", (0, got), (0, items[()]))
 
         # Merged with the original: the copy's items beside the original's, the zip refused.
