@@ -24,6 +24,19 @@ constexpr std::uint64_t ZeroWhereDigit(std::uint64_t bytes) noexcept {
          (((bytes & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
 }
 
+// Given ZeroWhereDigit of bytes 0 to 7 of a stamp ("DD/MM hh", the lowest first): whether day,
+// month and hours are two digits each.
+constexpr bool PlainHeadDigits(std::uint64_t zero_where_digit) noexcept {
+  return (zero_where_digit & 0xFFFF00FFFF00FFFFull) == 0;
+}
+
+// Given ZeroWhereDigit of bytes 8 to 15 of a stamp (":mm:ss" and the byte after): whether minutes
+// and seconds are two digits each, with no digit after them to run the seconds on.
+constexpr bool PlainTailDigits(std::uint64_t zero_where_digit) noexcept {
+  return (zero_where_digit & 0x0000FFFF00FFFF00ull) == 0 &&
+         (zero_where_digit & 0x00FF000000000000ull) != 0;
+}
+
 // Whether each of the stamp's five numbers is two digits, as in nearly every stamp: day and month
 // at 0 and 3, hours, minutes and seconds at 6, 9 and 12, and no digit at 14 to run the seconds on.
 // `stamp` is where IsStampLine holds: its 18 bytes are text, so the two 8-byte loads stay inside.
@@ -39,8 +52,7 @@ inline bool HasPlainFields(TextPos stamp) noexcept {
   std::memcpy(&high, stamp + 8, sizeof high);
   const std::uint64_t low_digits = ZeroWhereDigit(low);
   const std::uint64_t high_digits = ZeroWhereDigit(high);
-  return (low_digits & 0xFFFF00FFFF00FFFFull) == 0 && (high_digits & 0x0000FFFF00FFFF00ull) == 0 &&
-         (high_digits & 0x00FF000000000000ull) != 0;
+  return PlainHeadDigits(low_digits) && PlainTailDigits(high_digits);
 }
 
 // The stamp's five numbers as ReadNumber reads them: day, month, hours, minutes, seconds. Each

@@ -13,11 +13,12 @@ using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-// Whether a stamp reads plainly (two digits to each number) with minutes and seconds below 60,
-// as the instants of its hour then run on second by second.
-bool PlainClock(kelpa::TextPos stamp) noexcept {
-  return kelpa::HasPlainFields(stamp) && unsigned(stamp[9] - '0') < 6 &&
-         unsigned(stamp[12] - '0') < 6;
+// Whether a stamp's bytes 8 to 15 (":mm:ss" and the byte after, the lowest first) hold two-digit
+// minutes and seconds below 60, and no digit after them.
+bool PlainMinutesAndSeconds(std::uint64_t tail) noexcept {
+  const unsigned minute_tens = unsigned(tail >> 8 & 0xFF) - '0';
+  const unsigned second_tens = unsigned(tail >> 32 & 0xFF) - '0';
+  return kelpa::PlainTailDigits(kelpa::ZeroWhereDigit(tail)) && minute_tens < 6 && second_tens < 6;
 }
 
 }  // namespace
@@ -38,9 +39,13 @@ void ZonedStamps::Reanchor(UnixSeconds anchor) {
 std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noexcept {
   auto& self = *static_cast<ZonedStamps*>(context);
   std::uint64_t head;
+  std::uint64_t tail;
   std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": a stamp line's 18 bytes are text
+  std::memcpy(&tail, stamp + 8, sizeof tail);
   const std::int32_t hours = kelpa::TwoDigits(stamp + 6);
-  if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 && PlainClock(stamp) &&
+  // The day's (or hour's) first bytes match a plain stamp's: its day and month are digits.
+  if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 &&
+      PlainMinutesAndSeconds(tail) && kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
       hours < 24) {
     return self.fast_start_ + hours * self.fast_hour_seconds_ + kelpa::TwoDigits(stamp + 9) * 60 +
            kelpa::TwoDigits(stamp + 12);
@@ -55,7 +60,10 @@ std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t hea
   // The hour is remembered when its stamp reads plainly and its instants run on second by second
   // from hh:00:00 to hh:59:59: no change of the clock, nor of the year, lies within it.
   fast_head_ = fast_mask_ = 0;
-  if (PlainClock(stamp) && instant != 0 && last_candidate_ != nullptr && last_candidate_->uniform) {
+  std::uint64_t tail;
+  std::memcpy(&tail, stamp + 8, sizeof tail);
+  if (kelpa::HasPlainFields(stamp) && PlainMinutesAndSeconds(tail) && instant != 0 &&
+      last_candidate_ != nullptr && last_candidate_->uniform) {
     // The year chosen for hh:00:00 holds up to hh:59:59 when that still lies at or before the
     // anchor; a later candidate year never comes first for a later time.
     // The whole day, when all of it lies at or before the anchor; else the stamp's hour.
