@@ -1,8 +1,9 @@
 #pragma once
 
 // The steps of one record's walk (records/record_walk.h). They have internal linkage, as the
-// walk has: each reading's file compiles its own copy, so that the plug-in's code depends on
-// get_item.cpp alone.
+// walk has: each file that instantiates the walk compiles its own copy, so the plug-in's code
+// never is one that the compiler made for another reading (as an inline function's single copy
+// could be).
 
 #include <cstddef>
 #include <cstring>
