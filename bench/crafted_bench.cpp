@@ -57,7 +57,7 @@ void Read(benchmark::State& state, const std::string& text, unsigned jobs) {
   options.force = true;
   options.jobs = jobs;
   options.format = kelpalog::Format::kTsv;
-  options.today = kelpa::DateParts{2026, 1, 5};
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
   options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());

@@ -123,13 +123,13 @@ void GetItemWalk(benchmark::State& state, LogShape shape, DateSource today) {
 }
 
 void BM_GetItemWalkFixedDate(benchmark::State& state, LogShape shape) {
-  static const DateParts today{2024, 15, 6};
+  static const DateParts today{.year = 2024, .day = 15, .month = 6};
   GetItemWalk(state, shape, DateSource::Fixed(today));
 }
 
 // kelpalog's walk, which remembers its searches and how far each call read.
 void BM_GetItemRememberingWalk(benchmark::State& state, LogShape shape) {
-  static const DateParts today{2024, 15, 6};
+  static const DateParts today{.year = 2024, .day = 15, .month = 6};
   Walk<true>(state, shape, DateSource::Fixed(today));
 }
 
@@ -188,7 +188,7 @@ void BM_GetDateTimeLineStarts(benchmark::State& state, LogShape shape) {
     p = static_cast<const char*>(std::memchr(p, '\n', log.data() + log.size() - p));
     if (p != nullptr) ++p;
   }
-  static const DateParts today{2024, 15, 6};
+  static const DateParts today{.year = 2024, .day = 15, .month = 6};
   const ZoneSettings zone{-3 * 3600, true};
   for (auto _ : state) {
     std::int64_t sum = 0;

@@ -66,7 +66,7 @@ struct ReferenceWalk {
 
 void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText& text,
           LogItem& item, ReferenceWalk& reference) {
-  static const kelpa::DateParts today{1999, 15, 6};
+  static const kelpa::DateParts today{.year = 1999, .day = 15, .month = 6};
   static const kelpa::ZoneSettings zone{18000, true};
   const std::size_t call_limit = static_cast<std::size_t>(text.terminator() - start) + 1;
   std::size_t calls = 0;
@@ -87,7 +87,7 @@ void Walk(kelpa::SearchState& state, TextPos start, const kelpa::fuzz::HeapText&
 }
 
 void WalkNameLines(const kelpa::fuzz::HeapText& text) {
-  static const kelpa::DateParts today{1999, 15, 6};
+  static const kelpa::DateParts today{.year = 1999, .day = 15, .month = 6};
   static const kelpa::ZoneSettings zone{-3 * 3600, false};
   kelpa::SearchState state;
   kelpa::SearchMemo memo;

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // kelpalog's own reading in a zone with daylight saving, or the plug-in's, by the length.
   static const std::shared_ptr<const kelpalog::TimeZone> zone =
       kelpalog::LookUpZone("Europe/Berlin").zone;
-  options.today = kelpa::DateParts{2026, 5, 1};
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
   options.as_plugin = (size / 96) % 2 != 0;
   options.zone = kelpa::ZoneSettings{-10800, false};
   if (!options.as_plugin) options.time_zone = zone;

@@ -1,84 +1,23 @@
+// The record walk in the host's reading: the plug-in's GetItem, and the same walk remembering.
 #include "records/get_item.h"
 
-#include <cstddef>
-#include <cstring>
-
-#include "records/record_scan.h"
-#include "records/record_steps.h"
-#include "records/remembering_scan.h"
-#include "scan/find_byte.h"
-#include "scan/near_scan.h"
+#include "records/record_walk.h"
 #include "timeconv/get_date_time.h"
 
 namespace kelpa {
 namespace {
-template <class Scan>
-TextPos GetItemWith(const Scan& scan, SearchState& state, const ZoneSettings& zone,
-                    DateSource today, TextPos text_start, TextPos pos, LogItem& item) noexcept {
-  TextPos candidate = pos + 1;
-  TextPos first;
-  TextPos second;
-  for (;;) {
-    while (*candidate != kTerminator && !HasDirectionLetter(candidate)) {
-      candidate = StepTo<64>(state, scan, candidate, kSeparator);
-    }
-    if (*candidate == kTerminator) return nullptr;
-    first = candidate;
-    second = StepTo<128>(state, scan, first + 1, kSeparator);
-    if (*second == kTerminator) return nullptr;
-    if (!HasDirectionLetter(second)) break;
-    candidate = first + 1;  // a separator followed by another lettered one is passed over
+
+// The host's reading: its record rule, the year from today's month and the zone's fixed rule.
+// `today` is taken by reference: a copy of it here makes the compiler weigh the walk otherwise,
+// and the plug-in's code changes with it.
+struct HostReading {
+  static constexpr RecordRule kRule = RecordRule::kPlugin;
+  static std::int32_t Seconds(TextPos stamp, SearchState& state, const ZoneSettings& zone,
+                              const DateSource& today) noexcept {
+    return StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
   }
-  if (scan.Skip(second + 1, kTextAfterSecondSeparator) - (second + 1) !=
-      kTextAfterSecondSeparator) {
-    return nullptr;
-  }
-
-  // From here on nothing fails. A fixed skip that would pass the terminator stops on it, so the
-  // reads there give 0 and the position returned is the terminator at most.
-
-  // The position for the next call comes from the last search, from `second` for the '/' that
-  // follows; `second` holds a separator, not '/', so that search starts at `second` whatever
-  // the remembered start. It is made first so that the processor can start on the next record
-  // while this one's fields are still being read; the remembered start is set in its turn.
-  const TextPos next = scan.Skip(scan.template Find<64>(second, '/'), 1);
-
-  item.direction = first[2] == kLetterVe ? 'I' : 'O';
-
-  const TextPos c_position = scan.Skip(StepTo<128>(state, scan, first, 'C'), kFromCToNumber);
-  item.c_number = scan.Number(c_position);
-
-  const TextPos name_start = second + 2;
-  const TextPos name_end = scan.template Find<64>(name_start, ',');
-  const auto name_length = static_cast<std::size_t>(name_end - name_start);
-  const std::size_t stored = name_length < kNameCapacity ? name_length : kNameCapacity;
-  CopyName(item.name, name_start, stored);
-  item.name[stored] = '\0';
-
-  const TextPos number_position = scan.Skip(name_end, kFromCommaToNumber);
-  const TextPos slash = StepTo<16>(state, scan, number_position, '/');
-  item.left_number = scan.Number(number_position);
-  item.right_number = scan.Number(scan.Skip(slash, 1));
-
-  const TextPos clock_position = scan.Skip(StepTo<16>(state, scan, slash, ' '), kFromSpaceToClock);
-  item.clock_seconds = scan.Clock(clock_position);
-
-  // pos is surely text; text_start may lie before the text when the caller cannot tell where it
-  // starts. Looking back no further than pos first keeps the text's first line right whatever
-  // precedes it; the wider look serves a walk that resumed inside a stamp line. It goes back a
-  // bounded distance: on a text without line feeds every record would otherwise rescan the text
-  // from its start, and a walk would take time growing with the square of the text's length.
-  TextPos stamp = FindRecordStampLine(scan, pos, c_position);
-  if (stamp == nullptr && text_start != pos) {
-    const auto behind = static_cast<std::size_t>(pos - text_start);
-    const TextPos look_back_to = behind > kStampLookBehind ? pos - kStampLookBehind : text_start;
-    stamp = FindStampLineWith(scan, look_back_to, c_position);
-  }
-  item.time = StampToCalendarSeconds(stamp, zone, today, state.stamp_hour);
-
-  state.last_search_start = second;
-  return next;
-}
+};
+using HostWalk = RecordWalk<HostReading, const ZoneSettings&, DateSource>;
 
 }  // namespace
 
@@ -87,28 +26,19 @@ TextPos GetItem(SearchState& state, const ZoneSettings& zone, DateSource today, 
   if (*pos == kTerminator) return nullptr;
 #if defined(__SSE2__)
   if (TextAheadScan::Covers(pos)) {
-    return GetItemWith(TextAheadScan(pos), state, zone, today, text_start, pos, item);
+    return HostWalk::GetItemWith(TextAheadScan(pos), state, zone, today, text_start, pos, item);
   }
 #endif
-  return GetItemWith(CheckedScan(), state, zone, today, text_start, pos, item);
+  return HostWalk::GetItemWith(CheckedScan(), state, zone, today, text_start, pos, item);
 }
 
 TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSettings& zone,
                            DateSource today, TextPos text_start, TextPos pos,
                            LogItem& item) noexcept {
-  memo.reach = reinterpret_cast<std::uintptr_t>(pos);
-  memo.name_line_opened = false;  // never, under the host's rule
-  if (*pos == kTerminator) return nullptr;
-  const auto walk = [&](const auto& inner) noexcept {
-    const RememberingScan scan(inner, memo, pos);
-    const TextPos next = GetItemWith(scan, state, zone, today, text_start, pos, item);
-    memo.reach = scan.Reach();
-    return next;
-  };
-#if defined(__SSE2__)
-  if (TextAheadScan::Covers(pos)) return walk(TextAheadScan(pos));
-#endif
-  return walk(CheckedScan());
+  // Never opened by a name line, under the host's rule.
+  return WalkRemembering(memo, pos, [&](const auto& scan) noexcept {
+    return HostWalk::GetItemWith(scan, state, zone, today, text_start, pos, item);
+  });
 }
 
 }  // namespace kelpa

@@ -10,7 +10,7 @@ enum class RecordRule : unsigned char {
   // passed over, so a record whose name begins with В or И is never seen.
   kPlugin,
   // The same, except that such a separator still opens a record when the next separator's line
-  // has the shape of a name line (see IsNameLine in get_item.cpp).
+  // has the shape of a name line (see IsNameLine in record_walk.h).
   kNameLineShape,
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// The steps of one record's walk that the host's walk (get_item.cpp) and the walk in a caller's
-// reading (get_item_in_reading.cpp) share. Each file keeps its own copy (internal linkage), so
-// that the host's is compiled as it always was and the plug-in does not change by a byte.
+// The steps of one record's walk (records/record_walk.h). They have internal linkage, as the
+// walk has: each file that instantiates the walk compiles its own copy, so the plug-in's code
+// never is one that the compiler made for another reading (as an inline function's single copy
+// could be).
 
 #include <cstddef>
 #include <cstring>
 
 #include "records/log_item.h"
+#include "records/record_layout.h"
 #include "records/search_state.h"
 #include "scan/scan.h"
 #include "scan/text.h"
@@ -15,14 +17,6 @@
 
 namespace kelpa {
 namespace {
-
-constexpr unsigned char kSeparator = 0xFE;
-constexpr unsigned char kLetterVe = 0x82;  // incoming, reported as 'I'
-constexpr unsigned char kLetterI = 0x88;   // outgoing, reported as 'O'
-constexpr unsigned kTextAfterSecondSeparator = 20;
-constexpr unsigned kFromCToNumber = 8;
-constexpr unsigned kFromCommaToNumber = 7;
-constexpr unsigned kFromSpaceToClock = 7;
 
 // Whether a direction letter stands two bytes past p, reading nothing past the terminator.
 bool HasDirectionLetter(TextPos p) noexcept {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/record_layout.h"
 #include "records/search_memo.h"
 #include "scan/digit_word.h"
 #include "scan/near_scan.h"
@@ -169,7 +170,7 @@ class RememberingScan {
   // Each of a record's searches has its own entry, told apart by its byte and reach.
   static constexpr std::size_t Slot(unsigned reach, unsigned char wanted) noexcept {
     switch (wanted) {
-      case 0xFE:
+      case kSeparator:
         return reach == 64 ? 0 : 1;
       case '/':
         return reach == 64 ? 2 : 3;

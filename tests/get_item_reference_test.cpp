@@ -20,7 +20,7 @@
 namespace kelpa {
 namespace {
 
-const DateParts kToday{1999, 15, 6};
+const DateParts kToday{.year = 1999, .day = 15, .month = 6};
 const ZoneSettings kZone{-3 * 3600, true};
 
 std::string ReadFile(const std::string& path) {
@@ -259,9 +259,12 @@ TEST(GetItemAgainstReference, FollowsTodayAndZoneChangingBetweenCalls) {
            "name, msgs 1/2 time: 0:00:01\r\n";
   }
   const std::vector<Setting> settings = {
-      {{1999, 15, 6}, {-3 * 3600, true}}, {{1999, 15, 6}, {-3 * 3600, true}},
-      {{2004, 15, 6}, {-3 * 3600, true}}, {{2004, 15, 3}, {-3 * 3600, true}},
-      {{2004, 15, 3}, {18000, true}},     {{2004, 15, 3}, {18000, false}},
+      {{.year = 1999, .day = 15, .month = 6}, {-3 * 3600, true}},
+      {{.year = 1999, .day = 15, .month = 6}, {-3 * 3600, true}},
+      {{.year = 2004, .day = 15, .month = 6}, {-3 * 3600, true}},
+      {{.year = 2004, .day = 15, .month = 3}, {-3 * 3600, true}},
+      {{.year = 2004, .day = 15, .month = 3}, {18000, true}},
+      {{.year = 2004, .day = 15, .month = 3}, {18000, false}},
   };
   EXPECT_EQ(CompareWalk(WithTerminator(log).data(), 0, settings), 40);
 }

@@ -25,7 +25,7 @@ Walked WalkNames(const std::string& log, RecordRule rule) {
   const std::string text = Cp866(log);
   const auto* begin = reinterpret_cast<TextPos>(text.c_str());
   const ZoneSettings zone{0, false};
-  const DateParts today{2026, 14, 12};
+  const DateParts today{.year = 2026, .day = 14, .month = 12};
   SearchState state;
   SearchMemo memo;
   PluginStamps stamps(zone, DateSource::Fixed(today), state.stamp_hour);

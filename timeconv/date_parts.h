@@ -5,7 +5,10 @@
 namespace kelpa {
 
 // A local calendar date. Day and month are 8 bits taken as signed, so a malformed stamp's
-// out-of-range value counts on instead of being rejected.
+// out-of-range value counts on instead of being rejected. The fields stand in the order the
+// plug-in's code is built on, day before month, so a date is written with its fields named:
+// DateParts{.year = 2026, .day = 5, .month = 1}, never {2026, 1, 5} (the 1st of May). A member
+// that refused the unnamed form would change the plug-in's code: the fields are left as they are.
 struct DateParts {
   std::int32_t year = 1970;  // the full year
   std::int8_t day = 1;

@@ -1,6 +1,5 @@
 #include "timeconv/get_date_time.h"
 
-#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -8,6 +7,7 @@
 #include "scan/scan.h"
 #include "timeconv/calendar.h"
 #include "timeconv/platform.h"
+#include "timeconv/stamp_fields.h"
 
 namespace kelpa {
 namespace {
@@ -17,46 +17,6 @@ constexpr std::int8_t LowSigned8(std::int32_t value) noexcept {
 }
 constexpr std::uint8_t LowUnsigned8(std::int32_t value) noexcept {
   return static_cast<std::uint8_t>(value);
-}
-
-constexpr int TwoDigits(TextPos at) noexcept {
-  return (at[0] - '0') * 10 + (at[1] - '0');
-}
-
-// A zero byte for each byte of `bytes` that is a decimal digit, without carries between bytes.
-constexpr std::uint64_t ZeroWhereDigit(std::uint64_t bytes) noexcept {
-  return ((bytes & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
-         (((bytes & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
-}
-
-// Whether each of the stamp's five numbers is two digits, as in nearly every stamp: day and month
-// at 0 and 3, hours, minutes and seconds at 6, 9 and 12, and no digit at 14 to run the seconds on.
-// The stamp's 18 bytes are text, so the two 8-byte loads stay inside it.
-bool HasPlainFields(TextPos stamp) noexcept {
-  if constexpr (std::endian::native != std::endian::little) {
-    bool plain = !IsDigit(stamp[14]);
-    for (const int at : {0, 1, 3, 4, 6, 7, 9, 10, 12, 13}) plain = plain && IsDigit(stamp[at]);
-    return plain;
-  }
-  std::uint64_t low;
-  std::uint64_t high;
-  std::memcpy(&low, stamp, sizeof low);  // bytes 0 to 7, the lowest first
-  std::memcpy(&high, stamp + 8, sizeof high);
-  const std::uint64_t low_digits = ZeroWhereDigit(low);
-  const std::uint64_t high_digits = ZeroWhereDigit(high);
-  return (low_digits & 0xFFFF00FFFF00FFFFull) == 0 && (high_digits & 0x0000FFFF00FFFF00ull) == 0 &&
-         (high_digits & 0x00FF000000000000ull) != 0;
-}
-
-// The stamp's five numbers: each two digits in the usual stamp, read straight; any other shape
-// (one digit, white space, a sign, a digit run past the seconds) through ReadNumber.
-void ReadStampFields(TextPos stamp, std::int32_t (&fields)[5]) noexcept {
-  constexpr int kFieldOffsets[5] = {0, 3, 6, 9, 12};
-  const bool plain = HasPlainFields(stamp);
-  for (int field = 0; field < 5; ++field) {
-    const TextPos at = stamp + kFieldOffsets[field];
-    fields[field] = plain ? TwoDigits(at) : ReadNumber(at);
-  }
 }
 
 }  // namespace

@@ -13,16 +13,12 @@ using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-// Whether bytes 8 to 15 of a stamp (":mm:ss" and the byte after) hold two-digit minutes and
-// seconds below 60, and no digit after them: a zero byte for each digit, without carries.
-bool PlainMinutesAndSeconds(std::uint64_t bytes) noexcept {
-  const std::uint64_t digits =
-      ((bytes & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
-      (((bytes & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
-  const unsigned minute_tens = unsigned(bytes >> 8 & 0xFF) - '0';
-  const unsigned second_tens = unsigned(bytes >> 32 & 0xFF) - '0';
-  return (digits & 0x0000FFFF00FFFF00ull) == 0 && (digits & 0x00FF000000000000ull) != 0 &&
-         minute_tens < 6 && second_tens < 6;
+// Whether a stamp's bytes 8 to 15 (":mm:ss" and the byte after, the lowest first) hold two-digit
+// minutes and seconds below 60, and no digit after them.
+bool PlainMinutesAndSeconds(std::uint64_t tail) noexcept {
+  const unsigned minute_tens = unsigned(tail >> 8 & 0xFF) - '0';
+  const unsigned second_tens = unsigned(tail >> 32 & 0xFF) - '0';
+  return kelpa::PlainTailDigits(kelpa::ZeroWhereDigit(tail)) && minute_tens < 6 && second_tens < 6;
 }
 
 }  // namespace
@@ -46,13 +42,13 @@ std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noex
   std::uint64_t tail;
   std::memcpy(&head, stamp, sizeof head);  // "DD/MM hh": a stamp line's 18 bytes are text
   std::memcpy(&tail, stamp + 8, sizeof tail);
-  const auto digit = [&](int at) { return std::int32_t{stamp[at]} - '0'; };
-  const std::int32_t hours = digit(6) * 10 + digit(7);
+  const std::int32_t hours = kelpa::TwoDigits(stamp + 6);
+  // The day's (or hour's) first bytes match a plain stamp's: its day and month are digits.
   if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 &&
       PlainMinutesAndSeconds(tail) && kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
       hours < 24) {
-    return self.fast_start_ + hours * self.fast_hour_seconds_ + (digit(9) * 10 + digit(10)) * 60 +
-           digit(12) * 10 + digit(13);
+    return self.fast_start_ + hours * self.fast_hour_seconds_ + kelpa::TwoDigits(stamp + 9) * 60 +
+           kelpa::TwoDigits(stamp + 12);
   }
   return self.ConvertNewHour(stamp, head);
 }
@@ -66,11 +62,8 @@ std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t hea
   fast_head_ = fast_mask_ = 0;
   std::uint64_t tail;
   std::memcpy(&tail, stamp + 8, sizeof tail);
-  const bool plain = kelpa::IsDigit(stamp[0]) && kelpa::IsDigit(stamp[1]) &&
-                     kelpa::IsDigit(stamp[3]) && kelpa::IsDigit(stamp[4]) &&
-                     kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
-                     PlainMinutesAndSeconds(tail);
-  if (plain && instant != 0 && last_candidate_ != nullptr && last_candidate_->uniform) {
+  if (kelpa::HasPlainFields(stamp) && PlainMinutesAndSeconds(tail) && instant != 0 &&
+      last_candidate_ != nullptr && last_candidate_->uniform) {
     // The year chosen for hh:00:00 holds up to hh:59:59 when that still lies at or before the
     // anchor; a later candidate year never comes first for a later time.
     // The whole day, when all of it lies at or before the anchor; else the stamp's hour.

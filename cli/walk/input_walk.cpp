@@ -10,6 +10,7 @@
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
+#include "records/record_layout.h"
 #include "scan/scan.h"
 #include "scan/test_block.h"
 #include "timeconv/get_date_time.h"
@@ -24,7 +25,9 @@ constexpr std::size_t kRecognitionBlock = 64 * 1024;
 static_assert(kKeptBehind >= kelpa::kStampLookBehind);
 constexpr std::uint64_t kItemsBetweenReports = 4096;
 
-constexpr unsigned char kSeparator = 0xFE;
+using kelpa::kLetterI;
+using kelpa::kLetterVe;
+using kelpa::kSeparator;
 // How many positions are tried for a call that finds no record, before giving up on it.
 constexpr std::size_t kPassOverTries = 64;
 
@@ -32,13 +35,13 @@ constexpr std::size_t kPassOverTries = 64;
 // come before a text's first byte: a record whose first separator is that very byte cannot be
 // read. Such a text is rare (a log resumed after a NUL run mid-record), so it is only reported.
 bool StartsWithRecord(TextPos text) {
-  return text[0] == kSeparator && text[1] != 0 && (text[2] == 0x82 || text[2] == 0x88);
+  return text[0] == kSeparator && text[1] != 0 && (text[2] == kLetterVe || text[2] == kLetterI);
 }
 
 // Whether GetItem takes the byte at p as a record's first separator when it looks there: a
 // direction letter two bytes on, and text up to it.
 bool HasDirectionLetter(TextPos p) {
-  return p[0] != 0 && p[1] != 0 && (p[2] == 0x82 || p[2] == 0x88);
+  return p[0] != 0 && p[1] != 0 && (p[2] == kLetterVe || p[2] == kLetterI);
 }
 
 class ProgressToReporter final : public WalkProgress {
@@ -269,7 +272,8 @@ void InputWalk::EndText() {
 void InputWalk::NoteCutRecord() {
   for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
     const unsigned char direction = window_->Byte(at + 2);
-    if (window_->Byte(at) != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
+    if (window_->Byte(at) != kSeparator || (direction != kLetterVe && direction != kLetterI))
+      continue;
     const std::uint64_t offset = window_->RestartOffset() - (window_->RestartNul() - at);
     reporter_.Note(name_ + ": offset " + std::to_string(offset) +
                    ": a record was cut short when the file was rotated: its first line was read, "

@@ -56,7 +56,7 @@ TEST(Merge, AFailingInputStopsAndTheOthersGoOn) {
   const std::string b = opening + Record(20, 2) + Record(40, 4).substr(0, 30);
 
   Options options;
-  options.today = kelpa::DateParts{2026, 1, 5};
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
   options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   options.format = Format::kTsv;

@@ -65,7 +65,7 @@ RunResult RunOn(const std::string& input, const Options& options, std::size_t ma
 
 Options BaseOptions() {
   Options options;
-  options.today = kelpa::DateParts{2026, 1, 5};
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
   options.as_plugin = true;
   options.zone = kelpa::ZoneSettings{-10800, false};
   options.jobs = 1;

@@ -23,7 +23,7 @@ TEST(InZone, UndoesTheCoreConversionForEveryHourOfAYear) {
     int summer_hours = 0;
     int repeated_hours = 0;
     for (int hour = 0; hour < 365 * 24; ++hour) {
-      const kelpa::DateParts new_year{2026, 1, 1};
+      const kelpa::DateParts new_year{.year = 2026, .day = 1, .month = 1};
       const kelpa::ClockParts clock{7, 0, 0, 9};  // 00:07:09
       const UnixSeconds utc = LocalToCalendarSeconds(new_year, clock, zone) + hour * 3600;
       const ZonedTime local = InZone(utc, zone);
@@ -36,8 +36,9 @@ TEST(InZone, UndoesTheCoreConversionForEveryHourOfAYear) {
       const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(reading);
       const std::chrono::year_month_day date{day};
       const auto of_day = (reading - day).count();
-      const kelpa::DateParts parts{int(date.year()), static_cast<std::int8_t>(unsigned(date.day())),
-                                   static_cast<std::int8_t>(unsigned(date.month()))};
+      const kelpa::DateParts parts{.year = int(date.year()),
+                                   .day = static_cast<std::int8_t>(unsigned(date.day())),
+                                   .month = static_cast<std::int8_t>(unsigned(date.month()))};
       const kelpa::ClockParts time{static_cast<std::uint8_t>(of_day / 60 % 60),
                                    static_cast<std::uint8_t>(of_day / 3600), 0,
                                    static_cast<std::uint8_t>(of_day % 60)};
