@@ -130,14 +130,7 @@ def run(program, path, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runner", default="")
-    options = parser.parse_args()
-    binary = harness.Program(options.binary, options.runner)
-    skipped = binary.skip_reason()
-    if skipped:
-        print(skipped)
-        return harness.SKIPPED
+    binary, _ = harness.program_from_arguments(parser)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "damaged.log")

@@ -17,6 +17,7 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -60,6 +61,20 @@ def result():
     """The exit status of a test program: 0 when every check passed."""
     print("%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0
+
+
+def program_from_arguments(parser):
+    """Adds --binary and --runner to `parser`, parses the command line, and returns (a Program,
+    the options); exits 77 (skipped), saying why, where the runner cannot run the program here."""
+    parser.add_argument("--binary", required=True, help="the program to test")
+    parser.add_argument("--runner", default="", help="a program to run it with, such as cmake/wine64-run")
+    options = parser.parse_args()
+    program = Program(options.binary, options.runner)
+    skipped = program.skip_reason()
+    if skipped:
+        print(skipped)
+        sys.exit(SKIPPED)
+    return program, options
 
 
 def wait_for(what, condition, timeout=PATIENCE, interval=0.02):

@@ -330,16 +330,9 @@ def follow_empty():
 def main():
     global PROGRAM, RUNNER
     parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runner", default="", help="a program to run the binary with")
     parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty"])
-    args = parser.parse_args()
-    PROGRAM = harness.Program(args.binary, args.runner)
+    PROGRAM, args = harness.program_from_arguments(parser)
     RUNNER = PROGRAM.runner
-    skipped = PROGRAM.skip_reason()
-    if skipped:
-        print(skipped)
-        return SKIPPED
     for group in args.groups:
         globals()[group]()
     return harness.result()

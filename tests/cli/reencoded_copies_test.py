@@ -140,14 +140,7 @@ def items_before_the_pipe_ends(program, args, data, lines, timeout=harness.PATIE
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runner", default="")
-    options = parser.parse_args()
-    program = harness.Program(options.binary, options.runner)
-    skipped = program.skip_reason()
-    if skipped:
-        print(skipped)
-        return harness.SKIPPED
+    program, _ = harness.program_from_arguments(parser)
 
     def run(args, stdin=None):
         result = program.run(PIN + args, input=stdin)

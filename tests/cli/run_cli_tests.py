@@ -532,18 +532,11 @@ def compressed():
 def main():
     global PROGRAM, RUNNER
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden files")
-    parser.add_argument("--runner", default="", help="a program to run the binary with")
     parser.add_argument("groups", nargs="+", choices=["golden", "parse_back", "errors", "pipes", "windows",
                                                       "compressed", "filters", "pager", "colours", "lnav"])
-    args = parser.parse_args()
-    PROGRAM = harness.Program(args.binary, args.runner)
+    PROGRAM, args = harness.program_from_arguments(parser)
     RUNNER = PROGRAM.runner
-    skipped = PROGRAM.skip_reason()
-    if skipped:
-        print(skipped)
-        return SKIPPED
     for group in args.groups:
         if group == "golden":
             golden(args.update)

@@ -143,14 +143,7 @@ def text(folder, long_log):
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runner", default="")
-    options = parser.parse_args()
-    PROGRAM = harness.Program(options.binary, options.runner)
-    skipped = PROGRAM.skip_reason()
-    if skipped:
-        print(skipped)
-        return harness.SKIPPED
+    PROGRAM, _ = harness.program_from_arguments(parser)
     with tempfile.TemporaryDirectory() as folder:
         long_log = tables(folder)
         text(folder, long_log)

@@ -120,16 +120,9 @@ CASES = [
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runner", default="")
-    args = parser.parse_args()
-    program = harness.Program(args.binary, args.runner)
+    program, _ = harness.program_from_arguments(parser)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        skipped = program.skip_reason()
-        if skipped:
-            print(skipped)
-            return harness.SKIPPED
         for label, files, arguments, expected, stderr_parts in CASES:
             paths = []
             for number, (entries, zone, later) in enumerate(files):
