@@ -10,7 +10,7 @@
 #   - otherwise printed after the run with its exit status, when that status is neither 0 nor the
 #     skip code: a failed ctest entry then explains itself.
 
-# Whether a line of standard error is Wine's: "0024:err:module:..." or "wine: ...".
+# Whether a line of standard error is Wine's: "0024:err:module:...", "err:virtual:..." or "wine: ...".
 wine_message_filter() {
   local kept=$1 line
   # Signals meant for the program (a test's SIGINT or SIGTERM to the group) must not end the filter
@@ -19,12 +19,25 @@ wine_message_filter() {
   # Line by line as the lines come (the shell's read takes no more than a line from a pipe), so
   # that a test waiting for a note sees it when the program writes it.
   while IFS= read -r line || [ -n "$line" ]; do
-    if [[ $line =~ ^[0-9a-f]+:(err|fixme|warn|trace): || $line == "wine: "* || $line == "wine client error"* ]]; then
+    # With a thread's number in front, or without one (before the first thread is set up).
+    if [[ $line =~ ^([0-9a-f]+:)?(err|fixme|warn|trace): || $line == "wine: "* || $line == "wine client error"* ]]; then
       printf '%s\n' "$line" >>"$kept"
     else
       printf '%s\n' "$line"
     fi
   done
+}
+
+# The command that starts Wine: with the address space laid out without randomisation where the
+# system allows it. Debian's wine64 has no preloader to reserve the addresses Windows programs
+# expect before the kernel places its own mappings, so now and then one lands where Wine maps the
+# shared user data (0x7ffe0000) and the program ends at its start ("failed to map the shared user
+# data: c0000018"), with exit status 1 and, under WINEDEBUG=-all, not a word. Fixed addresses
+# leave that range free every time.
+wine_command() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    echo setarch "$(uname -m)" -R
+  fi
 }
 
 # Runs "$@" under Wine (the program named by $wine_program), then exits with its status.
@@ -43,7 +56,9 @@ run_with_wine_messages() {
   mkfifo "$fifo/stderr"
   wine_message_filter "$kept" <"$fifo/stderr" >&2 &
   local filter=$!
-  "$wine_program" "$@" 2>"$fifo/stderr" || status=$?
+  local start
+  start=$(wine_command)
+  $start "$wine_program" "$@" 2>"$fifo/stderr" || status=$?
   wait "$filter" || true
   rm -rf "$fifo"
   if [ "$own" = yes ]; then
