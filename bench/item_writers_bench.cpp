@@ -60,7 +60,7 @@ const std::vector<LogItem>& SampleItems(LogShape shape) {
 void AddAll(kelpalog::ItemSink& writer, const std::vector<LogItem>& items) {
   std::uint64_t offset = 300000000;
   for (const LogItem& item : items) {
-    writer.Add(kelpalog::RecordView{item, offset, {}});
+    writer.Add(kelpalog::RecordView{item, offset});
     offset += 140;
   }
 }
@@ -98,7 +98,7 @@ void BM_FloorCopyLines(benchmark::State& state, LogShape shape) {
     const auto writer = kelpalog::MakeItemWriter(Format::kJsonl, false, text);
     std::uint64_t offset = 300000000;  // as AddAll's
     for (const LogItem& item : SampleItems(shape)) {
-      writer->Add(kelpalog::RecordView{item, offset, {}});
+      writer->Add(kelpalog::RecordView{item, offset});
       offset += 140;
       ends.push_back(text.text.size());
     }

@@ -25,7 +25,7 @@ bool Accepts(const Options& options, const RecordView& record) {
     if (options.until && item.time > *options.until) return false;
   }
   // Last: the only test that reads more than the item.
-  return !options.record_grep || options.record_grep->Matches(record.bytes);
+  return !options.record_grep || options.record_grep->Matches(record.Bytes());
 }
 
 }  // namespace kelpalog

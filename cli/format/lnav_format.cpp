@@ -56,7 +56,7 @@ std::string SampleLine() {
   item.direction = 'O';
   item.c_number = 1041;
   StringOutput out;
-  MakeItemWriter(Format::kJsonl, false, out)->Add(RecordView{item, 119, {}});
+  MakeItemWriter(Format::kJsonl, false, out)->Add(RecordView{item, 119});
   out.text.pop_back();  // the line feed
   return out.text;
 }

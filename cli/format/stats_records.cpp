@@ -48,7 +48,7 @@ void StatsRecordReader::Hand(const char* record, std::size_t room) {
     std::memcpy(item_.name, record + kStatsRecordHead, name_length);
   }
   item_.name[name_length] = '\0';
-  sink_.Add(RecordView{item_, 0, {}});
+  sink_.Add(RecordView{item_, 0});
 }
 
 void StatsRecordReader::Write(std::string_view bytes) {

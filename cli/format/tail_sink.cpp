@@ -21,13 +21,13 @@ void TailSink::Add(const RecordView& record) {
   if (last_ == 0) return;
   // Grows only as items come, so that a large -n costs nothing on a short log.
   if (held_.size() < last_) {
-    held_.push_back({record.item, record.offset, std::string(record.bytes)});
+    held_.push_back({record.item, record.offset, std::string(record.Bytes())});
     return;
   }
   Held& oldest = held_[next_];
   oldest.item = record.item;
   oldest.offset = record.offset;
-  oldest.bytes.assign(record.bytes);
+  oldest.bytes.assign(record.Bytes());
   next_ = next_ + 1 == held_.size() ? 0 : next_ + 1;
 }
 

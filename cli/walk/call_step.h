@@ -44,8 +44,10 @@ enum class CallResult {
 // A record's bytes are found through the scan as well: the record's first separator lies between
 // the call's position and the second separator GetItem leaves in the search state, and its name
 // line's end after the numbers, by a search remembered as SearchMemo remembers GetItem's, so that
-// a walk stays linear in the text's length.
-class CallStep {
+// a walk stays linear in the text's length. The end is searched for when it decides whether the
+// call stands (within kMostLineAfterNumbers of the end of bytes that may grow), else only once
+// the record's bytes are asked for.
+class CallStep final : private RecordBytes {
  public:
   explicit CallStep(const ReadingChoice& reading) : reading_(reading) {}
   CallStep(const CallStep&) = delete;
@@ -56,8 +58,8 @@ class CallStep {
 
   // What the last call found, whether it stood or not.
   bool Found() const { return next_ != nullptr; }
-  // Of the last call that stood: where the next call goes, and the record. The view's bytes are
-  // valid while the text's bytes are, until the next call.
+  // Of the last call that stood: where the next call goes, and the record. The view and its
+  // bytes are valid while the text's bytes are, until the next call.
   kelpa::TextPos Next() const { return next_; }
   const RecordView& Record() const { return record_; }
   // Whether only kelpalog's name-line rule opened the record (the plug-in's reading hides it).
@@ -87,8 +89,11 @@ class CallStep {
   WalkReading& Reading() { return reading_; }
 
  private:
+  // The last record's bytes, its end searched for on the first ask.
+  std::string_view Bytes() const override;
+  kelpa::TextPos End() const;
   // The end of the line that holds the byte at `from`, or the NUL that ends the text first.
-  kelpa::TextPos LineEnd(kelpa::TextPos from);
+  kelpa::TextPos LineEnd(kelpa::TextPos from) const;
 
   WalkReading reading_;
   kelpa::SearchState state_;
@@ -98,10 +103,15 @@ class CallStep {
   struct LineEndSearch {
     std::uintptr_t from = 0;
     std::uintptr_t found = 0;
-  } line_end_;
+  };
+  mutable LineEndSearch line_end_;
   kelpa::TextPos next_ = nullptr;
+  // The last record's first separator, the '/' of its numbers, and its end once searched for.
+  kelpa::TextPos first_ = nullptr;
+  kelpa::TextPos slash_ = nullptr;
+  mutable kelpa::TextPos end_ = nullptr;
   kelpa::LogItem item_{};
-  RecordView record_{item_, 0, {}};
+  RecordView record_{item_, 0, static_cast<const RecordBytes&>(*this)};
 };
 
 }  // namespace kelpalog

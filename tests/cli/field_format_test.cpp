@@ -543,7 +543,7 @@ TEST(ItemWriters, EachAddWritesItsWholeLongestLine) {
     SCOPED_TRACE(static_cast<int>(c.format));
     RecordingOutput out;
     const auto writer = MakeItemWriter(c.format, c.raw_names, out);
-    writer->Add(RecordView{item, UINT64_MAX, {}});
+    writer->Add(RecordView{item, UINT64_MAX});
     ASSERT_EQ(out.writes.size(), 1u);
     EXPECT_EQ(out.writes[0], c.expected);
   }

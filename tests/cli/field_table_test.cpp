@@ -47,7 +47,7 @@ std::vector<std::string> Lines(Format format, bool dated) {
   StringOutput out;
   const auto writer = MakeItemWriter(format, false, out);
   writer->Begin();
-  writer->Add(RecordView{item, 119, {}});
+  writer->Add(RecordView{item, 119});
   return Split(out.text.substr(0, out.text.size() - 1), '\n');
 }
 

@@ -161,6 +161,10 @@ def parse_back():
     tsv = run(PIN + ["--format", "tsv", SAMPLE]).stdout.decode("utf-8").splitlines()
     check([line.split("\t") for line in tsv[1:]] == [[str(v) for v in row.values()] for row in csv_rows(PIN + [SAMPLE])],
           "sample: TSV and CSV disagree")
+    # Each item's offset is its record's first separator's: the Conn.ID on its line is the item's C.
+    data = open(os.path.join(ROOT, SAMPLE), "rb").read()
+    check(all(re.match(rb"\xfe [\x82\x88][^\r\n]* Conn\.ID %d\r\n" % i["c_number"], data[i["offset"]:]) for i in items),
+          "sample: an offset is not its record's first separator")
     for item in items:
         seconds = item["clock_seconds"]
         check(item["clock"] == "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60), "clock %r" % item)
@@ -222,6 +226,7 @@ ERROR_CASES = [
      "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--since", "today", "--until", "yesterday", SAMPLE], 2, "--since lies after --until"),
     (["--name-regex", "(a", SAMPLE], 2, "--name-regex: '(a' at offset 2: missing closing parenthesis"),
+    (["--grep", "a)", SAMPLE], 2, "--grep: 'a)' at offset 1: unmatched closing parenthesis"),
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
@@ -367,6 +372,35 @@ def filters():
         check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
     for text in ("елкина", "федоров", "лебёдев"):
         check(len(jsonl(PIN + ["--name", text] + [SAMPLE])) > 0, "--name %s: the sample's case selects nothing" % text)
+
+    # --grep: the items whose record's text (from its first separator to the end of its name line,
+    # the CR LF between them) Python's re finds the pattern in, the text read at the item's offset.
+    data = open(os.path.join(ROOT, SAMPLE), "rb").read()
+
+    def record_text(item):
+        start = item["offset"]
+        return data[start:data.index(b"\r\n", data.index(b"\r\n", start) + 2)].decode("cp866")
+
+    grep_cases = [
+        [r"Conn\.ID 104\d\r\n"],  # the direction line's end
+        [r"^■ Входящее"],  # the separator, as UTF-8
+        [r"(?m)^28/12 1[12]:", r"\d\d/12 09:0\d:\d\d ■ [^,]*Мария"],  # the name line's stamp; any of two
+        [r"time: 0:0[0-3]:\d\d$"],  # the name line's end
+        [r"msgs 7/"],
+        [r"Conn\.ID 1041,"],  # no record
+    ]
+    for patterns in grep_cases:
+        args = [arg for pattern in patterns for arg in ("--grep", pattern)]
+        got = jsonl(PIN + args + [SAMPLE])
+        expected = [i for i in items if any(re.search(p, record_text(i)) for p in patterns)]
+        check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
+        check(patterns[0].endswith(",") or 0 < len(got) < len(items), "%s selects none or all" % " ".join(args))
+    # On threads as on one: a long stream, the items of each copy of the sample at their offsets.
+    args = PIN + ["--grep", grep_cases[2][0], "--format", "tsv", "-"]
+    one = run(args[:-1] + [SAMPLE]).stdout
+    for jobs in ("1", "3"):
+        check(run(["--jobs", jobs] + args, input=data * 300).stdout == copies(one, len(data), 300),
+              "--grep --jobs %s on a long stream: not the items of each copy" % jobs)
 
     # --stats counts names beside the walk unless --jobs 1: the same summary either way.
     for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):

@@ -65,7 +65,7 @@ TEST(StatsRecordsTest, ReadBackFromPiecesOfEverySize) {
   std::vector<std::size_t> ends;  // where each record ends in the bytes
   std::vector<Read> expected;
   for (const kelpa::LogItem& item : items) {
-    writer.Add(RecordView{item, 0, {}});
+    writer.Add(RecordView{item, 0});
     ends.push_back(bytes.text.size());
     expected.push_back(ReadOf(item));
   }

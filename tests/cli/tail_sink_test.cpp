@@ -19,7 +19,7 @@ class Numbers final : public ItemSink {
   void Add(const RecordView& record) override {
     const int number = record.item.c_number;
     EXPECT_EQ(record.offset, 100u * static_cast<unsigned>(number)) << number;
-    EXPECT_EQ(record.bytes, "record " + std::to_string(number));
+    EXPECT_EQ(record.Bytes(), "record " + std::to_string(number));
     seen_.push_back(number);
   }
 
