@@ -108,7 +108,7 @@ TextPos CallStep::End() const {
   if (static_cast<std::size_t>(line_end - slash_) > kMostLineAfterNumbers) {
     end_ = slash_ + kMostLineAfterNumbers;
   } else if (*line_end == kelpa::kLineFeed && line_end[-1] == kCarriageReturn) {
-    --end_;  // the line feed is past the slash, so the byte before it is the record's
+    --end_;  // the line feed lies past the second separator: the byte before it is the record's
   }
   return end_;
 }

@@ -34,6 +34,11 @@ std::vector<std::string> Split(std::string_view line, char separator) {
   }
 }
 
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) of the inlined "\"" + std::string.
+std::string Quoted(std::string_view text) {
+  return std::string("\"").append(text).append("\"");
+}
+
 // The header and the first item's line of a format, for an item with a stamp or without.
 std::vector<std::string> Lines(Format format, bool dated) {
   kelpa::LogItem item{};
@@ -76,7 +81,7 @@ TEST(FieldTable, JsonKeysAreTheRowsInOrderWithValuesOfTheirKinds) {
     rest.remove_prefix(1);
     for (const Field& field : kFields) {
       SCOPED_TRACE(std::string(field.key));
-      const std::string key = "\"" + std::string(field.key) + "\":";
+      const std::string key = Quoted(field.key) + ":";
       ASSERT_EQ(rest.substr(0, key.size()), key) << rest;
       rest.remove_prefix(key.size());
       const std::size_t end =
@@ -123,7 +128,7 @@ TEST(FieldTable, ShippedLnavFormatIsTheOneMadeFromTheTable) {
                            << " differs from the format made from the field table: rewrite it "
                               "with KELPALOG_WRITE_LNAV_FORMAT=1 (see this test's file)";
   for (const Field& field : kFields) {
-    EXPECT_NE(made.find("\"" + std::string(field.key) + "\""), std::string::npos) << field.key;
+    EXPECT_NE(made.find(Quoted(field.key)), std::string::npos) << field.key;
   }
 }
 
