@@ -231,7 +231,7 @@ class SegmentWalkers {
         NoteEnd(Terminator(pos));
         return;
       }
-      // The watch hears of the call only if the output takes it, from the writer.
+      // Kept for the watch, which hears of the calls whose output is written (see Walk).
       Call& call = segment.calls.back();
       call.found = true;
       call.name_line_opened = step.NameLineOpened();
