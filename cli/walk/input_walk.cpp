@@ -265,8 +265,7 @@ void InputWalk::NoteCutRecord() {
   for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
     const unsigned char direction = window_->Byte(at + 2);
     if (window_->Byte(at) != kSeparator || (direction != 0x82 && direction != 0x88)) continue;
-    const std::uint64_t offset = window_->RestartOffset() - (window_->RestartNul() - at);
-    reporter_.Note(name_ + ": offset " + std::to_string(offset) +
+    reporter_.Note(name_ + ": offset " + std::to_string(Offset(at)) +
                    ": a record was cut short when the file was rotated: its first line was read, "
                    "the rest went with the old text");
     return;
@@ -297,9 +296,10 @@ void InputWalk::ReportProgress(std::size_t index) {
   if (total != 0) reporter_.Progress(name_, std::min(Offset(index), total), total);
 }
 
+// The offsets of a call's records are counted from its position: they lie in its text.
 TextAtHand InputWalk::WindowText() const {
-  return {TextStart(), At(window_->End()), !TextEndsInWindow(), window_->LostBytes(),
-          At(0),       Offset(0)};
+  return {TextStart(),          At(window_->End()), !TextEndsInWindow(),
+          window_->LostBytes(), At(pos_),           Offset(pos_)};
 }
 
 // The last NUL run and the summary of them all, what the reading saw, then the source's failure,

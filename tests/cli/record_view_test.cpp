@@ -32,8 +32,8 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen) {
   return out << seen.offset << ": '" << seen.bytes << "'";
 }
 
-// Every record of the input, read `max_read` bytes at a time, in small windows, or lent whole.
-std::vector<Seen> Walk(const std::string& input, std::size_t max_read, bool lent) {
+// Every record the walk of `source` hands out, in small windows.
+std::vector<Seen> Walk(ByteSource& source) {
   Options options;
   options.today = kelpa::DateParts{2026, 1, 5};
   options.as_plugin = true;
@@ -44,8 +44,6 @@ std::vector<Seen> Walk(const std::string& input, std::size_t max_read, bool lent
   NoNotes notes;
   LogReader reader(options, Format::kTsv, out, notes);
   const WalkSettings settings = reader.Settings();
-  MemorySource source(std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
-                      max_read, lent);
   InputWalk walk("input", source, settings, notes);
   std::vector<Seen> seen;
   while (const RecordView* record = walk.Next()) {
@@ -53,6 +51,42 @@ std::vector<Seen> Walk(const std::string& input, std::size_t max_read, bool lent
   }
   return seen;
 }
+
+// The input read `max_read` bytes at a time, or lent whole.
+std::vector<Seen> Walk(const std::string& input, std::size_t max_read, bool lent) {
+  MemorySource source(std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
+                      max_read, lent);
+  return Walk(source);
+}
+
+// A followed file that is rotated: its old text, then a new one from the start, a read at a
+// time.
+class RotatedFile final : public ByteSource {
+ public:
+  RotatedFile(std::string old_text, std::string new_text, std::size_t max_read)
+      : texts_{std::move(old_text), std::move(new_text)}, max_read_(max_read) {}
+  std::size_t Read(std::span<unsigned char> into) override {
+    if (at_ == texts_[text_].size() && text_ == 0) {
+      text_ = 1;
+      at_ = 0;
+      why_ = Pause::kRestart;
+      return 0;
+    }
+    why_ = Pause::kEnd;
+    const std::size_t count = std::min({into.size(), max_read_, texts_[text_].size() - at_});
+    texts_[text_].copy(reinterpret_cast<char*>(into.data()), count, at_);
+    at_ += count;
+    return count;
+  }
+  Pause WhyNoBytes() const override { return why_; }
+
+ private:
+  std::string texts_[2];
+  std::size_t text_ = 0;
+  std::size_t at_ = 0;
+  std::size_t max_read_;
+  Pause why_ = Pause::kEnd;
+};
 
 // A record's two lines after their stamps, with the line break given.
 std::string Record(int conn, const std::string& name, const std::string& line_break = "\r\n") {
@@ -142,6 +176,23 @@ TEST(RecordViewTest, OffsetsAndBytesWhateverTheReads) {
         EXPECT_EQ(Walk(c.input, max_read, lent), c.expected);
       }
     }
+  }
+}
+
+// A record whose name line has not ended when its file is rotated is taken as the old text
+// ends: its offset is in the old file, and the new file's records count from the new start.
+TEST(RecordViewTest, OffsetsInTheFileOfARotatedLog) {
+  const std::string opening = "28/12 08:59:00 opened\r\n";
+  std::string old_text = opening + Record(100, "Ivanov") + Record(101, "Petrov");
+  old_text.resize(old_text.size() - 2);  // the last name line still being written
+  const std::string new_text = opening + Record(200, "Sidorov");
+  const std::vector<Seen> expected = {Expected(old_text, "Conn.ID 100", Length(100, "Ivanov")),
+                                      Expected(old_text, "Conn.ID 101", Length(101, "Petrov")),
+                                      Expected(new_text, "Conn.ID 200", Length(200, "Sidorov"))};
+  for (const std::size_t max_read : {SIZE_MAX, std::size_t{1}, std::size_t{7}}) {
+    SCOPED_TRACE("reads of " + std::to_string(max_read));
+    RotatedFile file(old_text, new_text, max_read);
+    EXPECT_EQ(Walk(file), expected);
   }
 }
 
