@@ -55,6 +55,16 @@ const std::vector<LogItem>& SampleItems(LogShape shape) {
   return shape == LogShape::kRealistic ? realistic : synthetic;
 }
 
+// Hands each item to the writer as the walk does, with an offset that grows by a record's length
+// as a log's do, from somewhere in a big log.
+void AddAll(kelpalog::ItemSink& writer, const std::vector<LogItem>& items) {
+  std::uint64_t offset = 300000000;
+  for (const LogItem& item : items) {
+    writer.Add(kelpalog::RecordView{item, offset});
+    offset += 140;
+  }
+}
+
 // Counts what it is given and keeps nothing, as standard output to /dev/null would.
 class CountingOutput final : public kelpalog::Output {
  public:
@@ -76,9 +86,7 @@ void Writer(benchmark::State& state, LogShape shape, Format format, bool raw_nam
   const auto& items = SampleItems(shape);
   CountingOutput out;
   const auto writer = kelpalog::MakeItemWriter(format, raw_names, out);
-  for (auto _ : state) {
-    for (const LogItem& item : items) writer->Add(item);
-  }
+  for (auto _ : state) AddAll(*writer, items);
   Report(state, shape, out.bytes_, true);
 }
 
@@ -88,8 +96,10 @@ void BM_FloorCopyLines(benchmark::State& state, LogShape shape) {
   std::vector<std::size_t> ends;
   {
     const auto writer = kelpalog::MakeItemWriter(Format::kJsonl, false, text);
+    std::uint64_t offset = 300000000;  // as AddAll's
     for (const LogItem& item : SampleItems(shape)) {
-      writer->Add(item);
+      writer->Add(kelpalog::RecordView{item, offset});
+      offset += 140;
       ends.push_back(text.text.size());
     }
   }

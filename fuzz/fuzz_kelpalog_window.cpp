@@ -3,12 +3,12 @@
 // window kept small so that it moves and grows often, must give what one read of the whole text
 // gives (the output of RunPipeline with one read, on one thread): the same status, bytes and
 // notes. A followed input that starts anew (a rotated log) must give the items of the two texts
-// with a NUL between them; the notes then differ in their offsets, so only the status and the
-// bytes are compared. A pause for an idle input takes a held record as complete, so there the
-// sanitizers and the shape of the notes are all that is checked. Under a memory bound small
-// enough for a record to read past the window's share, the walk may stop instead: its output
-// and notes must then be whole lines that begin what one read of the whole text gives, followed
-// by one note of the stop, and its status 2.
+// with a NUL between them, each item's offset counted in its own text (the file it came from);
+// the notes then differ in their offsets, so only the status and the bytes are compared. A pause
+// for an idle input takes a held record as complete, so there the sanitizers and the shape of the
+// notes are all that is checked. Under a memory bound small enough for a record to read past the
+// window's share, the walk may stop instead: its output and notes must then be whole lines that
+// begin what one read of the whole text gives, followed by one note of the stop, and its status 2.
 //
 // Input: a header, then the log's bytes (NULs included).
 //   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
@@ -22,6 +22,7 @@
 //            bit 7 with pauses on: a pause before the read
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -135,12 +136,37 @@ Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text)
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
-// The notes written once an input ends: how many more runs of NUL bytes, and how many records
-// the plug-in's reading hides.
-bool SumsUpAnInput(const std::string& note) {
+// The notes written once an input ends: how many more runs of NUL bytes, how many records the
+// plug-in's reading hides, and where the stamps first ran backwards.
+bool SaidAtAnInputsEnd(const std::string& note) {
   return (note.find(": and ") != std::string::npos &&
           note.find(" of NUL bytes, ") != std::string::npos) ||
-         note.find("the plug-in's reading hides") != std::string::npos;
+         note.find("the plug-in's reading hides") != std::string::npos ||
+         note.find(": the stamps run backwards by more than a day") != std::string::npos;
+}
+
+// The TSV items of one read of the texts joined by NULs, each offset (the last column) counted
+// from the start of its own text instead: `restarts` are where the texts after the first start,
+// before the NULs were put in.
+std::string OffsetsInTheirTexts(const std::string& tsv, const std::vector<std::size_t>& restarts) {
+  std::string out;
+  std::size_t line = 0;
+  for (std::size_t end; (end = tsv.find('\n', line)) != std::string::npos; line = end + 1) {
+    const std::string_view row(tsv.data() + line, end - line);
+    const std::size_t tab = row.rfind('\t');
+    if (line == 0 || tab == std::string_view::npos) {  // the header
+      out.append(row).push_back('\n');
+      continue;
+    }
+    std::uint64_t offset = 0;
+    for (const char digit : row.substr(tab + 1)) offset = offset * 10 + unsigned(digit - '0');
+    std::uint64_t text_start = 0;  // in the joined texts
+    for (std::size_t i = 0; i < restarts.size(); ++i) {
+      if (restarts[i] + i + 1 <= offset) text_start = restarts[i] + i + 1;
+    }
+    out.append(row.substr(0, tab + 1)).append(std::to_string(offset - text_start)).push_back('\n');
+  }
+  return out;
 }
 
 }  // namespace
@@ -201,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                cut.notes.back().find(": stopped at the memory bound of ") != std::string::npos);
     // Notes that sum an input up at its end count what was read, which the stop cut short.
     auto before_stop = cut.notes.end() - 1;
-    while (before_stop != cut.notes.begin() && SumsUpAnInput(*(before_stop - 1))) --before_stop;
+    while (before_stop != cut.notes.begin() && SaidAtAnInputsEnd(*(before_stop - 1))) --before_stop;
     const auto told = static_cast<std::size_t>(before_stop - cut.notes.begin());
     FUZZ_CHECK(told <= expected.notes.size());
     if (source.restarts().empty()) {
@@ -210,12 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A summary counts what was read, so only the items' own lines are a beginning.
     if (!options.stats) {
       FUZZ_CHECK(cut.out.empty() || cut.out.back() == '\n');
-      FUZZ_CHECK(StartsWith(expected.out, cut.out));
+      FUZZ_CHECK(StartsWith(OffsetsInTheirTexts(expected.out, source.restarts()), cut.out));
     }
     return 0;
   }
   FUZZ_CHECK(cut.status == expected.status);
-  FUZZ_CHECK(cut.out == expected.out);
+  FUZZ_CHECK(cut.out ==
+             (options.stats ? expected.out : OffsetsInTheirTexts(expected.out, source.restarts())));
   if (source.restarts().empty()) FUZZ_CHECK(cut.notes == expected.notes);
   return 0;
 }

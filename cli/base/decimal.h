@@ -1,12 +1,13 @@
 #pragma once
 
-// Decimal digits of 32-bit integers, inline because every item's line holds five of them.
+// Decimal digits of integers, inline because every item's line holds six of them.
 
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kelpalog {
 
@@ -125,17 +126,32 @@ inline char* PutLongDecimal(char* at, std::uint32_t value) {
   return PutDecimal(at, magnitude);
 }
 
+// The same for 64-bit values: 28 bytes of room. Values beyond 32 bits (offsets past 4 GiB) are
+// rare enough for a division per eight digits.
+inline char* PutDecimal(char* at, std::uint64_t value) {
+  if (value <= UINT32_MAX) return PutDecimal(at, static_cast<std::uint32_t>(value));
+  at = PutDecimal(at, value / 100000000);  // at least 42, at most 12 digits
+  const std::uint64_t digits =
+      decimal_detail::EightDigitValues(static_cast<std::uint32_t>(value % 100000000)) |
+      0x3030303030303030ull;
+  std::memcpy(at, &digits, 8);
+  return at + 8;
+}
+
 // The decimal digits of a value that mostly changes by less than 10000 from one call to the
-// next, as the times and the C numbers (a counter) of a log's items do: the digits above the last
-// four are kept, and while they stay only the last four are redone. Needs the same room as
-// PutDecimal.
-class RunningDecimal {
+// next, as the times, the C numbers (a counter) and the offsets of a log's items do: the digits
+// above the last four are kept, and while they stay only the last four are redone. Needs the same
+// room as PutDecimal.
+template <typename Value>
+class RunningDecimalOf {
+  using Magnitude = std::make_unsigned_t<Value>;
+
  public:
-  [[gnu::always_inline]] char* Put(char* at, std::int32_t value) {
-    const auto magnitude = static_cast<std::uint32_t>(value);
-    const std::uint32_t high = magnitude / 10000;
+  [[gnu::always_inline]] char* Put(char* at, Value value) {
+    const auto magnitude = static_cast<Magnitude>(value);
+    const Magnitude high = magnitude / 10000;
     if (high == kept_high_ && value >= 10000) {
-      const std::uint32_t low = magnitude - high * 10000;
+      const auto low = static_cast<std::uint32_t>(magnitude - high * 10000);
       const std::uint32_t hundreds = low * 5243 >> 19;  // low / 100
       std::memcpy(at, digits_, sizeof digits_);
       PutTwoDigits(at + length_ - 4, hundreds);
@@ -150,9 +166,12 @@ class RunningDecimal {
   }
 
  private:
-  std::uint32_t kept_high_ = 0;  // the kept value / 10000, or 0 while none of five digits is kept
+  Magnitude kept_high_ = 0;  // the kept value / 10000, or 0 while none of five digits is kept
   std::size_t length_ = 0;
-  char digits_[16] = {};
+  char digits_[sizeof(Value) == 8 ? 24 : 16] = {};  // the longest value's digits
 };
+
+using RunningDecimal = RunningDecimalOf<std::int32_t>;
+using RunningOffset = RunningDecimalOf<std::uint64_t>;
 
 }  // namespace kelpalog

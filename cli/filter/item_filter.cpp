@@ -2,10 +2,12 @@
 
 #include "cli/base/item_fields.h"
 #include "cli/filter/name_match.h"
+#include "cli/filter/record_grep.h"
 
 namespace kelpalog {
 
-bool Accepts(const Options& options, const kelpa::LogItem& item) {
+bool Accepts(const Options& options, const RecordView& record) {
+  const kelpa::LogItem& item = record.item;
   switch (options.direction) {
     case DirectionFilter::kAny:
       break;
@@ -17,11 +19,13 @@ bool Accepts(const Options& options, const kelpa::LogItem& item) {
       break;
   }
   if (options.name_matcher && !options.name_matcher->Matches(NameBytes(item))) return false;
-  if (!options.since && !options.until) return true;
-  if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
-  if (options.since && item.time < *options.since) return false;
-  if (options.until && item.time > *options.until) return false;
-  return true;
+  if (options.since || options.until) {
+    if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
+    if (options.since && item.time < *options.since) return false;
+    if (options.until && item.time > *options.until) return false;
+  }
+  // Last: the only test that reads more than the item.
+  return !options.record_grep || options.record_grep->Matches(record.Bytes());
 }
 
 }  // namespace kelpalog

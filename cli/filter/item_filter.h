@@ -1,11 +1,11 @@
 #pragma once
 
+#include "cli/base/record_view.h"
 #include "cli/settings/options.h"
-#include "records/log_item.h"
 
 namespace kelpalog {
 
-// Whether an item passes --direction, --name, --name-regex, --since and --until.
-bool Accepts(const Options& options, const kelpa::LogItem& item);
+// Whether a record passes --direction, --name, --name-regex, --since, --until and --grep.
+bool Accepts(const Options& options, const RecordView& record);
 
 }  // namespace kelpalog

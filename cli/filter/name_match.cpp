@@ -81,7 +81,8 @@ NameMatcher::NameMatcher(const std::vector<std::string>& texts,
     // A character the code page lacks can be in no name.
     if (representable) folded_texts_.push_back(std::move(folded));
   }
-  for (const std::string& pattern : patterns) patterns_.push_back(CompileNameRegex(pattern));
+  for (const std::string& pattern : patterns)
+    patterns_.push_back(CompileRegex("--name-regex", pattern));
 }
 
 NameMatcher::~NameMatcher() = default;

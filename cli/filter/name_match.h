@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/filter/name_regex.h"
+#include "cli/filter/regex.h"
 
 namespace kelpalog {
 
@@ -33,7 +33,7 @@ class NameMatcher {
 
   std::vector<std::string> folded_texts_;  // CP866, folded; a text no name can hold is left out
   bool any_text_ = false;                  // --name was given, whether or not a text can match
-  std::vector<std::unique_ptr<NameRegex>> patterns_;
+  std::vector<std::unique_ptr<Regex>> patterns_;
 };
 
 }  // namespace kelpalog

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/base/decimal.h"
+#include "cli/format/field_table.h"
 #include "cli/format/table_palette.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
@@ -16,13 +17,7 @@ namespace {
 
 using kelpa::LogItem;
 
-// Every format lists the same fields in the same order.
-constexpr std::string_view kFieldNames[] = {
-    "time",         "time_seconds", "direction",     "name",     "left_number",
-    "right_number", "clock",        "clock_seconds", "c_number",
-};
-
-// One item's line at its longest: the name's field, and under 300 bytes of other fields and
+// One item's line at its longest: the name's field, and under 350 bytes of other fields and
 // punctuation in any format, each Put given kPutRoom.
 constexpr std::size_t kLineRoom = NameFieldRoom(kelpa::kNameCapacity) + 512;
 
@@ -34,6 +29,12 @@ template <std::size_t N>
 char* PutLiteral(char* at, const char (&text)[N]) {
   std::memcpy(at, text, N - 1);
   return at + (N - 1);
+}
+
+template <std::size_t N>
+char* PutPiece(char* at, const std::array<char, N>& piece) {
+  std::memcpy(at, piece.data(), N);
+  return at + N;
 }
 
 char* PutText(char* at, std::string_view text) {
@@ -64,17 +65,21 @@ class TableWriter final : public LineWriter {
       : LineWriter(raw_names, out),
         palette_(palette),
         time_(local_zone, true),
-        time_column_{local_zone ? "TIME" : "TIME (UTC)", local_zone ? 25u : 19u, false} {}
+        time_column_{FieldId::kTime, local_zone ? 25u : 19u, false},
+        time_title_(local_zone ? "TIME" : "TIME (UTC)") {}
 
   void Begin() override {
-    char* at = PutCell(PutText(line_, palette_.header), time_column_, time_column_.title);
-    for (const Column& column : std::span(kColumns).subspan(1)) {
-      at = PutCell(at, column, column.title);
+    char* at = PutCell(PutText(line_, palette_.header), time_column_, time_title_);
+    for (const TableColumn& column : std::span(kTableColumns).subspan(1)) {
+      const std::string_view title = FieldOf(column.field).table_title;
+      at = column.width == 0 ? PutText(at, title) : PutCell(at, column, title);
     }
-    WriteLine(PutLiteral(PutText(PutLiteral(at, "NAME"), palette_.reset), "\n"));
+    WriteLine(PutLiteral(PutText(at, palette_.reset), "\n"));
   }
 
-  void Add(const LogItem& item) override {
+  // The columns in kTableColumns' order.
+  void Add(const RecordView& record) override {
+    const LogItem& item = record.item;
     char* at = line_;
     const bool dated = HasTime(item);
     if (dated) {
@@ -91,6 +96,7 @@ class TableWriter final : public LineWriter {
     at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
     at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
     at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
+    at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
     if (dated) at = PutText(at, palette_.name);
     at = PutTsvName(at, item.name, raw_names_);
     at = PutText(at, palette_.reset);
@@ -99,33 +105,31 @@ class TableWriter final : public LineWriter {
   }
 
  private:
-  // Fixed widths, so that the table streams: the name comes last and may be of any length.
-  struct Column {
-    std::string_view title;
-    std::size_t width;
-    bool right_aligned;
-  };
-  // The time's column is time_column_: its title and width depend on the zone shown.
-  static constexpr Column kColumns[] = {
-      {"TIME", 19, false}, {"DIR", 3, false},  {"LEFT", 6, true},
-      {"RIGHT", 7, true},  {"CLOCK", 9, true}, {"C", 8, true},
-  };
-  enum { kTime, kDirection, kLeft, kRight, kClock, kC };
+  // The time's column is time_column_: its width depends on the zone shown.
+  static constexpr const TableColumn* kColumns = kTableColumns;
+  enum { kTime, kDirection, kLeft, kRight, kClock, kC, kOffset, kName };
+  static_assert(kTableColumns[kDirection].field == FieldId::kDirection &&
+                kTableColumns[kC].field == FieldId::kCNumber &&
+                kTableColumns[kOffset].field == FieldId::kOffset &&
+                kTableColumns[kName].field == FieldId::kName && std::size(kTableColumns) == 8);
 
   // A right-aligned cell of at most 16 bytes' width from text[0, end) with kPutRoom bytes: fixed
   // 16-byte copies, so that no call is made for a few bytes; the bytes copied past the cell's end
-  // are written over by what follows.
-  static char* PutRightAligned(char* at, const Column& column, const char* text, const char* end) {
+  // are written over by what follows. Only an offset beyond 16 digits takes longer.
+  static char* PutRightAligned(char* at, const TableColumn& column, const char* text,
+                               const char* end) {
     static_assert(kPutRoom >= 16);
-    const auto length = static_cast<std::size_t>(end - text);  // [1, 13]
+    const auto length = static_cast<std::size_t>(end - text);  // [1, 20]
     const std::size_t padding = length < column.width ? column.width - length : 0;
     std::memset(at, ' ', 16);
     std::memcpy(at + padding, text, 16);
+    if (length > 16) [[unlikely]]
+      std::memcpy(at + padding, text, length);
     return PutLiteral(at + padding + length, "  ");
   }
 
   // The cell, padded to its column's width, and two spaces before the next column.
-  static char* PutCell(char* at, const Column& column, std::string_view text) {
+  static char* PutCell(char* at, const TableColumn& column, std::string_view text) {
     const std::size_t padding = text.size() < column.width ? column.width - text.size() : 0;
     if (column.right_aligned) {
       std::memset(at, ' ', padding);
@@ -140,7 +144,7 @@ class TableWriter final : public LineWriter {
   }
 
   // A left-aligned cell whose text was written in place, from `at` to `end`.
-  static char* PadCell(char* at, const Column& column, char* end) {
+  static char* PadCell(char* at, const TableColumn& column, char* end) {
     const auto length = static_cast<std::size_t>(end - at);
     if (length < column.width) {
       std::memset(end, ' ', column.width - length);
@@ -151,8 +155,10 @@ class TableWriter final : public LineWriter {
 
   const TablePalette& palette_;
   TimeWriter time_;
-  Column time_column_;
+  TableColumn time_column_;
+  std::string_view time_title_;
   RunningDecimal c_number_;
+  RunningOffset offset_;
 };
 
 // TSV and CSV share the layout; only the field quoting differs.
@@ -170,15 +176,17 @@ class DelimitedWriter final : public LineWriter {
     // Excel reads a CSV file as UTF-8 only when it begins with the mark.
     char* at = byte_order_mark_ ? PutLiteral(line_, "\xEF\xBB\xBF") : line_;
     const char* const fields = at;
-    for (const std::string_view field : kFieldNames) {
+    for (const Field& field : kFields) {
       if (at != fields) *at++ = separator_;
-      at = PutText(at, field);
+      at = PutText(at, field.key);
     }
     *at++ = '\n';
     WriteLine(at);
   }
 
-  void Add(const LogItem& item) override {
+  // The fields in kFields' order.
+  void Add(const RecordView& record) override {
+    const LogItem& item = record.item;
     const char separator = separator_;
     char* at = line_;
     if (HasTime(item)) {
@@ -202,6 +210,8 @@ class DelimitedWriter final : public LineWriter {
     at = PutDecimal(at, item.clock_seconds);
     *at++ = separator;
     at = c_number_.Put(at, item.c_number);
+    *at++ = separator;
+    at = offset_.Put(at, record.offset);
     *at++ = '\n';
     WriteLine(at);
   }
@@ -213,6 +223,7 @@ class DelimitedWriter final : public LineWriter {
   TimeWriter time_;
   RunningDecimal time_seconds_;
   RunningDecimal c_number_;
+  RunningOffset offset_;
 };
 
 class JsonLinesWriter final : public LineWriter {
@@ -220,29 +231,39 @@ class JsonLinesWriter final : public LineWriter {
   JsonLinesWriter(bool raw_names, const LocalZone& local_zone, Output& out)
       : LineWriter(raw_names, out), time_(local_zone, false) {}
 
-  void Add(const LogItem& item) override {
-    char* at = line_;
+  // The fields in kFields' order, each after its key.
+  void Add(const RecordView& record) override {
+    const LogItem& item = record.item;
+    char* at = PutPiece(line_, kJsonKey<FieldId::kTime, '{'>);
     if (HasTime(item)) {
-      at = PutLiteral(at, "{\"time\":\"");
+      *at++ = '"';
       at = time_.Put(at, item.time);
-      at = PutLiteral(at, "\",\"time_seconds\":");
+      *at++ = '"';
+      at = PutPiece(at, kJsonKey<FieldId::kTimeSeconds>);
       at = time_seconds_.Put(at, item.time);
     } else {
-      at = PutLiteral(at, "{\"time\":null,\"time_seconds\":null");
+      at = PutLiteral(at, "null");
+      at = PutPiece(at, kJsonKey<FieldId::kTimeSeconds>);
+      at = PutLiteral(at, "null");
     }
-    at = item.direction == 'I' ? PutLiteral(at, ",\"direction\":\"in\",\"name\":")
-                               : PutLiteral(at, ",\"direction\":\"out\",\"name\":");
+    at = PutPiece(at, kJsonKey<FieldId::kDirection>);
+    at = item.direction == 'I' ? PutLiteral(at, "\"in\"") : PutLiteral(at, "\"out\"");
+    at = PutPiece(at, kJsonKey<FieldId::kName>);
     at = PutJsonName(at, item.name, raw_names_);
-    at = PutLiteral(at, ",\"left_number\":");
+    at = PutPiece(at, kJsonKey<FieldId::kLeftNumber>);
     at = PutDecimal(at, item.left_number);
-    at = PutLiteral(at, ",\"right_number\":");
+    at = PutPiece(at, kJsonKey<FieldId::kRightNumber>);
     at = PutDecimal(at, item.right_number);
-    at = PutLiteral(at, ",\"clock\":\"");
+    at = PutPiece(at, kJsonKey<FieldId::kClock>);
+    *at++ = '"';
     at = PutClock(at, item.clock_seconds);
-    at = PutLiteral(at, "\",\"clock_seconds\":");
+    *at++ = '"';
+    at = PutPiece(at, kJsonKey<FieldId::kClockSeconds>);
     at = PutDecimal(at, item.clock_seconds);
-    at = PutLiteral(at, ",\"c_number\":");
+    at = PutPiece(at, kJsonKey<FieldId::kCNumber>);
     at = c_number_.Put(at, item.c_number);
+    at = PutPiece(at, kJsonKey<FieldId::kOffset>);
+    at = offset_.Put(at, record.offset);
     at = PutLiteral(at, "}\n");
     WriteLine(at);
   }
@@ -251,6 +272,7 @@ class JsonLinesWriter final : public LineWriter {
   TimeWriter time_;
   RunningDecimal time_seconds_;
   RunningDecimal c_number_;
+  RunningOffset offset_;
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ class StatsWriter final : public ItemSink {
         top_(top),
         out_(out) {}
 
-  void Add(const kelpa::LogItem& item) override { collector_.Add(item); }
+  void Add(const RecordView& record) override { collector_.Add(record.item); }
 
   void Finish() override { report_->Write(collector_.Finish(top_), out_); }
 

@@ -18,17 +18,18 @@ static_assert(kelpa::kNameCapacity <= 255);
 
 }  // namespace
 
-void StatsRecordWriter::Add(const kelpa::LogItem& item) {
+void StatsRecordWriter::Add(const RecordView& record) {
+  const kelpa::LogItem& item = record.item;
   const std::string_view name = NameBytes(item);
-  char record[kMostStatsRecord];
-  std::memcpy(record + kTimeAt, &item.time, 4);
-  std::memcpy(record + kLeftAt, &item.left_number, 4);
-  std::memcpy(record + kRightAt, &item.right_number, 4);
-  record[kDirectionAt] = item.direction;
-  record[kNameLengthAt] = static_cast<char>(name.size());
+  char packed[kMostStatsRecord];
+  std::memcpy(packed + kTimeAt, &item.time, 4);
+  std::memcpy(packed + kLeftAt, &item.left_number, 4);
+  std::memcpy(packed + kRightAt, &item.right_number, 4);
+  packed[kDirectionAt] = item.direction;
+  packed[kNameLengthAt] = static_cast<char>(name.size());
   // A copy of fixed length is a few vector moves; one of the name's own length measured far slower.
-  std::memcpy(record + kStatsRecordHead, item.name, kelpa::kNameCapacity);
-  out_.Write(std::string_view(record, kStatsRecordHead + name.size()));
+  std::memcpy(packed + kStatsRecordHead, item.name, kelpa::kNameCapacity);
+  out_.Write(std::string_view(packed, kStatsRecordHead + name.size()));
 }
 
 std::size_t StatsRecordReader::RecordLength(const char* head) {
@@ -47,7 +48,7 @@ void StatsRecordReader::Hand(const char* record, std::size_t room) {
     std::memcpy(item_.name, record + kStatsRecordHead, name_length);
   }
   item_.name[name_length] = '\0';
-  sink_.Add(item_);
+  sink_.Add(RecordView{item_, 0});
 }
 
 void StatsRecordReader::Write(std::string_view bytes) {

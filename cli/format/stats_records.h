@@ -23,7 +23,7 @@ inline constexpr std::size_t kMostStatsRecord = kStatsRecordHead + kelpa::kNameC
 class StatsRecordWriter final : public ItemSink {
  public:
   explicit StatsRecordWriter(Output& out) : out_(out) {}
-  void Add(const kelpa::LogItem& item) override;
+  void Add(const RecordView& record) override;
 
  private:
   Output& out_;
@@ -31,6 +31,7 @@ class StatsRecordWriter final : public ItemSink {
 
 // An output that reads records back and hands each item to `sink` as soon as its last byte is
 // written, so that the items written to it and those added to the sink directly keep their order.
+// The view it hands holds the item alone, offset 0 and no bytes: the tally reads nothing else.
 class StatsRecordReader final : public Output {
  public:
   explicit StatsRecordReader(ItemSink& sink) : sink_(sink) {}

@@ -9,22 +9,25 @@ TailSink::TailSink(std::unique_ptr<ItemSink> inner, std::optional<std::uint64_t>
       last_(last.value_or(0)),
       holding_(last.has_value()) {}
 
-void TailSink::Add(const kelpa::LogItem& item) {
+void TailSink::Add(const RecordView& record) {
   if (to_skip_ != 0) {
     --to_skip_;
     return;
   }
   if (!holding_) {
-    inner_->Add(item);
+    inner_->Add(record);
     return;
   }
   if (last_ == 0) return;
   // Grows only as items come, so that a large -n costs nothing on a short log.
   if (held_.size() < last_) {
-    held_.push_back(item);
+    held_.push_back({record.item, record.offset, std::string(record.Bytes())});
     return;
   }
-  held_[next_] = item;
+  Held& oldest = held_[next_];
+  oldest.item = record.item;
+  oldest.offset = record.offset;
+  oldest.bytes.assign(record.Bytes());
   next_ = next_ + 1 == held_.size() ? 0 : next_ + 1;
 }
 
@@ -33,7 +36,8 @@ void TailSink::CaughtUp() {
   holding_ = false;
   for (std::size_t i = 0; i < held_.size(); ++i) {
     const std::size_t at = next_ + i;
-    inner_->Add(held_[at < held_.size() ? at : at - held_.size()]);
+    const Held& held = held_[at < held_.size() ? at : at - held_.size()];
+    inner_->Add(RecordView{held.item, held.offset, held.bytes});
   }
   held_ = {};
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/format/field_table.h"
 #include "cli/program/platform_help.h"
 
 #ifndef KELPALOG_VERSION
@@ -78,6 +79,10 @@ Filters (an item passes when it passes all that are given):
                        any of them
       --name-regex RE  names matching the PCRE2 regular expression RE, in UTF-8
                        ((?i) for any case); given several times, any of them
+      --grep RE        records whose text matches the PCRE2 regular expression RE: the
+                       record's direction line from its 0xFE (shown as ■) to the end of
+                       its name line, in UTF-8, with the CR LF between them ((?m) for ^
+                       and $ at each line); given several times, any of them
 
 Input:
 )";
@@ -112,19 +117,9 @@ Formats:
                  that begins with = + - or @ gets a leading apostrophe, so that a
                  spreadsheet shows it as text instead of running it as a formula
   jsonl          one JSON object per item (for lnav: see the README)
+)";
 
-Fields (CSV and TSV columns, JSON keys):
-  time           ISO 8601, e.g. 2025-12-31T23:58:10+03:00 (empty or null without a stamp)
-  time_seconds   the same instant in seconds since 1970-01-01 UTC
-  direction      in or out
-  name           the correspondent
-  left_number    the number before the slash
-  right_number   the number after the slash
-  clock          the record's H:MM:SS clock
-  clock_seconds  the same clock in seconds
-  c_number       the number after the record's C
-The table shows time as YYYY-MM-DD hh:mm:ss, with the offset unless --utc is given.
-
+constexpr std::string_view kAfterFields = R"(
 A log's text ends at its first NUL byte; kelpalog reads each NUL-free stretch of a file as
 a text of its own and says on standard error which runs of NUL bytes it skipped (the first
 five of each input, then how many more and their bytes in all).
@@ -140,14 +135,34 @@ damaged archive (the items decoded before the damage are written) or needs more 
 Examples:
 )";
 
+// The fields' list, from the field table.
+std::string FieldsHelp() {
+  constexpr std::size_t kKeyColumn = 15;
+  std::string text = "\nFields (CSV and TSV columns, JSON keys):\n";
+  for (const Field& field : kFields) {
+    text.append("  ").append(field.key);
+    text.append(field.key.size() < kKeyColumn ? kKeyColumn - field.key.size() : 1, ' ');
+    text.append(field.help).append("\n");
+  }
+  text += "The table's columns: ";
+  for (std::size_t i = 0; i < std::size(kTableColumns); ++i) {
+    if (i != 0) text += i + 1 == std::size(kTableColumns) ? " and " : ", ";
+    text += FieldOf(kTableColumns[i].field).table_title;
+  }
+  text += "; its time is\nYYYY-MM-DD hh:mm:ss, with the UTC offset unless --utc is given.\n";
+  return text;
+}
+
 std::string AssembledHelp() {
   const PlatformHelp platform = ThisPlatformHelp();
   std::string text;
-  for (const std::string_view part :
-       {kUsage, platform.files, kOutput, platform.paging, kTimeAndFilters, platform.follow,
-        kRestOfInput, platform.examples}) {
+  for (const std::string_view part : {kUsage, platform.files, kOutput, platform.paging,
+                                      kTimeAndFilters, platform.follow, kRestOfInput}) {
     text += part;
   }
+  text += FieldsHelp();
+  text += kAfterFields;
+  text += platform.examples;
   return text;
 }
 

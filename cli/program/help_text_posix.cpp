@@ -32,6 +32,7 @@ PlatformHelp ThisPlatformHelp() {
   kelpalog --merge mail.log mail.log.1 mail.log.2
   kelpalog --name елкина --name petrova --since yesterday mail.log
   kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
+  kelpalog --grep 'Conn\.ID 1077\b' --format jsonl mail.log | jq .offset
   kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
   kelpalog --as-plugin mail.log
   zcat mail.log.gz | kelpalog -

@@ -31,6 +31,7 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
   kelpalog --merge mail.log mail.log.1 mail.log.2
   kelpalog --name ёлкина --name petrova --since yesterday mail.log
   kelpalog --name-regex "^ООО " --since -7d --utc mail.log
+  kelpalog --grep "Conn\.ID 1077\b" --format csv mail.log
   kelpalog --stats --top 5 mail.log old\*.log.xz
   kelpalog -F -n 50 mail.log
   kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "cli/filter/name_match.h"
+#include "cli/filter/record_grep.h"
 #include "cli/time/relative_time.h"
 #include "cli/time/zone_lookup.h"
 #include "timeconv/zone_settings.h"
@@ -107,6 +108,15 @@ std::shared_ptr<const NameMatcher> MakeNameMatcher(const Options& options) {
   if (options.names.empty() && options.name_regexes.empty()) return nullptr;
   try {
     return std::make_shared<const NameMatcher>(options.names, options.name_regexes);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+}
+
+std::shared_ptr<const RecordGrep> MakeRecordGrep(const Options& options) {
+  if (options.greps.empty()) return nullptr;
+  try {
+    return std::make_shared<const RecordGrep>(options.greps);
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
@@ -212,10 +222,17 @@ unsigned ParseJobs(std::string_view value) {
   return static_cast<unsigned>(jobs);
 }
 
+// Each option's code as getopt_long returns it: a short option's own letter, and for every
+// other option a code past the byte range, where no letter can stand (a code given out after a
+// letter would be the next letter).
 enum Code : int {
   kFormatCode = 'f',
   kHelpCode = 'h',
-  kRawNamesCode = 256,
+  kFollowAndWaitCode = 'F',
+  kLinesCode = 'n',
+  kFirstLongOnlyCode = 256,
+  kRawNamesCode = kFirstLongOnlyCode,
+  kBomCode,
   kTodayCode,
   kTzCode,
   kSinceCode,
@@ -233,14 +250,15 @@ enum Code : int {
   kNoPagerCode,
   kMergeCode,
   kAsPluginCode,
-  kFollowAndWaitCode = 'F',
-  kLinesCode = 'n',
-  kBomCode,
-  kHoldCode = 512,
+  kHoldCode,
   kFollowCode,
   kColorCode,
   kMaxMemoryCode,
+  kGrepCode,
 };
+
+// The short options, each with its letter's code; ':' first for getopt to tell a missing value.
+constexpr char kShortOptions[] = ":f:hFn:";
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormatCode},
@@ -269,8 +287,26 @@ constexpr option kLongOptions[] = {
     {"lines", required_argument, nullptr, kLinesCode},
     {"color", required_argument, nullptr, kColorCode},
     {"max-memory", required_argument, nullptr, kMaxMemoryCode},
+    {"grep", required_argument, nullptr, kGrepCode},
     {nullptr, 0, nullptr, 0},
 };
+
+// Every long option's code is a short option's letter or one of its own past the byte range, and
+// no two options share one.
+static_assert([] {
+  for (const option& entry : kLongOptions) {
+    if (entry.name == nullptr) continue;
+    const bool short_letter = entry.val < kFirstLongOnlyCode &&
+                              std::string_view(kShortOptions).find(static_cast<char>(entry.val)) !=
+                                  std::string_view::npos &&
+                              entry.val != ':';
+    if (!short_letter && entry.val < kFirstLongOnlyCode) return false;
+    for (const option& other : kLongOptions) {
+      if (&other != &entry && other.name != nullptr && other.val == entry.val) return false;
+    }
+  }
+  return true;
+}());
 
 // getopt_long calls an abbreviation that fits several long options unknown, like a misspelling.
 // The long options that `argument` ("--fo" or "--fo=csv") abbreviates, when more than one.
@@ -313,7 +349,8 @@ std::vector<OptionSpec> OptionSpecs() {
   std::vector<OptionSpec> specs;
   for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
     const bool takes_value = entry->has_arg == required_argument;
-    specs.push_back({entry->name, entry->val < 256 ? static_cast<char>(entry->val) : '\0',
+    specs.push_back({entry->name,
+                     entry->val < kFirstLongOnlyCode ? static_cast<char>(entry->val) : '\0',
                      takes_value, takes_value ? ValueWordsOf(entry->name) : std::string_view()});
   }
   return specs;
@@ -329,7 +366,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   opterr = 0;  // our own messages, one line each
   int code;
   int long_index = -1;
-  while ((code = getopt_long(argc, argv, ":f:hFn:", kLongOptions, &long_index)) != -1) {
+  while ((code = getopt_long(argc, argv, kShortOptions, kLongOptions, &long_index)) != -1) {
     const std::string_view value = optarg != nullptr ? optarg : "";
     const bool short_form = long_index < 0;
     long_index = -1;
@@ -378,6 +415,9 @@ Options ParseOptions(int argc, char* const argv[]) {
         break;
       case kNameRegexCode:
         options.name_regexes.emplace_back(value);
+        break;
+      case kGrepCode:
+        options.greps.emplace_back(value);
         break;
       case kLocalCode:
         options.time_display = TimeDisplay::kLocal;
@@ -436,6 +476,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   options.since = ResolveBound(since, BareDate::kStartOfDay, options);
   options.until = ResolveBound(until, BareDate::kEndOfDay, options);
   options.name_matcher = MakeNameMatcher(options);
+  options.record_grep = MakeRecordGrep(options);
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }

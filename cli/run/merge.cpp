@@ -28,10 +28,10 @@ class NotesOnly final : public Reporter {
   Reporter& to_;
 };
 
-// One input's walk and the item it offers next.
+// One input's walk and the record it offers next, which stays valid until the walk goes on.
 struct Head {
   std::unique_ptr<InputWalk> walk;
-  kelpa::LogItem item{};
+  const RecordView* record = nullptr;
   std::int64_t key = kBeforeAll;
   bool live = true;
 };
@@ -63,14 +63,15 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
 
   const auto advance = [&](Head& head) {
     try {
-      head.live = head.walk->Next(head.item);
+      head.record = head.walk->Next();
+      head.live = head.record != nullptr;
     } catch (const InputError& error) {
       out.Flush();  // what came before stays before the message
       reporter.Note(error.what());
       status = kStatusFailed;
       head.live = false;
     }
-    if (head.live && head.item.time != 0) head.key = head.item.time;
+    if (head.live && head.record->item.time != 0) head.key = head.record->item.time;
   };
   for (Head& head : heads) advance(head);
 
@@ -81,7 +82,7 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
       if (head.live && (first == nullptr || head.key < first->key)) first = &head;
     }
     if (first == nullptr) return status;
-    sink.Add(first->item);
+    sink.Add(*first->record);
     advance(*first);
   }
 }

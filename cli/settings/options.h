@@ -20,6 +20,7 @@ enum class TimeDisplay { kUtc, kLocal };
 enum class ColorWhen { kAuto, kAlways, kNever };
 
 class NameMatcher;
+class RecordGrep;
 
 // --jobs takes 1 to kMostJobs: each thread walks segments of its own, and more than this only
 // costs memory.
@@ -48,8 +49,10 @@ struct Options {
   std::vector<std::string> names;         // --name: substrings, any of which a name may hold
   std::vector<std::string> name_regexes;  // --name-regex: patterns, any of which it may match
   std::shared_ptr<const NameMatcher> name_matcher;  // both of the above; unset without them
-  std::optional<TimeDisplay> time_display;          // unset: local for the table, else UTC
-  bool pager = true;                                // --no-pager turns it off
+  std::vector<std::string> greps;  // --grep: patterns, any of which a record's text may match
+  std::shared_ptr<const RecordGrep> record_grep;  // the above; unset without them
+  std::optional<TimeDisplay> time_display;        // unset: local for the table, else UTC
+  bool pager = true;                              // --no-pager turns it off
   ColorWhen color = ColorWhen::kAuto;   // the table's colours; the run settles auto before reading
   unsigned jobs = DefaultJobs();        // threads that walk a long text (not with -n)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long

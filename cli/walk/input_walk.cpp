@@ -6,7 +6,6 @@
 #include <functional>
 #include <utility>
 
-#include "cli/filter/item_filter.h"
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
@@ -80,7 +79,7 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       nul_notes_(name_, reporter),
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
       reading_choice_(Anchored(settings, source)),
-      reading_(reading_choice_),
+      step_(reading_choice_),
       window_(MakeTextWindow(name_, source, settings.options, walks_on_threads_,
                              settings.window_bytes, *this)) {}
 
@@ -203,15 +202,12 @@ bool InputWalk::PassOverTextWithoutRecords() {
   }
   if (to == pos_) return false;
   pos_ = to;
-  state_ = {};
-  memo_.Forget();
+  step_.Forget();
   return true;
 }
 
 void InputWalk::Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) {
-  memo_.Moved(from, shift);
-  // A call made from a fresh state gives what it gives after a taken call.
-  state_.last_search_start = nullptr;
+  step_.Moved(from, shift);
   pos_ -= by;
   nul_at_ -= std::min(nul_at_, by);
   if (nul_unknown_from_ != SIZE_MAX) nul_unknown_from_ -= std::min(nul_unknown_from_, by);
@@ -222,7 +218,7 @@ void InputWalk::Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) 
 void InputWalk::Arrived(std::size_t from, std::size_t first_nul, bool read_ahead) {
   // A followed log is still being written: its stamps lie at or before now, as it goes on.
   if (!read_ahead && settings_.options.follow && !settings_.options.today) {
-    reading_.Reanchor(Now());
+    step_.Reading().Reanchor(Now());
   }
   if (phase_ != Phase::kInText || nul_at_ != from) return;
   if (first_nul == TextWindow::kNotLookedFor) {
@@ -255,8 +251,7 @@ void InputWalk::StartText() {
   text_start_known_ = true;
   nul_at_ = window_->FindNul(pos_);
   nul_unknown_from_ = SIZE_MAX;
-  state_ = {};
-  memo_.Forget();
+  step_.Forget();
   parallel_stuck_ = false;
 }
 
@@ -274,8 +269,7 @@ void InputWalk::NoteCutRecord() {
     const unsigned char direction = window_->Byte(at + 2);
     if (window_->Byte(at) != kSeparator || (direction != kLetterVe && direction != kLetterI))
       continue;
-    const std::uint64_t offset = window_->RestartOffset() - (window_->RestartNul() - at);
-    reporter_.Note(name_ + ": offset " + std::to_string(offset) +
+    reporter_.Note(name_ + ": offset " + std::to_string(Offset(at)) +
                    ": a record was cut short when the file was rotated: its first line was read, "
                    "the rest went with the old text");
     return;
@@ -306,7 +300,23 @@ void InputWalk::ReportProgress(std::size_t index) {
   if (total != 0) reporter_.Progress(name_, std::min(Offset(index), total), total);
 }
 
-bool InputWalk::Next(kelpa::LogItem& item) {
+// The offsets of a call's records are counted from its position: they lie in its text.
+TextAtHand InputWalk::WindowText() const {
+  return {TextStart(),          At(window_->End()), !TextEndsInWindow(),
+          window_->LostBytes(), At(pos_),           Offset(pos_)};
+}
+
+// The last NUL run and the summary of them all, what the reading saw, then the source's failure,
+// if any: the same however the walk ends, on one thread or on several, between texts or in one.
+void InputWalk::EndReading() {
+  NoteNulRun();
+  nul_notes_.Summarise();
+  reporter_.ProgressDone();
+  SayWhatTheReadingSaw();
+  if (window_->Failed()) std::rethrow_exception(window_->TakeFailure());
+}
+
+const RecordView* InputWalk::Next() {
   for (;;) {
     if (phase_ == Phase::kBetweenTexts) {
       SkipNuls();  // the NUL run the last text ended on
@@ -314,53 +324,41 @@ bool InputWalk::Next(kelpa::LogItem& item) {
         if (window_->Fill()) continue;
         if (!window_->Ended() && !window_->Failed())
           continue;  // a followed input paused between texts
-        NoteNulRun();
-        nul_notes_.Summarise();
-        reporter_.ProgressDone();
-        SayWhatTheReadingSaw();
-        if (window_->Failed()) std::rethrow_exception(window_->TakeFailure());
-        return false;
+        EndReading();
+        return nullptr;
       }
       StartText();
       continue;
     }
 
-    const TextPos pos = At(pos_);
-    const TextPos next =
-        kelpa::GetItemRemembering(state_, memo_, reading_.Get(), TextStart(), pos, item);
-    const bool text_ends = TextEndsInWindow();
-    if (next != nullptr && !ReadLostBytes() &&
-        (text_ends || memo_.reach < reinterpret_cast<std::uintptr_t>(At(window_->End())))) {
-      Saw(item);
-      pos_ = static_cast<std::size_t>(next - At(0));
+    if (step_.Call(WindowText(), At(pos_)) == CallResult::kRecord) {
+      step_.Tell(watch_, Offset(pos_));
+      pos_ = static_cast<std::size_t>(step_.Next() - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
         items_since_report_ = 0;
         ReportProgress(pos_);
       }
-      if (Accepts(settings_.options, item)) return true;
+      if (step_.Passes(settings_.options)) return &step_.Record();
       continue;
     }
-    if (next == nullptr) LookForNul();
-    if (next == nullptr && (nul_at_ < window_->End() || window_->Ended())) {
-      EndText();
-      continue;
+    if (!step_.Found()) {
+      LookForNul();
+      if (nul_at_ < window_->End() || window_->Ended()) {
+        EndText();
+        continue;
+      }
     }
     // The call read up to the window's end: it is made again once more bytes are there.
-    if (window_->Failed()) {
-      nul_notes_.Summarise();
-      reporter_.ProgressDone();
-      std::rethrow_exception(window_->TakeFailure());
-    }
-    state_.last_search_start = nullptr;
+    if (window_->Failed()) EndReading();
+    step_.FreshSearchStart();
     window_->Fill();
   }
 }
 
 void InputWalk::WalkAll(ItemSink& sink, Output& out) {
-  kelpa::LogItem item{};
   const Options& options = settings_.options;
   if (!walks_on_threads_) {
-    while (Next(item)) sink.Add(item);
+    while (const RecordView* record = Next()) sink.Add(*record);
     return;
   }
   ProgressToReporter progress(
@@ -369,10 +367,10 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     // Walks on threads over a long stretch of text at hand, else one call at a time.
     if (phase_ == Phase::kInText && !parallel_stuck_) {
       const std::size_t stretch_end = std::min(nul_at_, window_->End());
-      const bool may_grow = !TextEndsInWindow();
-      const TextWalk walk{options,  reading_choice_, &watch_,  Offset(pos_),        TextStart(),
-                          At(pos_), At(stretch_end), may_grow, window_->LostBytes()};
       // The stretch ends before the text's first NUL: it holds none.
+      const TextAtHand text{TextStart(),          At(stretch_end), !TextEndsInWindow(),
+                            window_->LostBytes(), At(pos_),        Offset(pos_)};
+      const TextWalk walk{options, reading_choice_, &watch_, text};
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
           parallel_ = std::make_unique<ParallelWalk>(options.jobs, settings_.segment_sinks,
@@ -383,24 +381,23 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
         // rest of this text goes one call at a time, which remembers what it read.
         if (stop.provisional && stopped - pos_ < (stretch_end - pos_) / 2) parallel_stuck_ = true;
         pos_ = stopped;
-        state_ = {};
+        step_.FreshState();
         if (!stop.provisional) {
           // The walk ended on the text's first NUL, which may not have been looked for.
           nul_at_ = stopped;
           nul_unknown_from_ = SIZE_MAX;
           EndText();
         } else if (window_->Failed()) {
-          nul_notes_.Summarise();
-          reporter_.ProgressDone();
-          std::rethrow_exception(window_->TakeFailure());
+          EndReading();
         } else {
           window_->Fill();
         }
         continue;
       }
     }
-    if (!Next(item)) return;
-    sink.Add(item);
+    const RecordView* record = Next();
+    if (record == nullptr) return;
+    sink.Add(*record);
   }
 }
 

@@ -10,13 +10,13 @@
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
 #include "cli/time/stamp_reading.h"
+#include "cli/walk/call_step.h"
 #include "cli/walk/item_sink.h"
 #include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
 #include "cli/walk/reading_watch.h"
 #include "cli/walk/text_window.h"
-#include "records/get_item.h"
-#include "timeconv/date_parts.h"
+#include "scan/text.h"
 
 namespace kelpalog {
 
@@ -48,12 +48,13 @@ class InputWalk final : private WindowUser {
   // takes; a followed input that has no records yet is waited on.
   bool LooksLikeLog();
 
-  // The next item that passes the filters; false at the input's end. When the source fails
-  // (a damaged archive, a file that shrank), every item that the bytes before the failure make
-  // whole comes out first, then the source's InputError is thrown. So too when a call reads
-  // further ahead than the window may grow (settings.window_bytes): the items before that call
-  // come out, then an InputError that names its offset and the memory bound.
-  bool Next(kelpa::LogItem& item);
+  // The next record that passes the filters, valid until the next call of Next or WalkAll;
+  // null at the input's end. When the source fails (a damaged archive, a file that shrank),
+  // every record that the bytes before the failure make whole comes out first, then the
+  // source's InputError is thrown. So too when a call reads further ahead than the window may
+  // grow (settings.window_bytes): the records before that call come out, then an InputError that
+  // names its offset and the memory bound. Either way, what the reading saw is said first.
+  const RecordView* Next();
 
   // Every remaining item that passes the filters, through `sink` (which writes to `out`), or,
   // given segment sinks, on options.jobs threads where a long stretch of text is at hand, with
@@ -93,10 +94,10 @@ class InputWalk final : private WindowUser {
   }
   void ReportProgress(std::size_t index);  // the walk has come to the window's byte `index`
   void SayWhatTheReadingSaw();
-  // The call at pos_ found a record, whatever the filters make of it.
-  void Saw(const kelpa::LogItem& item) {
-    watch_.See(item.time, memo_.name_line_opened, Offset(pos_));
-  }
+  // The bytes of the window that the calls are made over.
+  TextAtHand WindowText() const;
+  // Every walk of the input ends here, at the input's end or on a failure.
+  void EndReading();
 
   std::string name_;
   ByteSource& source_;
@@ -123,10 +124,8 @@ class InputWalk final : private WindowUser {
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
   ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
-  WalkReading reading_;
+  CallStep step_;                 // the calls of the walk on this thread
   ReadingWatch watch_;
-  kelpa::SearchState state_;
-  kelpa::SearchMemo memo_;
   std::uint64_t items_since_report_ = 0;
 
   std::unique_ptr<TextWindow> window_;  // last: its reads ahead end before the members above go

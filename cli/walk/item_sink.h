@@ -4,16 +4,17 @@
 #include <memory>
 
 #include "cli/base/output.h"
-#include "records/log_item.h"
+#include "cli/base/record_view.h"
 
 namespace kelpalog {
 
-// Receives the items that pass the filters, in the order of the inputs and of their texts.
+// Receives the records that pass the filters, in the order of the inputs and of their texts. A
+// record's view is valid during Add only.
 class ItemSink {
  public:
   virtual ~ItemSink() = default;
   virtual void Begin() {}  // once, before the first item of the first input that is read
-  virtual void Add(const kelpa::LogItem& item) = 0;
+  virtual void Add(const RecordView& record) = 0;
   // A followed input has been read up to where its writer is: what is held back may go out.
   virtual void CaughtUp() {}
   virtual void Finish() {}  // once, after the last input

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "cli/base/block_output.h"
-#include "cli/filter/item_filter.h"
-#include "records/get_item.h"
 
 // Why walking from any segment start gives the single walk's output. A GetItem call whose search
 // state is fresh, or was left by an earlier successful call of the same walk, gives a result that
@@ -72,14 +70,6 @@ std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
 
 TextPos Terminator(TextPos pos) {
   return pos + std::strlen(reinterpret_cast<const char*>(pos));
-}
-
-// Whether a call's result may still change: it read up to the NUL that ends the bytes at hand
-// of a text that may grow, or it may have read lost bytes.
-bool Provisional(const TextWalk& walk, TextPos next, const kelpa::SearchMemo& memo) {
-  if (walk.lost_bytes != nullptr && walk.lost_bytes->load(std::memory_order_acquire)) return true;
-  return walk.may_grow &&
-         (next == nullptr || memo.reach >= reinterpret_cast<std::uintptr_t>(walk.input_end));
 }
 
 // Writes a segment's output from offset `from` to offset `to`; `pieces` is room to gather them.
@@ -156,7 +146,7 @@ class SegmentWalkers {
 
   std::size_t count() const { return segment_count_; }
 
-  TextPos Start(std::size_t k) const { return walk_->text + k * segment_bytes_; }
+  TextPos Start(std::size_t k) const { return walk_->text.origin + k * segment_bytes_; }
 
   // Waits for segment k's walk. k is the oldest segment not yet dropped or the one after it.
   Segment& Get(std::size_t k) {
@@ -223,34 +213,31 @@ class SegmentWalkers {
     if (end != nullptr && start > end) return;
 
     const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
-    kelpa::SearchState state;
-    kelpa::SearchMemo memo;
-    WalkReading reading(walk.reading);  // its converter keeps a memo
-    kelpa::LogItem item{};
+    CallStep step(walk.reading);
     TextPos pos = start;
     unsigned calls_to_look = kCallsBetweenLooks;
     for (;;) {
-      if (OffsetOf(pos, walk.text) > limit) {
+      if (OffsetOf(pos, walk.text.origin) > limit) {
         segment.resume = pos;
         return;
       }
       segment.calls.push_back({pos, segment.out.size()});
-      const TextPos next =
-          kelpa::GetItemRemembering(state, memo, reading.Get(), walk.text_start, pos, item);
-      if (Provisional(walk, next, memo)) {
+      const CallResult result = step.Call(walk.text, pos);
+      if (result == CallResult::kProvisional) {
         segment.provisional = true;
         return;
       }
-      if (next == nullptr) {
+      if (result == CallResult::kNoRecord) {
         NoteEnd(Terminator(pos));
         return;
       }
+      // Kept for the watch, which hears of the calls whose output is written (see Walk).
       Call& call = segment.calls.back();
       call.found = true;
-      call.name_line_opened = memo.name_line_opened;
-      call.time = item.time;
-      if (Accepts(walk.options, item)) segment.writer->Add(item);
-      pos = next;
+      call.name_line_opened = step.NameLineOpened();
+      call.time = step.Record().item.time;
+      step.Offer(walk.options, *segment.writer);
+      pos = step.Next();
       if (--calls_to_look == 0) {
         calls_to_look = kCallsBetweenLooks;
         if (called_off_.load(std::memory_order_relaxed)) return;  // no one reads it any more
@@ -341,7 +328,7 @@ ParallelWalk::~ParallelWalk() = default;
 WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
                             WalkProgress& progress) {
   const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
-  const std::size_t length = OffsetOf(walk.input_end, walk.text);
+  const std::size_t length = OffsetOf(walk.text.end, walk.text.origin);
   SegmentWalkers& walkers = *walkers_;
   walkers.Begin(walk, length / segment_bytes + (length % segment_bytes != 0));
   // However the walk ends, the threads leave the text before it goes.
@@ -350,8 +337,9 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     ~EndWalk() { walkers.End(); }
   } end_walk{walkers};
   const auto oldest_needed = [&](std::size_t k) {
-    const std::size_t start = OffsetOf(walkers.Start(k), walk.text);
-    return walk.text + (start > kelpa::kStampLookBehind ? start - kelpa::kStampLookBehind : 0);
+    const std::size_t start = OffsetOf(walkers.Start(k), walk.text.origin);
+    return walk.text.origin +
+           (start > kelpa::kStampLookBehind ? start - kelpa::kStampLookBehind : 0);
   };
 
   // The calls whose output is written, in order, are those the watch hears of.
@@ -360,7 +348,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       const Call& call = segment.calls[i];
       if (call.found) {
         walk.watch->See(call.time, call.name_line_opened,
-                        walk.text_offset + OffsetOf(call.pos, walk.text));
+                        walk.text.origin_offset + OffsetOf(call.pos, walk.text.origin));
       }
     }
   };
@@ -403,10 +391,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     TextPos pos = held->resume;
     walkers.Drop(k);
     ++k;
-    kelpa::SearchState state;
-    kelpa::SearchMemo memo;
-    WalkReading reading(walk.reading);  // its converter keeps a memo
-    kelpa::LogItem item{};
+    CallStep step(walk.reading);
     Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;
     unsigned calls_to_report = kCallsBetweenChecks;
@@ -420,17 +405,16 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
         ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
       }
       if (ahead != nullptr && ahead->calls[j].pos == pos) break;
-      const TextPos next_pos =
-          kelpa::GetItemRemembering(state, memo, reading.Get(), walk.text_start, pos, item);
-      if (Provisional(walk, next_pos, memo)) return {pos, true};
-      if (next_pos == nullptr) return {Terminator(pos), false};
-      walk.watch->See(item.time, memo.name_line_opened,
-                      walk.text_offset + OffsetOf(pos, walk.text));
-      if (Accepts(walk.options, item)) sink.Add(item);
-      pos = next_pos;
+      const CallResult result = step.Call(walk.text, pos);
+      if (result == CallResult::kProvisional) return {pos, true};
+      if (result == CallResult::kNoRecord) return {Terminator(pos), false};
+      step.Tell(*walk.watch, walk.text.origin_offset + OffsetOf(pos, walk.text.origin));
+      step.Offer(walk.options, sink);
+      pos = step.Next();
       if (--calls_to_report == 0) {
         calls_to_report = kCallsBetweenChecks;
-        const TextPos behind = pos - std::min(OffsetOf(pos, walk.text), kelpa::kStampLookBehind);
+        const TextPos behind =
+            pos - std::min(OffsetOf(pos, walk.text.origin), kelpa::kStampLookBehind);
         progress.Passed(pos, ahead != nullptr ? std::min(behind, oldest_needed(k)) : behind);
       }
     }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "cli/base/output.h"
 #include "cli/settings/options.h"
 #include "cli/time/stamp_reading.h"
+#include "cli/walk/call_step.h"
 #include "cli/walk/item_sink.h"
 #include "cli/walk/reading_watch.h"
 #include "scan/text.h"
-#include "timeconv/date_parts.h"
 
 namespace kelpalog {
 
@@ -19,20 +18,13 @@ struct TextWalk {
   const Options& options;        // the filters, segment_bytes, overlap_bytes
   const ReadingChoice& reading;  // each walk makes its own WalkReading of it
   ReadingWatch* watch;           // hears of every record of the walk, in order
-  std::uint64_t text_offset;     // the input offset of `text`
-  kelpa::TextPos text_start;     // the text's first byte, or a byte well before `text`
-  kelpa::TextPos text;           // where the walk starts
-  kelpa::TextPos input_end;      // the NUL after the bytes at hand: the text ends at or before it
-  // The NUL at input_end is not the text's own: more text may come, and a call that reads up to
-  // it is not taken.
-  bool may_grow = false;
-  // Set once bytes of the text were lost (a mapped file that shrank): no call that ends after it
-  // is set is taken, since it may have read zeros for them. Null when bytes cannot be lost.
-  const std::atomic<bool>* lost_bytes = nullptr;
+  // The walk starts at text.origin, and the text ends at or before text.end; a call that reads
+  // up to it in a text that may grow stops the walk, to be made again once more text has come.
+  TextAtHand text;
 };
 
 // Where a walk stopped: on the text's terminator, or at the first call that read up to the NUL
-// at input_end of a text that may grow, which is to be made again once more text has come.
+// at text.end of a text that may grow, which is to be made again once more text has come.
 struct WalkStop {
   kelpa::TextPos pos;
   bool provisional;
@@ -59,7 +51,7 @@ class ParallelWalk {
   ParallelWalk& operator=(const ParallelWalk&) = delete;
 
   // Walks the text with GetItem on the threads, each from the start of a segment of
-  // segment_bytes, and writes to `out` exactly what one walk from walk.text writes through
+  // segment_bytes, and writes to `out` exactly what one walk from walk.text.origin writes through
   // `sink` (which must write to `out`): every item that passes the filters, in order. Throws
   // what the output throws, once every thread has left the text.
   WalkStop Walk(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);

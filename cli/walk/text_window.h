@@ -67,7 +67,15 @@ class TextWindow {
   std::size_t End() const { return end_; }
   kelpa::TextPos At(std::size_t index) const { return base_ + index; }
   unsigned char Byte(std::size_t index) const { return base_[index]; }
-  std::uint64_t Offset(std::size_t index) const { return base_offset_ + index; }
+  // The input offset of byte `index`. A followed input that starts anew (a rotated log) counts
+  // from 0 again after the NUL of ours put between the two files; the bytes before a NUL still in
+  // the window are the old file's, counted back from where it ended.
+  std::uint64_t Offset(std::size_t index) const {
+    if (restart_nul_ != SIZE_MAX && index < restart_nul_) {
+      return restart_offset_ - (restart_nul_ - index);
+    }
+    return base_offset_ + index;
+  }
 
   // Set once bytes handed out were lost (a mapped file that shrank): a call that ends after it
   // is set may have read zeros for them. Null when bytes cannot be lost.

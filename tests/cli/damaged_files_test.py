@@ -20,13 +20,13 @@ import time
 import harness
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]  # MSK-3: UTC is local time less three hours
-HEADER = "time\ttime_seconds\tdirection\tname\tleft_number\tright_number\tclock\tclock_seconds\tc_number"
+HEADER = "time\ttime_seconds\tdirection\tname\tleft_number\tright_number\tclock\tclock_seconds\tc_number\toffset"
 MIB = 1 << 20
 CRLF = b"\r\n"
 
 
 class Record:
-    """One record's two lines and the TSV row it must give under PIN."""
+    """One record's two lines and the TSV row it must give under PIN, in a file (row_in)."""
 
     def __init__(self, seconds, incoming, conn, name, left, right, clock):
         self.first = stamp(seconds) + b" \xfe " + ("Входящее" if incoming else "Исходящее").encode("cp866")
@@ -45,6 +45,10 @@ class Record:
     @property
     def bytes(self):
         return self.first + self.second
+
+    def row_in(self, data):
+        """The row, its offset that of the record's first separator in `data`."""
+        return self.row + "\t%d" % (data.index(self.first) + self.first.index(b"\xfe"))
 
 
 def stamp(seconds):
@@ -86,7 +90,8 @@ def nul_runs():
 NUL_RUNS, NUL_RUNS_NOTES = nul_runs()
 
 # name, the file's bytes (or a function giving them, for the large ones), arguments,
-# exit status, the item rows (None: nothing on standard output), standard error (given the name).
+# exit status, the records of the item rows (None: nothing on standard output), standard error
+# (given the name).
 CASES = [
     # An empty log, or one with no records yet (a log just rotated), is a log of no items.
     ("empty file", b"", [], 0, [], ""),
@@ -97,21 +102,21 @@ CASES = [
     ("a session line and a line of another program", stamp(9 * 3600) + b" connecting" + CRLF + b"Just some notes."
      + CRLF, [], 1, None, refused),
     ("record cut in its second line, within 20 bytes of its second separator",
-     LOG + R3.first + R3.second[:25], [], 0, [R1.row, R2.row], ""),
+     LOG + R3.first + R3.second[:25], [], 0, [R1, R2], ""),
     ("record cut right after its first separator's letter",
-     LOG + R3.first[:19], [], 0, [R1.row, R2.row], ""),
-    ("record cut after its first line", LOG + R3.first, [], 0, [R1.row, R2.row], ""),
-    ("runs of NUL bytes", NUL_RUNS, [], 0, [R1.row, R2.row, R3.row], NUL_RUNS_NOTES),
+     LOG + R3.first[:19], [], 0, [R1, R2], ""),
+    ("record cut after its first line", LOG + R3.first, [], 0, [R1, R2], ""),
+    ("runs of NUL bytes", NUL_RUNS, [], 0, [R1, R2, R3], NUL_RUNS_NOTES),
     # A copy-and-truncate rotation under a writer that keeps its offset leaves a run of NULs.
     ("only NUL bytes", b"\0" * 1000, [], 0, [], lambda name: skipped(name, 1000, 0)),
     ("binary noise", noise(65536, 1), [], 1, None, refused),
     # Noise without NUL and separator bytes cannot start a record or end a text.
     ("binary noise between records", OPENING + R1.bytes + noise(65536, 2, b"\0\xfe") + CRLF + R2.bytes,
-     [], 0, [R1.row, R2.row], ""),
+     [], 0, [R1, R2], ""),
     ("a 100 MiB line without a line feed after the records", lambda: LOG + b"x" * (100 * MIB), [], 0,
-     [R1.row, R2.row], ""),
+     [R1, R2], ""),
     ("a file that is one 100 MiB line", lambda: OPENING[:-2] + b"x" * (100 * MIB), [], 1, None, refused),
-    ("a file that ends inside a stamp", LOG + stamp(9 * 3600 + 40)[:8], [], 0, [R1.row, R2.row], ""),
+    ("a file that ends inside a stamp", LOG + stamp(9 * 3600 + 40)[:8], [], 0, [R1, R2], ""),
     ("a file that is part of a stamp", stamp(9 * 3600)[:10], [], 0, [], ""),
     ("a file that is part of a line of another program", b"Just some", [], 1, None, refused),
 ]
@@ -134,10 +139,12 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "damaged.log")
-        for name, data, args, status, rows, stderr in CASES:
+        for name, data, args, status, records, stderr in CASES:
+            data = data() if callable(data) else data
             with open(path, "wb") as f:
-                f.write(data() if callable(data) else data)
+                f.write(data)
             result = run(binary, path, args)
+            rows = None if records is None else [record.row_in(data) for record in records]
             expected_out = "" if rows is None else "\n".join([HEADER] + rows) + "\n"
             expected_err = stderr(path) if callable(stderr) else stderr
             got = (result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"))
@@ -152,7 +159,7 @@ def main():
                 f.write(data)
             result = run(binary, path, ["--force"])
             lines = result.stdout.decode("utf-8").split("\n")
-            shaped = lines[0] == HEADER and lines[-1] == "" and all(len(l.split("\t")) == 9 for l in lines[1:-1])
+            shaped = lines[0] == HEADER and lines[-1] == "" and all(len(l.split("\t")) == 10 for l in lines[1:-1])
             # The first five NUL runs each on a line, the rest summed up in one.
             notes = result.stderr.decode().splitlines()
             summed = notes[5:] == [] or (len(notes) == 6 and re.fullmatch(

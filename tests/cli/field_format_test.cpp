@@ -256,7 +256,15 @@ TEST(Integers, MatchToCharsAtEveryDigitCountAndTheExtremes) {
       const char* const put = PutDecimal(buffer, static_cast<std::int32_t>(value));
       EXPECT_EQ(std::string_view(buffer, put - buffer), std::string_view(expected, end - expected));
     }
+    if (value >= 0) {  // an offset
+      char buffer[kPutRoom];
+      const char* const put = PutDecimal(buffer, static_cast<std::uint64_t>(value));
+      EXPECT_EQ(std::string_view(buffer, put - buffer), std::string_view(expected, end - expected));
+    }
   }
+  char buffer[kPutRoom];
+  EXPECT_EQ(std::string_view(buffer, PutDecimal(buffer, std::uint64_t{UINT64_MAX}) - buffer),
+            "18446744073709551615");
 }
 
 // The short numbers' path and the digit count, whose table changes at each power of two and
@@ -308,6 +316,26 @@ TEST(Integers, RunningDigitsAgreeWithAFreshFormat) {
                                             -10000,     -10001};
   RunningDecimal running;
   for (const std::int32_t value : values) {
+    SCOPED_TRACE(value);
+    char fresh[kPutRoom];
+    char kept[kPutRoom];
+    EXPECT_EQ(std::string(kept, running.Put(kept, value)),
+              std::string(fresh, PutDecimal(fresh, value)));
+  }
+}
+
+// Offsets grow by a record's length, past 2^32 and up to twenty digits.
+TEST(Integers, RunningOffsetsAgreeWithAFreshFormat) {
+  std::vector<std::uint64_t> values = {0, 1, 9999, 10000, 10150, 19999, 20000};
+  for (const std::uint64_t start :
+       {std::uint64_t{UINT32_MAX} - 300, std::uint64_t{99999999} - 150,
+        std::uint64_t{9999999999999999} - 150, std::uint64_t{UINT64_MAX} - 20000}) {
+    for (std::uint64_t value = start; value - start < 600; value += 73) values.push_back(value);
+  }
+  values.push_back(UINT64_MAX);
+  values.push_back(5);  // back to one digit
+  RunningOffset running;
+  for (const std::uint64_t value : values) {
     SCOPED_TRACE(value);
     char fresh[kPutRoom];
     char kept[kPutRoom];
@@ -492,27 +520,30 @@ TEST(ItemWriters, EachAddWritesItsWholeLongestLine) {
   std::string escaped_tsv;
   for (std::size_t i = 0; i < name.size(); ++i) escaped_json += "\\u0001";
   for (std::size_t i = 0; i < name.size(); ++i) escaped_tsv += "\\x01";
-  const std::string numbers = "-2147483648,-2147483648,-596523:14:08,-2147483648,-2147483648\n";
+  const std::string numbers =
+      "-2147483648,-2147483648,-596523:14:08,-2147483648,-2147483648,18446744073709551615\n";
   const Case kCases[] = {
       {Format::kJsonl, true,
        "{\"time\":\"1901-12-13T20:45:52Z\",\"time_seconds\":-2147483648,\"direction\":\"out\","
        "\"name\":\"" +
            escaped_json +
            "\",\"left_number\":-2147483648,\"right_number\":-2147483648,\"clock\":\"-596523:14:"
-           "08\",\"clock_seconds\":-2147483648,\"c_number\":-2147483648}\n"},
+           "08\",\"clock_seconds\":-2147483648,\"c_number\":-2147483648,\"offset\":"
+           "18446744073709551615}\n"},
       {Format::kCsv, true, "1901-12-13T20:45:52Z,-2147483648,out," + escaped_tsv + "," + numbers},
       {Format::kTsv, false,
        "1901-12-13T20:45:52Z\t-2147483648\tout\t" + escaped_tsv + "\t-2147483648\t-2147483648\t" +
-           "-596523:14:08\t-2147483648\t-2147483648\n"},
+           "-596523:14:08\t-2147483648\t-2147483648\t18446744073709551615\n"},
       {Format::kTable, false,
-       "1901-12-13 20:45:52  out  -2147483648  -2147483648  -596523:14:08  -2147483648  " +
+       "1901-12-13 20:45:52  out  -2147483648  -2147483648  -596523:14:08  -2147483648  "
+       "18446744073709551615  " +
            escaped_tsv + "\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.format));
     RecordingOutput out;
     const auto writer = MakeItemWriter(c.format, c.raw_names, out);
-    writer->Add(item);
+    writer->Add(RecordView{item, UINT64_MAX});
     ASSERT_EQ(out.writes.size(), 1u);
     EXPECT_EQ(out.writes[0], c.expected);
   }

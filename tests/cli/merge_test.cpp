@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/base/output.h"
@@ -72,11 +73,13 @@ TEST(Merge, AFailingInputStopsAndTheOthersGoOn) {
   EXPECT_EQ(ReadMerged(reader, inputs, out, reporter), 2);
   reader.Finish();
 
+  // The c_number of each row: its ninth column.
   std::vector<std::string> conns;
   for (std::size_t line = out.text.find('\n'); line + 1 < out.text.size();) {
     const std::size_t end = out.text.find('\n', line + 1);
-    const std::string row = out.text.substr(line + 1, end - line - 1);
-    conns.push_back(row.substr(row.rfind('\t') + 1));
+    std::string_view row = std::string_view(out.text).substr(line + 1, end - line - 1);
+    for (int column = 0; column < 8; ++column) row.remove_prefix(row.find('\t') + 1);
+    conns.emplace_back(row.substr(0, row.find('\t')));
     line = end;
   }
   EXPECT_EQ(conns, (std::vector<std::string>{"1", "2", "3", "5"}));

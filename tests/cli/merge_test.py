@@ -68,8 +68,10 @@ def run(program, args):
 
 
 def conns(stdout):
-    """The Conn.ID column of a TSV output, after its header."""
-    return [int(line.split("\t")[-1]) for line in stdout.decode("utf-8").splitlines()[1:]]
+    """The Conn.ID column (c_number) of a TSV output, after its header."""
+    lines = stdout.decode("utf-8").splitlines()
+    column = lines[0].split("\t").index("c_number") if lines else 0
+    return [int(line.split("\t")[column]) for line in lines[1:]]
 
 
 def main():

@@ -67,11 +67,22 @@ TEST(OptionParser, RefusesWithAMessageThatHelps) {
        "--follow reads a file as it grows, and standard input is no file: without --follow it is "
        "read as it comes, to its end"},
       {{"-F", "a.log", "b.log"}, "--follow takes one file"},
+      {{"--grep", "(a", "x"}, "--grep: '(a' at offset 2: missing closing parenthesis"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.words));
     EXPECT_EQ(ErrorOf(c.words), c.message);
   }
+}
+
+// Only the options that have a short form show one: no long option's code is taken for a letter.
+TEST(OptionParser, ShortFormsAreTheShortOptionsOnly) {
+  std::string shorts;
+  for (const OptionSpec& spec : OptionSpecs()) {
+    if (spec.short_name != '\0')
+      shorts += std::string(spec.long_name) + "=" + spec.short_name + " ";
+  }
+  EXPECT_EQ(shorts, "format=f help=h lines=n ");
 }
 
 TEST(OptionParser, TakesCountsAsTailDoes) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/base/output.h"
+#include "cli/filter/record_grep.h"
 #include "cli/program/option_parser.h"
 #include "cli/run/log_reader.h"
 #include "cli/settings/options.h"
@@ -171,6 +172,10 @@ constexpr Split kSplits[] = {
 
 void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
   constexpr Format kFormats[] = {Format::kJsonl, Format::kTable, Format::kCsv, Format::kTsv};
+  // --grep over the records' bytes: the even Conn.IDs at the end of a direction line, or a name
+  // line stamped in the first seconds of a minute, across the CR LF between the two lines.
+  const auto grep = std::make_shared<const RecordGrep>(
+      std::vector<std::string>{"(?m)Conn\\.ID \\d*[02468]$", "\\n\\d\\d/12 \\d\\d:\\d\\d:0[0-3] "});
   // kelpalog's own reading too: its notes (records the host's reading hides, stamps that run
   // backwards) must come out the same however the walk is split.
   const std::shared_ptr<const TimeZone> moscow = LookUpZone("Europe/Moscow").zone;
@@ -190,6 +195,8 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         options.since = 1766880000;  // 2025-12-28T00:00:00Z
         options.until = 1766912400;  // 2025-12-28T09:00:00Z
       }
+      // The records' offsets are in every format; their bytes are read by --grep.
+      if (variant == 1 || variant == 3) options.record_grep = grep;
       for (std::size_t i = 0; i < std::size(kSplits); ++i) {
         const Split& split = kSplits[i];
         options.format = kFormats[i % std::size(kFormats)];
@@ -204,12 +211,12 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         // Every third split lends the input in place, as a mapped file is.
         const bool lent = i % 3 == 2;
         const RunResult run = RunOn(input.bytes, options, split.max_read, lent);
-        SCOPED_TRACE(input.name + (filtered ? ", filtered" : "") +
-                     (variant == 2 ? ", own reading" : "") + (lent ? ", lent" : "") +
-                     (options.stats ? ", --stats" : "") + ", jobs " + std::to_string(split.jobs) +
-                     ", segment " + std::to_string(split.segment_bytes) + ", overlap " +
-                     std::to_string(split.overlap_bytes) + ", reads of " +
-                     std::to_string(split.max_read));
+        SCOPED_TRACE(
+            input.name + (filtered ? ", filtered" : "") + (options.record_grep ? ", --grep" : "") +
+            (variant == 2 ? ", own reading" : "") + (lent ? ", lent" : "") +
+            (options.stats ? ", --stats" : "") + ", jobs " + std::to_string(split.jobs) +
+            ", segment " + std::to_string(split.segment_bytes) + ", overlap " +
+            std::to_string(split.overlap_bytes) + ", reads of " + std::to_string(split.max_read));
         EXPECT_EQ(run.status, expected.status);
         EXPECT_EQ(run.out, expected.out);
         EXPECT_EQ(run.notes, expected.notes);

@@ -116,11 +116,20 @@ def as_json_values(row):
     """A CSV row with the types JSON gives the same fields."""
     typed = {}
     for key, value in row.items():
-        if key in ("time_seconds", "left_number", "right_number", "clock_seconds", "c_number"):
+        if key in ("time_seconds", "left_number", "right_number", "clock_seconds", "c_number", "offset"):
             typed[key] = int(value) if value != "" else None
         else:
             typed[key] = value if value != "" or key != "time" else None
     return typed
+
+
+def copies(tsv, length, count):
+    """The TSV items of `count` copies of a text of `length` bytes back to back, given those of one:
+    the same rows, each copy's offsets (the last column) `length` bytes further on."""
+    lines = tsv.splitlines(keepends=True)
+    rows = [line.rsplit(b"\t", 1) for line in lines[1:]]
+    return lines[0] + b"".join(row + b"\t%d\n" % (int(offset) + copy * length)
+                               for copy in range(count) for row, offset in rows)
 
 
 def parse_back():
@@ -131,6 +140,10 @@ def parse_back():
     tsv = run(PIN + ["--format", "tsv", SAMPLE]).stdout.decode("utf-8").splitlines()
     check([line.split("\t") for line in tsv[1:]] == [[str(v) for v in row.values()] for row in csv_rows(PIN + [SAMPLE])],
           "sample: TSV and CSV disagree")
+    # Each item's offset is its record's first separator's: the Conn.ID on its line is the item's C.
+    data = open(os.path.join(ROOT, SAMPLE), "rb").read()
+    check(all(re.match(rb"\xfe [\x82\x88][^\r\n]* Conn\.ID %d\r\n" % i["c_number"], data[i["offset"]:]) for i in items),
+          "sample: an offset is not its record's first separator")
     for item in items:
         seconds = item["clock_seconds"]
         check(item["clock"] == "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60), "clock %r" % item)
@@ -192,6 +205,7 @@ ERROR_CASES = [
      "(expected YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss][Z|+hh:mm], or today, yesterday, -30m, -3h, -7d)"),
     (["--since", "today", "--until", "yesterday", SAMPLE], 2, "--since lies after --until"),
     (["--name-regex", "(a", SAMPLE], 2, "--name-regex: '(a' at offset 2: missing closing parenthesis"),
+    (["--grep", "a)", SAMPLE], 2, "--grep: 'a)' at offset 1: unmatched closing parenthesis"),
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
     (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
@@ -253,8 +267,9 @@ def pipes():
     check(run(PIN + ["-"], input=data).stdout == from_file, "standard input from a pipe differs from the file")
     with open(os.path.join(ROOT, SAMPLE), "rb") as f:
         check(run(PIN + ["-"], stdin=f).stdout == from_file, "standard input from a file differs from the file")
-    # A long stream goes through the moving window as files do: the same items.
-    check(run(PIN + ["-"], input=data * 100).stdout == run(PIN + [SAMPLE] * 100).stdout,
+    # A long stream goes through the moving window as files do: the same items, at the offsets
+    # of each copy in the stream.
+    check(run(PIN + ["-"], input=data * 100).stdout == copies(from_file, len(data), 100),
           "a long stream on standard input differs from the files")
     piped_damage = run(PIN + ["-"], input=open(os.path.join(ROOT, DAMAGED), "rb").read())
     check(piped_damage.stdout == run(PIN + [DAMAGED]).stdout and b"standard input: skipped 5000 NUL bytes" in piped_damage.stderr,
@@ -334,6 +349,35 @@ def filters():
         check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
     for text in ("елкина", "федоров", "лебёдев"):
         check(len(jsonl(PIN + ["--name", text] + [SAMPLE])) > 0, "--name %s: the sample's case selects nothing" % text)
+
+    # --grep: the items whose record's text (from its first separator to the end of its name line,
+    # the CR LF between them) Python's re finds the pattern in, the text read at the item's offset.
+    data = open(os.path.join(ROOT, SAMPLE), "rb").read()
+
+    def record_text(item):
+        start = item["offset"]
+        return data[start:data.index(b"\r\n", data.index(b"\r\n", start) + 2)].decode("cp866")
+
+    grep_cases = [
+        [r"Conn\.ID 104\d\r\n"],  # the direction line's end
+        [r"^■ Входящее"],  # the separator, as UTF-8
+        [r"(?m)^28/12 1[12]:", r"\d\d/12 09:0\d:\d\d ■ [^,]*Мария"],  # the name line's stamp; any of two
+        [r"time: 0:0[0-3]:\d\d$"],  # the name line's end
+        [r"msgs 7/"],
+        [r"Conn\.ID 1041,"],  # no record
+    ]
+    for patterns in grep_cases:
+        args = [arg for pattern in patterns for arg in ("--grep", pattern)]
+        got = jsonl(PIN + args + [SAMPLE])
+        expected = [i for i in items if any(re.search(p, record_text(i)) for p in patterns)]
+        check(got == expected, "%s: %d items, expected %d" % (" ".join(args), len(got), len(expected)))
+        check(patterns[0].endswith(",") or 0 < len(got) < len(items), "%s selects none or all" % " ".join(args))
+    # On threads as on one: a long stream, the items of each copy of the sample at their offsets.
+    args = PIN + ["--grep", grep_cases[2][0], "--format", "tsv", "-"]
+    one = run(args[:-1] + [SAMPLE]).stdout
+    for jobs in ("1", "3"):
+        check(run(["--jobs", jobs] + args, input=data * 300).stdout == copies(one, len(data), 300),
+              "--grep --jobs %s on a long stream: not the items of each copy" % jobs)
 
     # --stats counts names beside the walk unless --jobs 1: the same summary either way.
     for args in (["--stats"], ["--stats", "--format", "jsonl", "--top", "100"]):
@@ -446,7 +490,7 @@ def colours():
     # The colours set apart the time, the direction and the name, and fade the items without a time.
     table = run(PIN + ["--format", "table", "--color", "always", SAMPLE]).stdout.decode()
     first = table.splitlines()[1]
-    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout  \x1b[0m     4       60    0:03:23      1041  "
+    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout  \x1b[0m     4       60    0:03:23      1041         119  "
                    "\x1b[1msupport@example.ru\x1b[0m", "the coloured table's first item: %r" % first)
     check(re.sub("\x1b\\[[0-9;]*m", "", table) == run(PIN + ["--format", "table", SAMPLE]).stdout.decode(),
           "the coloured table without its colours is not the plain table")
@@ -493,9 +537,9 @@ COMPRESSORS = [("gzip", ".gz"), ("xz", ".xz"), ("zstd", ".zst"), ("bzip2", ".bz2
 def compressed():
     plain = open(os.path.join(ROOT, SAMPLE), "rb").read()
     expected = run(PIN + [SAMPLE]).stdout
-    twice = run(PIN + [SAMPLE, SAMPLE]).stdout
     big = plain * 40
-    big_items = run(PIN + ["-"], input=big).stdout.splitlines()
+    whole_big = run(PIN + ["-"], input=big)
+    big_items = whole_big.stdout.splitlines()
     with tempfile.TemporaryDirectory() as folder:
         for tool, suffix in COMPRESSORS:
             packed = subprocess.run([tool, "-c"], input=plain, capture_output=True, check=True).stdout
@@ -506,18 +550,20 @@ def compressed():
             check(run(PIN + [path]).stdout == expected, "%s file: items differ" % tool)
             check(run(PIN + ["-"], input=packed).stdout == expected, "%s on standard input: items differ" % tool)
             # Members or streams back to back (`cat a.gz b.gz`) are read one after the other.
-            check(run(PIN + ["-"], input=packed + packed).stdout.splitlines()[1:]
-                  == twice.splitlines()[1:], "%s: concatenated streams" % tool)
+            check(run(PIN + ["-"], input=packed + packed).stdout == copies(expected, len(plain), 2),
+                  "%s: concatenated streams" % tool)
 
-            # Cut short: the items decoded before the cut are written, then the file is named.
-            # bzip2's smallest blocks, so that whole blocks come before the cut.
+            # Cut short: the items decoded before the cut are written, then what the reading saw
+            # (the stamps of the copies run backwards), then the file is named. bzip2's smallest
+            # blocks, so that whole blocks come before the cut.
             packed_big = subprocess.run([tool, "-c", "-1"], input=big, capture_output=True, check=True).stdout
             cut = os.path.join(folder, "cut" + suffix)
             with open(cut, "wb") as f:
                 f.write(packed_big[:-40])
             result = run(PIN + [cut])
             lines = result.stdout.splitlines()
-            check(result.returncode == 2 and result.stderr.decode() == "kelpalog: %s: truncated %s data\n" % (cut, tool),
+            notes = whole_big.stderr.decode().replace("standard input", cut)
+            check(result.returncode == 2 and result.stderr.decode() == notes + "kelpalog: %s: truncated %s data\n" % (cut, tool),
                   "%s cut short: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
             # The last item may be one whose record the cut went through.
             check(1 < len(lines) < len(big_items) and lines[:-1] == big_items[: len(lines) - 1],
@@ -525,7 +571,7 @@ def compressed():
             damaged = bytearray(packed_big)
             damaged[len(damaged) // 2: len(damaged) // 2 + 64] = bytes(64)
             result = run(PIN + ["-"], input=bytes(damaged))
-            check(result.returncode == 2 and result.stderr.startswith(b"kelpalog: standard input: damaged " + tool.encode()),
+            check(result.returncode == 2 and result.stderr.splitlines()[-1].startswith(b"kelpalog: standard input: damaged " + tool.encode()),
                   "%s damaged on standard input: exit status %d, stderr %r" % (tool, result.returncode, result.stderr))
 
 

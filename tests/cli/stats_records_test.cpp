@@ -33,7 +33,7 @@ Read ReadOf(const kelpa::LogItem& item) {
 
 class RecordingSink final : public ItemSink {
  public:
-  void Add(const kelpa::LogItem& item) override { items.push_back(ReadOf(item)); }
+  void Add(const RecordView& record) override { items.push_back(ReadOf(record.item)); }
   std::vector<Read> items;
 };
 
@@ -65,7 +65,7 @@ TEST(StatsRecordsTest, ReadBackFromPiecesOfEverySize) {
   std::vector<std::size_t> ends;  // where each record ends in the bytes
   std::vector<Read> expected;
   for (const kelpa::LogItem& item : items) {
-    writer.Add(item);
+    writer.Add(RecordView{item, 0});
     ends.push_back(bytes.text.size());
     expected.push_back(ReadOf(item));
   }

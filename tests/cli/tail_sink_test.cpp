@@ -5,25 +5,38 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kelpalog {
 namespace {
 
-// Records the c_number of each item it is given.
+// Records the c_number of each item it is given, and checks that its record's offset and bytes
+// came with it.
 class Numbers final : public ItemSink {
  public:
   explicit Numbers(std::vector<int>& seen) : seen_(seen) {}
-  void Add(const kelpa::LogItem& item) override { seen_.push_back(item.c_number); }
+  void Add(const RecordView& record) override {
+    const int number = record.item.c_number;
+    EXPECT_EQ(record.offset, 100u * static_cast<unsigned>(number)) << number;
+    EXPECT_EQ(record.Bytes(), "record " + std::to_string(number));
+    seen_.push_back(number);
+  }
 
  private:
   std::vector<int>& seen_;
 };
 
-kelpa::LogItem Item(int number) {
-  kelpa::LogItem item{};
+// Adds the number's record as a walk does: its item and bytes are the walk's, and change once
+// Add returns.
+void Add(ItemSink& sink, int number) {
+  static kelpa::LogItem item{};
+  static std::string bytes;
   item.c_number = number;
-  return item;
+  bytes = "record " + std::to_string(number);
+  sink.Add(RecordView{item, 100u * static_cast<unsigned>(number), bytes});
+  item.c_number = -1;
+  bytes.assign(bytes.size(), '?');
 }
 
 struct Case {
@@ -48,7 +61,7 @@ TEST(TailSink, PassesTheItemsTailWould) {
                                       << c.first_item << ", " << c.items << " items");
     std::vector<int> seen;
     TailSink sink(std::make_unique<Numbers>(seen), c.last, c.first_item);
-    for (int i = 1; i <= c.items; ++i) sink.Add(Item(i));
+    for (int i = 1; i <= c.items; ++i) Add(sink, i);
     sink.Finish();
     EXPECT_EQ(seen, c.expected);
   }
@@ -59,11 +72,11 @@ TEST(TailSink, PassesTheItemsTailWould) {
 TEST(TailSink, ReleasesTheHeldItemsWhenCaughtUp) {
   std::vector<int> seen;
   TailSink sink(std::make_unique<Numbers>(seen), 2, 1);
-  for (int i = 1; i <= 5; ++i) sink.Add(Item(i));
+  for (int i = 1; i <= 5; ++i) Add(sink, i);
   EXPECT_TRUE(seen.empty());
   sink.CaughtUp();
   EXPECT_EQ(seen, (std::vector<int>{4, 5}));
-  sink.Add(Item(6));
+  Add(sink, 6);
   EXPECT_EQ(seen, (std::vector<int>{4, 5, 6}));
   sink.CaughtUp();  // only the first one counts
   sink.Finish();

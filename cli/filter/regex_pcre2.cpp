@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "cli/filter/name_regex.h"
+#include "cli/filter/regex.h"
 
 namespace kelpalog {
 namespace {
@@ -15,28 +15,35 @@ std::string Quoted(std::string_view value) {
 }
 
 // PCRE2 in UTF-8 mode with Unicode classes, compiled to machine code where the processor allows.
-class Pcre2NameRegex final : public NameRegex {
+class Pcre2Regex final : public Regex {
  public:
-  explicit Pcre2NameRegex(const std::string& pattern) {
+  Pcre2Regex(std::string_view option, const std::string& pattern, LineEnds line_ends) {
     int error = 0;
     PCRE2_SIZE offset = 0;
+    struct Context {
+      pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+      ~Context() { pcre2_compile_context_free(context); }
+    } compile;
+    if (compile.context == nullptr) throw std::bad_alloc();
+    pcre2_set_newline(compile.context,
+                      line_ends == LineEnds::kCrOrLf ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                          PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+                          PCRE2_UTF | PCRE2_UCP, &error, &offset, compile.context);
     if (code_ == nullptr) {
       PCRE2_UCHAR message[256];
       pcre2_get_error_message(error, message, sizeof message);
-      throw std::invalid_argument("--name-regex: " + Quoted(pattern) + " at offset " +
+      throw std::invalid_argument(std::string(option) + ": " + Quoted(pattern) + " at offset " +
                                   std::to_string(offset) + ": " +
                                   reinterpret_cast<const char*>(message));
     }
     // Where the processor has no JIT support, the interpreter is used.
     jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
   }
-  ~Pcre2NameRegex() override { pcre2_code_free(code_); }
-  Pcre2NameRegex(const Pcre2NameRegex&) = delete;
-  Pcre2NameRegex& operator=(const Pcre2NameRegex&) = delete;
+  ~Pcre2Regex() override { pcre2_code_free(code_); }
+  Pcre2Regex(const Pcre2Regex&) = delete;
+  Pcre2Regex& operator=(const Pcre2Regex&) = delete;
 
-  bool Matches(std::string_view utf8_name) const override {
+  bool Matches(std::string_view utf8) const override {
     // One match block per thread, for every pattern: a result of 0 (no room for the groups)
     // still means a match, and no group is read.
     struct MatchData {
@@ -45,10 +52,10 @@ class Pcre2NameRegex final : public NameRegex {
     };
     thread_local MatchData match;
     if (match.data == nullptr) throw std::bad_alloc();
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8_name.data());
-    const int result =
-        jit_ ? pcre2_jit_match(code_, subject, utf8_name.size(), 0, 0, match.data, nullptr)
-             : pcre2_match(code_, subject, utf8_name.size(), 0, 0, match.data, nullptr);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.data());
+    const int result = jit_
+                           ? pcre2_jit_match(code_, subject, utf8.size(), 0, 0, match.data, nullptr)
+                           : pcre2_match(code_, subject, utf8.size(), 0, 0, match.data, nullptr);
     return result >= 0;
   }
 
@@ -59,8 +66,9 @@ class Pcre2NameRegex final : public NameRegex {
 
 }  // namespace
 
-std::unique_ptr<NameRegex> CompileNameRegex(const std::string& pattern) {
-  return std::make_unique<Pcre2NameRegex>(pattern);
+std::unique_ptr<Regex> CompileRegex(std::string_view option, const std::string& pattern,
+                                    LineEnds line_ends) {
+  return std::make_unique<Pcre2Regex>(option, pattern, line_ends);
 }
 
 }  // namespace kelpalog
