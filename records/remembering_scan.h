@@ -35,7 +35,7 @@ class RememberingScan {
     if constexpr (requires { inner_.template FindClose<reach>(pos, wanted); }) {
       const TextPos close = inner_.template FindClose<reach>(pos, wanted);
       if (close != nullptr) {
-        Reached(close, 2);
+        Reached(close, LookedPast(wanted));
         return close;
       }
     }
@@ -51,7 +51,7 @@ class RememberingScan {
       found = inner_.template Find<reach>(pos, wanted);
       memo = {pos, found};
     }
-    Reached(found, 2);  // GetItem looks two bytes past a separator for its direction letter
+    Reached(found, LookedPast(wanted));
     return found;
   }
 
@@ -165,6 +165,14 @@ class RememberingScan {
 
   static constexpr bool IsBlank(unsigned char byte) noexcept {
     return byte == ' ' || unsigned(byte - 0x09) < 5u;
+  }
+
+  // How far past a found byte the call may look. GetItem looks two bytes past a separator for its
+  // direction letter, and so may look past most bytes it finds; past a line feed, which the
+  // name-line rule finds to end a name line, it never looks: a name line complete to its line
+  // feed at the end of a growing text decides the call as it stands.
+  static constexpr std::uintptr_t LookedPast(unsigned char wanted) noexcept {
+    return wanted == kLineFeed ? 0 : 2;
   }
 
   // Each of a record's searches has its own entry, told apart by its byte and reach.

@@ -2,7 +2,7 @@
 """kelpalog on logs that change while they are read.
 
   live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, wait_for_file, tail,
-                                                follow_empty
+                                                follow_empty, follow_names
   live_logs_test.py --runner CMD --binary PATH  the binary run through CMD (wine64 for
                                                 kelpalog.exe); exits 77, skipped, when CMD says
                                                 with 77 that it cannot run it
@@ -22,6 +22,9 @@ says once that it went away when it is deleted, and reads the one made again und
 tail: --follow starts with the last items as tail does (-n), and a record whose second line went
 with the old text of a log copied and truncated is reported in one line.
 follow_empty: an empty log is followed in silence, and gives its records when they come.
+
+follow_names: a record whose name begins with В or И (a direction line's letters) comes as soon
+as its name line is complete, as every other record does, not after --hold.
 """
 
 import argparse
@@ -44,11 +47,11 @@ PROGRAM = None  # a harness.Program: kelpalog, under its runner if it has one
 RUNNER = []
 
 
-def record(i):
+def record(i, name="Абонент %d"):
     stamp = b"30/12 %02d:%02d:%02d" % (i // 3600 % 24, i // 60 % 60, i % 60)
     direction = "Входящее" if i % 2 else "Исходящее"
     return (stamp + b" \xfe " + direction.encode("cp866") + b" Conn.ID %d\r\n" % i + stamp + b" \xfe " +
-            ("Абонент %d" % i).encode("cp866") + b", msgs %d/%d time: 0:00:%02d\r\n" % (i % 7, i % 11, i % 60))
+            (name % i).encode("cp866") + b", msgs %d/%d time: 0:00:%02d\r\n" % (i % 7, i % 11, i % 60))
 
 
 def shrink():
@@ -327,10 +330,31 @@ def follow_empty():
             check(whole.returncode == 0 and out == whole.stdout, "%s: %r, not %r" % (what, out, whole.stdout))
 
 
+def follow_names():
+    """Each record is appended whole and waited for before the next comes. --hold is far longer
+    than the wait, so that an item held back for more text would not come in it."""
+    names = ["Иванов %d", "Васильев %d", "Абонент %d", "Ильин %d"]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        with open(path, "wb") as log:
+            log.write(OPENING)
+        program = PROGRAM.popen(["--follow", "--hold", "3600", "--format", "tsv"] + PIN + [path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        shown = b""
+        for i, name in enumerate(names):
+            with open(path, "ab") as log:
+                log.write(record(i, name))
+            shown += collect(program.stdout, 2 + i - shown.count(b"\n"))  # the header first
+        out, _ = stop(program, shown)
+        check([line.split("\t")[3] for line in out] == [name % i for i, name in enumerate(names)],
+              "follow_names: each record as it comes: %r" % out)
+
+
 def main():
     global PROGRAM, RUNNER
     parser = argparse.ArgumentParser()
-    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty"])
+    parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty",
+                                                      "follow_names"])
     PROGRAM, args = harness.program_from_arguments(parser)
     RUNNER = PROGRAM.runner
     for group in args.groups:
