@@ -22,9 +22,9 @@
 //            bit 7 with pauses on: a pause before the read
 
 #include <algorithm>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -137,11 +137,13 @@ Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text)
 }
 
 // The notes written once an input ends: how many more runs of NUL bytes, how many records the
-// plug-in's reading hides, and where the stamps first ran backwards.
+// plug-in's reading passes over (names beginning with В or И), and where the stamps first ran
+// backwards.
 bool SaidAtAnInputsEnd(const std::string& note) {
   return (note.find(": and ") != std::string::npos &&
           note.find(" of NUL bytes, ") != std::string::npos) ||
-         note.find("the plug-in's reading hides") != std::string::npos ||
+         note.find("name beginning with В or И") != std::string::npos ||
+         note.find("name begins with В or И") != std::string::npos ||
          note.find(": the stamps run backwards by more than a day") != std::string::npos;
 }
 

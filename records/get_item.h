@@ -42,7 +42,8 @@ TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const ZoneSetti
 
 // The same in a reading of the caller's: its record rule and its stamp conversion (which then
 // takes the place of state.stamp_hour). Afterwards memo.name_line_opened tells whether the record
-// found is one that the plug-in's rule passes over.
+// found is one that the plug-in's rule passes over, and, under that rule,
+// memo.name_lines_passed_over how many such records the call passed over.
 TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const Reading& reading,
                            TextPos text_start, TextPos pos, LogItem& item) noexcept;
 

@@ -6,20 +6,24 @@ namespace kelpa {
 namespace {
 
 // A caller's reading under `rule`: the record's stamp line (none: 0) turned into seconds by the
-// caller's converter, and a record that the host's rule passes over marked in `name_line_opened`.
+// caller's converter, and a record that the host's rule passes over noted in the memo, whether
+// the name-line rule opened it or the host's rule passed it over.
 template <RecordRule rule>
 struct CallerReading {
   static constexpr RecordRule kRule = rule;
   static std::int32_t Seconds(TextPos stamp, SearchState&, const StampConverter& stamps,
-                              bool&) noexcept {
+                              SearchMemo&) noexcept {
     return stamp == nullptr ? 0 : stamps(stamp);
   }
-  static void NameLineOpened(const StampConverter&, bool& name_line_opened) noexcept {
-    name_line_opened = true;
+  static void NameLineOpened(const StampConverter&, SearchMemo& memo) noexcept {
+    memo.name_line_opened = true;
+  }
+  static void NameLinePassedOver(const StampConverter&, SearchMemo& memo) noexcept {
+    ++memo.name_lines_passed_over;
   }
 };
 template <RecordRule rule>
-using CallerWalk = RecordWalk<CallerReading<rule>, const StampConverter&, bool&>;
+using CallerWalk = RecordWalk<CallerReading<rule>, const StampConverter&, SearchMemo&>;
 
 }  // namespace
 
@@ -28,10 +32,10 @@ TextPos GetItemRemembering(SearchState& state, SearchMemo& memo, const Reading& 
   const StampConverter stamps = reading.stamps;
   return WalkRemembering(memo, pos, [&](const auto& scan) noexcept {
     return reading.records == RecordRule::kNameLineShape
-               ? CallerWalk<RecordRule::kNameLineShape>::GetItemWith(
-                     scan, state, stamps, memo.name_line_opened, text_start, pos, item)
-               : CallerWalk<RecordRule::kPlugin>::GetItemWith(
-                     scan, state, stamps, memo.name_line_opened, text_start, pos, item);
+               ? CallerWalk<RecordRule::kNameLineShape>::GetItemWith(scan, state, stamps, memo,
+                                                                     text_start, pos, item)
+               : CallerWalk<RecordRule::kPlugin>::GetItemWith(scan, state, stamps, memo, text_start,
+                                                              pos, item);
   });
 }
 

@@ -48,6 +48,8 @@ bool IsNameLine(const Scan& scan, TextPos separator) noexcept {
 //   `stamp` being null when there is none;
 // - under RecordRule::kNameLineShape, Reading::NameLineOpened(args...), called when the record
 //   found is one that the host's rule passes over;
+// - under RecordRule::kPlugin, if the reading has it, Reading::NameLinePassedOver(args...),
+//   called for each such record that the walk passes over;
 // where `args` are the reading's own arguments, of the types Args, handed to GetItemWith.
 template <class Reading, class... Args>
 struct RecordWalk {
@@ -83,6 +85,8 @@ TextPos RecordWalk<Reading, Args...>::GetItemWith(const Scan& scan, SearchState&
         Reading::NameLineOpened(args...);
         break;
       }
+    } else if constexpr (requires { Reading::NameLinePassedOver(args...); }) {
+      if (IsNameLine(scan, second)) Reading::NameLinePassedOver(args...);
     }
     candidate = first + 1;  // a separator followed by another lettered one is passed over
   }
@@ -143,6 +147,7 @@ template <class Walk>
 TextPos WalkRemembering(SearchMemo& memo, TextPos pos, const Walk& walk) noexcept {
   memo.reach = reinterpret_cast<std::uintptr_t>(pos);
   memo.name_line_opened = false;
+  memo.name_lines_passed_over = 0;
   if (*pos == kTerminator) return nullptr;
   const auto remembering = [&](const auto& inner) noexcept {
     const RememberingScan scan(inner, memo, pos);

@@ -57,6 +57,9 @@ struct SearchMemo {
   // Whether the last call's record was opened by the name-line rule (RecordRule), where the
   // plug-in's rule passes its first separator over.
   bool name_line_opened = false;
+  // Under the plug-in's rule, how many records whose name line has that shape the last call
+  // passed over.
+  std::uint32_t name_lines_passed_over = 0;
 
   // Forgets everything: for a new text.
   void Forget() noexcept { *this = SearchMemo{}; }

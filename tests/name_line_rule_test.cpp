@@ -14,11 +14,12 @@ namespace {
 
 using testing::Cp866;
 
-// The names of the records a remembering walk from the text's start finds, and how many of them
-// the name-line rule opened.
+// The names of the records a remembering walk from the text's start finds, and how many records
+// the host's rule passes over that the walk told of: opened by the name-line rule, or passed over
+// by the host's rule (its last call, which finds none, included).
 struct Walked {
   std::vector<std::string> names;
-  int opened_by_name_line = 0;
+  int hidden = 0;
 };
 
 Walked WalkNames(const std::string& log, RecordRule rule) {
@@ -32,9 +33,11 @@ Walked WalkNames(const std::string& log, RecordRule rule) {
   const Reading reading{rule, stamps.Converter()};
   Walked walked;
   LogItem item{};
-  for (TextPos pos = begin; (pos = GetItemRemembering(state, memo, reading, begin, pos, item));) {
+  for (TextPos pos = begin;;) {
+    pos = GetItemRemembering(state, memo, reading, begin, pos, item);
+    walked.hidden += memo.name_line_opened + static_cast<int>(memo.name_lines_passed_over);
+    if (pos == nullptr) break;
     walked.names.push_back(item.name);
-    walked.opened_by_name_line += memo.name_line_opened;
   }
   return walked;
 }
@@ -92,10 +95,7 @@ TEST(NameLineRule, ShowsNamesThatBeginWithADirectionLetter) {
       std::vector<std::string> expected;
       for (const std::string& name : names) expected.push_back(Cp866(name));
       EXPECT_EQ(walked.names, expected);
-      const int hidden = rule == RecordRule::kPlugin
-                             ? 0
-                             : static_cast<int>(c.own.size()) - static_cast<int>(c.plugin.size());
-      EXPECT_EQ(walked.opened_by_name_line, hidden);
+      EXPECT_EQ(walked.hidden, static_cast<int>(c.own.size()) - static_cast<int>(c.plugin.size()));
     }
   }
 }

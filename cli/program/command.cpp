@@ -10,6 +10,7 @@
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
 #include "cli/input/open_input.h"
+#include "cli/output/notes_after_output.h"
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
 #include "cli/output/stderr_reporter.h"
@@ -39,7 +40,9 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
                           reader.CaughtUp();  // the last items held back for -n
                           out.Flush();
                         }};
-  if (options.merge && options.files.size() > 1) {
+  // Several files in time order; a summary is the same in any order, and reads each file on
+  // threads.
+  if (!options.in_order && !options.stats && options.files.size() > 1) {
     const int status = MergeFiles(reader, options.files, out, reporter);
     reader.Finish();
     out.Flush();
@@ -95,7 +98,8 @@ int RunCommand(int argc, char* argv[]) {
                         : ColorWhen::kNever;
     // Followed items are to be seen as they come, which a pager would hold back.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
-    const int status = ReadInputs(options, *out, reporter);
+    NotesAfterOutput notes(reporter, *out);
+    const int status = ReadInputs(options, *out, notes);
     FinishStandardOutput(*out);
     return status;
   } catch (const UsageError& error) {

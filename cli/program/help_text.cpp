@@ -61,7 +61,7 @@ Time:
                           before the moment its file was last written (its modification
                           time; now for standard input and --follow), a day's leeway allowed
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with
-                       В or И is passed over), the year from today's month (a stamp of a
+                       В or И is passed over, and a note counts those missing), the year from today's month (a stamp of a
                        later month than today's is of the year before), the fixed daylight-
                        saving rule, and --tz in its shapes (UTC0, MSK-3, EST5EDT)
 
@@ -102,10 +102,15 @@ constexpr std::string_view kRestOfInput =
                          ahead than its window may hold (crafted text, never a real
                          log) ends the file's reading: the items before it are
                          written, then a message, and the exit status is 2
-      --merge          the items of all the files in time order (a log and its rotated
-                       predecessors, in any order): a stable merge by time, in which an
-                       item without a stamp stays right after the item before it in its
-                       file; without it the files are read one after another
+      --in-order       read several files one after another, in the order named. Without
+                       it their items come out in time order (a log and its rotated
+                       predecessors, named in any order): a stable merge by time, in which
+                       an item without a stamp stays right after the item before it in
+                       its file; -n N is then the last N items of them all
+      --merge          time order, the default (still accepted)
+      --verbose        also say what the reading saw where nothing is amiss: how many
+                       records have a name beginning with В or И, which the plug-in's
+                       reading passes over (kelpalog shows them)
   -h, --help           show this help
       --version        show the version
 

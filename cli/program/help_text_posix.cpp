@@ -29,7 +29,7 @@ PlatformHelp ThisPlatformHelp() {
   kelpalog -F -n 50 mail.log
   kelpalog -n 20 --name ёлкина mail.log mail.log.1
   kelpalog --format table --color always mail.log | less -R
-  kelpalog --merge mail.log mail.log.1 mail.log.2
+  kelpalog --in-order mail.log.2 mail.log.1 mail.log
   kelpalog --name елкина --name petrova --since yesterday mail.log
   kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
   kelpalog --grep 'Conn\.ID 1077\b' --format jsonl mail.log | jq .offset

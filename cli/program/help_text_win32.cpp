@@ -28,7 +28,7 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
   kelpalog --format csv --bom --direction in --since 2025-12-31 mail.log > incoming.csv
   kelpalog --stats --top 5 mail.log old\*.log
   kelpalog --follow --direction in mail.log
-  kelpalog --merge mail.log mail.log.1 mail.log.2
+  kelpalog --in-order mail.log.2 mail.log.1 mail.log
   kelpalog --name ёлкина --name petrova --since yesterday mail.log
   kelpalog --name-regex "^ООО " --since -7d --utc mail.log
   kelpalog --grep "Conn\.ID 1077\b" --format csv mail.log

@@ -255,6 +255,8 @@ enum Code : int {
   kColorCode,
   kMaxMemoryCode,
   kGrepCode,
+  kVerboseCode,
+  kInOrderCode,
 };
 
 // The short options, each with its letter's code; ':' first for getopt to tell a missing value.
@@ -288,6 +290,8 @@ constexpr option kLongOptions[] = {
     {"color", required_argument, nullptr, kColorCode},
     {"max-memory", required_argument, nullptr, kMaxMemoryCode},
     {"grep", required_argument, nullptr, kGrepCode},
+    {"verbose", no_argument, nullptr, kVerboseCode},
+    {"in-order", no_argument, nullptr, kInOrderCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -362,6 +366,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   std::optional<Bound> until;
   std::optional<std::string> tz;
   bool lines_given = false;
+  bool merge_given = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
@@ -428,8 +433,15 @@ Options ParseOptions(int argc, char* const argv[]) {
       case kNoPagerCode:
         options.pager = false;
         break;
-      case kMergeCode:
-        options.merge = true;
+      case kMergeCode:  // time order is the default: --merge asks for it, after --in-order too
+        options.in_order = false;
+        merge_given = true;
+        break;
+      case kInOrderCode:
+        options.in_order = true;
+        break;
+      case kVerboseCode:
+        options.verbose = true;
         break;
       case kAsPluginCode:
         options.as_plugin = true;
@@ -480,7 +492,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }
-  if (options.follow && options.merge) {
+  if (options.follow && merge_given) {
     throw UsageError("--merge cannot go with --follow, which takes one file");
   }
   if (options.follow && options.files.size() != 1) {

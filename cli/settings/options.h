@@ -38,6 +38,7 @@ struct Options {
   std::size_t top_names = 10;               // names listed by --stats
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
   bool as_plugin = false;                   // the plug-in's reading instead of kelpalog's own
+  bool verbose = false;                     // notes that tell what the reading saw, all is well
   std::optional<kelpa::ZoneSettings> zone;  // --as-plugin: unset: TZ or the system's record
   // The zone the stamps were written in (--tz, else TZ, else the system's), as kelpalog's
   // reading or, with --as-plugin, the plug-in's reading takes it; unset: settled by the reader.
@@ -61,7 +62,7 @@ struct Options {
   // processor's cache. Tests and fuzzing make it small (at least 2), so that the window moves
   // often.
   std::size_t read_bytes = 256 << 10;
-  bool merge = false;          // the items of all the files in time order
+  bool in_order = false;       // the files' items one file after another, not in time order
   bool follow = false;         // read on as the one input grows
   bool wait_for_file = false;  // -F: a followed file missing, or gone, is waited for
   // -n: only the last N items, or from the K-th on (-n +K). --follow starts with the last 10.

@@ -62,14 +62,16 @@ class CallStep final : private RecordBytes {
   // bytes are valid while the text's bytes are, until the next call.
   kelpa::TextPos Next() const { return next_; }
   const RecordView& Record() const { return record_; }
-  // Whether only kelpalog's name-line rule opened the record (the plug-in's reading hides it).
-  bool NameLineOpened() const { return memo_.name_line_opened; }
+  // How many records that the plug-in's reading passes over the last call met: its own, when
+  // only kelpalog's name-line rule opened it, or those it passed over in the plug-in's reading.
+  std::uint32_t Hidden() const { return memo_.name_line_opened + memo_.name_lines_passed_over; }
 
   // The watch hears of the record of the last call that stood, made at input offset
-  // `call_offset`.
+  // `call_offset`; or, of a call that found none at the text's end, of what it passed over.
   void Tell(ReadingWatch& watch, std::uint64_t call_offset) const {
-    watch.See(record_.item.time, memo_.name_line_opened, call_offset);
+    watch.See(record_.item.time, Hidden(), call_offset);
   }
+  void TellEnd(ReadingWatch& watch) const { watch.PassedOver(Hidden()); }
   // Whether that record passes the filters; Offer hands it to `sink` when it does.
   bool Passes(const Options& options) const;
   void Offer(const Options& options, ItemSink& sink) const {

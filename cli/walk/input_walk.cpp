@@ -287,7 +287,10 @@ void InputWalk::NoteNulRun() {
 }
 
 void InputWalk::SayWhatTheReadingSaw() {
-  const std::string notes = watch_.Notes(name_);
+  const Options& options = settings_.options;
+  const std::string notes = watch_.Notes(name_, options.as_plugin ? HiddenRecordsNote::kMissing
+                                                : options.verbose ? HiddenRecordsNote::kCount
+                                                                  : HiddenRecordsNote::kNone);
   for (std::size_t start = 0; start < notes.size();) {
     const std::size_t end = notes.find('\n', start);
     reporter_.Note(std::string_view(notes).substr(start, end - start));
@@ -344,6 +347,7 @@ const RecordView* InputWalk::Next() {
     if (!step_.Found()) {
       LookForNul();
       if (nul_at_ < window_->End() || window_->Ended()) {
+        step_.TellEnd(watch_);
         EndText();
         continue;
       }

@@ -40,7 +40,7 @@ struct Call {
   std::size_t output_size;  // the segment's output before the item of that call
   // What the call found, filters aside, for the walk's ReadingWatch.
   bool found = false;
-  bool name_line_opened = false;
+  std::uint32_t hidden = 0;  // records the plug-in's reading passes over (CallStep::Hidden)
   std::int32_t time = 0;
 };
 
@@ -228,13 +228,14 @@ class SegmentWalkers {
         return;
       }
       if (result == CallResult::kNoRecord) {
+        segment.calls.back().hidden = step.Hidden();
         NoteEnd(Terminator(pos));
         return;
       }
       // Kept for the watch, which hears of the calls whose output is written (see Walk).
       Call& call = segment.calls.back();
       call.found = true;
-      call.name_line_opened = step.NameLineOpened();
+      call.hidden = step.Hidden();
       call.time = step.Record().item.time;
       step.Offer(walk.options, *segment.writer);
       pos = step.Next();
@@ -347,8 +348,10 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     for (std::size_t i = from; i < to; ++i) {
       const Call& call = segment.calls[i];
       if (call.found) {
-        walk.watch->See(call.time, call.name_line_opened,
+        walk.watch->See(call.time, call.hidden,
                         walk.text.origin_offset + OffsetOf(call.pos, walk.text.origin));
+      } else {
+        walk.watch->PassedOver(call.hidden);
       }
     }
   };
@@ -407,7 +410,10 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       if (ahead != nullptr && ahead->calls[j].pos == pos) break;
       const CallResult result = step.Call(walk.text, pos);
       if (result == CallResult::kProvisional) return {pos, true};
-      if (result == CallResult::kNoRecord) return {Terminator(pos), false};
+      if (result == CallResult::kNoRecord) {
+        step.TellEnd(*walk.watch);
+        return {Terminator(pos), false};
+      }
       step.Tell(*walk.watch, walk.text.origin_offset + OffsetOf(pos, walk.text.origin));
       step.Offer(walk.options, sink);
       pos = step.Next();

@@ -5,18 +5,23 @@
 
 namespace kelpalog {
 
+// How the count of records whose name begins with В or И (which the plug-in's reading passes
+// over) is told: not at all (kelpalog's reading shows them: nothing is missing), as a count on
+// request, or, in the plug-in's reading, as records missing from what is shown.
+enum class HiddenRecordsNote { kNone, kCount, kMissing };
+
 // What kelpalog's reading of an input tells besides its items: how many records the plug-in's
-// reading would not show, and where the stamps first run backwards by more than a day in file
+// reading does not show, and where the stamps first run backwards by more than a day in file
 // order, which the year rule cannot read (a log longer than a year, or a clock set back).
 // Fed every record in file order, whatever the filters keep.
 class ReadingWatch {
  public:
   static constexpr std::int64_t kBackwardsTolerance = 86400;
 
-  // One record: its time (0 when it has none), whether only the name-line rule opened it, and
-  // the input offset of the call that found it.
-  void See(std::int32_t time, bool name_line_opened, std::uint64_t offset) {
-    hidden_ += name_line_opened;
+  // One record: its time (0 when it has none), how many records the plug-in's reading passes
+  // over its call met (CallStep::Hidden), and the input offset of the call that found it.
+  void See(std::int32_t time, std::uint32_t hidden, std::uint64_t offset) {
+    hidden_ += hidden;
     if (time == 0) return;
     if (have_last_ && !backwards_ &&
         std::int64_t{time} < std::int64_t{last_} - kBackwardsTolerance) {
@@ -27,15 +32,22 @@ class ReadingWatch {
     have_last_ = true;
   }
 
+  // The last call of a text, which found no record: the records it passed over.
+  void PassedOver(std::uint32_t hidden) { hidden_ += hidden; }
+
   // The lines to say about the input, each without the program's name; empty when there is
   // nothing to say.
-  std::string Notes(const std::string& input) const {
+  std::string Notes(const std::string& input, HiddenRecordsNote hidden_note) const {
     std::string notes;
-    if (hidden_ != 0) {
-      notes += input + ": " + std::to_string(hidden_) +
-               (hidden_ == 1 ? " record that the plug-in's reading hides"
-                             : " records that the plug-in's reading hides") +
-               " (a name beginning with В or И; --as-plugin reads as the plug-in does)\n";
+    const std::string count = std::to_string(hidden_);
+    if (hidden_ != 0 && hidden_note == HiddenRecordsNote::kMissing) {
+      notes += input + ": " + count + (hidden_ == 1 ? " record is" : " records are") +
+               " not shown: the plug-in's reading passes over a record whose name begins with В "
+               "or И (run without --as-plugin to see them)\n";
+    } else if (hidden_ != 0 && hidden_note == HiddenRecordsNote::kCount) {
+      notes += input + ": " + count + (hidden_ == 1 ? " record has" : " records have") +
+               " a name beginning with В or И; all are shown here, and the plug-in's reading "
+               "would pass over them (--as-plugin reads as the plug-in does)\n";
     }
     if (backwards_) {
       notes += input + ": offset " + std::to_string(backwards_at_) +

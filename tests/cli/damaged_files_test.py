@@ -13,6 +13,7 @@ import calendar
 import os
 import random
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -133,6 +134,32 @@ def run(program, path, args):
     return program.run(PIN + args + [path])
 
 
+def notes_between_items(binary, path):
+    """Standard output and error in one pipe, as a console shows them: each note stands where the
+    reading came to it, after every item before it, however much the output holds back. A NUL run
+    after 4000 records, 4000 more, and the count of names beginning with В or И (--verbose)."""
+    records = [Record(10 * 3600 + i, i % 2 == 1, i, "Абонент %d" % i, 1, 2, 5) for i in range(8000)]
+    records.append(Record(13 * 3600, True, 8000, "Иванов И.", 1, 2, 5))
+    first = OPENING + b"".join(r.bytes for r in records[:4000])
+    with open(path, "wb") as f:
+        f.write(first + b"\0" * 10 + b"".join(r.bytes for r in records[4000:]))
+    result = binary.run(PIN + ["--verbose", "--format", "tsv", "--jobs", "1", path], stderr=subprocess.STDOUT)
+    lines = result.stdout.decode("utf-8", "replace").splitlines()
+    rows = ["row %s" % line.split("\t")[8] if "\t" in line else line for line in lines[1:]]
+    expected = (["row %d" % i for i in range(4000)] + [skipped(path, 10, len(first)).rstrip("\n")]
+                + ["row %d" % i for i in range(4000, 8001)]
+                + ["kelpalog: %s: 1 record has a name beginning with В or И; all are shown here, and the "
+                   "plug-in's reading would pass over them (--as-plugin reads as the plug-in does)" % path])
+    if (result.returncode, rows) != (0, expected):
+        where = next((i for i, (a, b) in enumerate(zip(rows, expected)) if a != b), min(len(rows), len(expected)))
+        print("FAIL notes between items: exit status %d, line %d is %r, expected %r" % (
+            result.returncode, where, rows[where:where + 1], expected[where:where + 1]))
+        harness.explain()
+        return 1
+    print("ok   notes between items: each after the items before it")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     binary, _ = harness.program_from_arguments(parser)
@@ -172,6 +199,7 @@ def main():
                 harness.explain()
             else:
                 print("ok   %s: exit status 0, %d rows" % (name, len(lines) - 2))
+        failures += notes_between_items(binary, path)
     if failures:
         print("%d case(s) failed" % failures)
         return 1

@@ -230,9 +230,13 @@ def tail():
             out, notes = stop(program, shown)
             check(out == whole_later[first:] and notes == [], "%s: %d items from %r, notes %r"
                   % (" ".join(args), len(out), out[:1], notes))
-        # Without --follow, -n takes the last items of the whole run.
+        # Without --follow, -n takes the last items of the whole run: in time order, the last item
+        # of each copy; with --in-order, the last two of the file named last.
         result = PROGRAM.run(["--format", "tsv", "-n", "2"] + PIN + [path, path])
-        check(tsv_lines(result.stdout) == whole_later[-2:], "-n 2 over two files: %r" % result.stdout[-200:])
+        check(tsv_lines(result.stdout) == whole_later[-1:] * 2, "-n 2 over two files: %r" % result.stdout[-200:])
+        result = PROGRAM.run(["--format", "tsv", "-n", "2", "--in-order"] + PIN + [path, path])
+        check(tsv_lines(result.stdout) == whole_later[-2:], "-n 2 --in-order over two files: %r"
+              % result.stdout[-200:])
 
         # Without -F, a log not there is an error.
         missing = os.path.join(folder, "new.log")

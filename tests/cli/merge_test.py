@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""kelpalog --merge on rotated logs, one row of a table each: the files (in the order named), the
-arguments, and what must come of it: the exit status, the items in order (by their Conn.ID) and
-standard error exactly.
+"""kelpalog on several rotated logs, which come out in time order (as with --merge, still accepted),
+one row of a table each: the files (in the order named), the arguments, and what must come of it:
+the exit status, the items in order (by their Conn.ID) and standard error exactly. Each row is run
+as it is and with --merge first, to the same result.
 
   merge_test.py --binary PATH
 """
@@ -60,6 +61,12 @@ CASES = [
      [1, 2, 7, 8, 9, 6], "kelpalog: {gone}: No such file or directory\n"),
     ("filters apply to every file", {"new": NEW, "mid": MID}, ["--direction", "in"], 0, [3, 7, 5, 9], ""),
     ("one file is read as without --merge", {"mid": MID}, [], 0, [3, 4, 5], ""),
+    ("-n 4 is the last four items of them all", {"new": NEW, "mid": MID, "old": OLD}, ["-n", "4"], 0,
+     [8, 5, 9, 6], ""),
+    ("--in-order keeps the order named", {"new": NEW, "mid": MID, "old": OLD}, ["--in-order"], 0,
+     [7, 8, 9, 3, 4, 5, 1, 2, 6], ""),
+    ("-n 4 --in-order: the last four of the file named last, after the others",
+     {"new": NEW, "mid": MID, "old": OLD}, ["-n", "4", "--in-order"], 0, [5, 1, 2, 6], ""),
 ]
 
 
@@ -87,14 +94,16 @@ def main():
                 if data is not None:
                     with open(paths[file_name], "wb") as f:
                         f.write(data)
-            result = run(binary, ["--merge", "--format", "tsv"] + args + list(paths.values()))
-            got = (result.returncode, conns(result.stdout), result.stderr.decode("utf-8", "replace"))
-            expected = (status, order, stderr.format(**paths))
-            if got != expected:
-                failures += 1
-                print("FAIL %s:\n  got      %r\n  expected %r" % (name, got, expected))
-            else:
-                print("ok   %s" % name)
+            for merge in ([], ["--merge"]):
+                result = run(binary, merge + ["--format", "tsv"] + args + list(paths.values()))
+                got = (result.returncode, conns(result.stdout), result.stderr.decode("utf-8", "replace"))
+                expected = (status, order, stderr.format(**paths))
+                what = " ".join([name] + merge)
+                if got != expected:
+                    failures += 1
+                    print("FAIL %s:\n  got      %r\n  expected %r" % (what, got, expected))
+                else:
+                    print("ok   %s" % what)
             for path in paths.values():
                 if os.path.exists(path):
                     os.remove(path)

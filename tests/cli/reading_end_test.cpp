@@ -1,7 +1,8 @@
 // However a reading ends, what it saw is said: at the input's end, and where the input fails
 // part-way (a gzip archive cut short), on one thread and on several. A log of 20,000 records, a
-// third of them named Иванов, which the plug-in's reading hides: the count of those read comes
-// out before the failure, as it does at the end of the whole archive.
+// third of them named Иванов, which the plug-in's reading passes over: the count of those read
+// (asked for with --verbose) comes out before the failure, as it does at the end of the whole
+// archive. With --as-plugin the count says what is missing, the log's last record included.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -61,8 +62,10 @@ struct Reading {
   std::string failure;
 };
 
-Reading Read(const std::string& archive, unsigned jobs) {
+Reading Read(const std::string& archive, unsigned jobs, bool as_plugin = false) {
   Options options;
+  options.verbose = true;
+  options.as_plugin = as_plugin;
   options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
   options.zone = kelpa::ZoneSettings{-10800, false};
   options.jobs = jobs;
@@ -92,8 +95,8 @@ Reading Read(const std::string& archive, unsigned jobs) {
 
 std::string HiddenNote(std::size_t count) {
   return "mail.log.gz: " + std::to_string(count) +
-         " records that the plug-in's reading hides (a name beginning with В or И; --as-plugin "
-         "reads as the plug-in does)";
+         " records have a name beginning with В or И; all are shown here, and the plug-in's "
+         "reading would pass over them (--as-plugin reads as the plug-in does)";
 }
 
 TEST(ReadingEnd, ACutArchiveSaysWhatTheReadingSawBeforeItsFailure) {
@@ -111,6 +114,21 @@ TEST(ReadingEnd, ACutArchiveSaysWhatTheReadingSawBeforeItsFailure) {
     EXPECT_GT(part.ivanovs, 1000u);
     EXPECT_LT(part.ivanovs, 6667u);
     EXPECT_EQ(part.notes, std::vector<std::string>{HiddenNote(part.ivanovs)});
+  }
+}
+
+TEST(ReadingEnd, AsPluginCountsTheRecordsItPassesOver) {
+  // Records 0, 3, ..., 19998 are named Иванов: the last record is one of them.
+  const std::string archive = Gzipped(Log(19999));
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const Reading reading = Read(archive, jobs, true);
+    EXPECT_EQ(reading.failure, "");
+    EXPECT_EQ(reading.ivanovs, 0u);
+    EXPECT_EQ(reading.notes, std::vector<std::string>{
+                                 "mail.log.gz: 6667 records are not shown: the plug-in's reading "
+                                 "passes over a record whose name begins with В or И (run "
+                                 "without --as-plugin to see them)"});
   }
 }
 
