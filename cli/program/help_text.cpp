@@ -61,9 +61,10 @@ Time:
                           before the moment its file was last written (its modification
                           time; now for standard input and --follow), a day's leeway allowed
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with
-                       В or И is passed over, and a note counts those missing), the year from today's month (a stamp of a
-                       later month than today's is of the year before), the fixed daylight-
-                       saving rule, and --tz in its shapes (UTC0, MSK-3, EST5EDT)
+                       В or И is passed over, and a note counts those missing), the year
+                       from today's month (a stamp of a later month than today's is of the
+                       year before), the fixed daylight-saving rule, and --tz in its shapes
+                       (UTC0, MSK-3, EST5EDT)
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
