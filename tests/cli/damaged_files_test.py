@@ -137,7 +137,11 @@ def run(program, path, args):
 def notes_between_items(binary, path):
     """Standard output and error in one pipe, as a console shows them: each note stands where the
     reading came to it, after every item before it, however much the output holds back. A NUL run
-    after 4000 records, 4000 more, and the count of names beginning with В or И (--verbose)."""
+    after 4000 records, 4000 more, and the count of names beginning with В or И (--verbose). Not
+    under a runner: it passes the program's standard error on through a filter of its own."""
+    if binary.runner:
+        print("skipped notes between items: the runner's standard error is not the program's")
+        return 0
     records = [Record(10 * 3600 + i, i % 2 == 1, i, "Абонент %d" % i, 1, 2, 5) for i in range(8000)]
     records.append(Record(13 * 3600, True, 8000, "Иванов И.", 1, 2, 5))
     first = OPENING + b"".join(r.bytes for r in records[:4000])

@@ -349,7 +349,10 @@ def follow_names():
             with open(path, "ab") as log:
                 log.write(record(i, name))
             shown += collect(program.stdout, 2 + i - shown.count(b"\n"))  # the header first
-        out, _ = stop(program, shown)
+        time.sleep(0.2)  # room for an item too many to show up
+        status, more, _ = PROGRAM.stop(program, signal.SIGINT if RUNNER else signal.SIGTERM)
+        check(status == 0, "follow_names: status 0 after the stop signal, got %s" % status)
+        out = tsv_lines(shown + more)
         check([line.split("\t")[3] for line in out] == [name % i for i, name in enumerate(names)],
               "follow_names: each record as it comes: %r" % out)
 
