@@ -25,6 +25,10 @@ enum class FieldId : std::size_t {
   kOffset,
 };
 
+// --excel's CSV writes the time without its offset, which a spreadsheet would not take for a
+// date, and the offset ("+03:00") in a column of this header right after it.
+inline constexpr std::string_view kUtcOffsetColumn = "utc_offset";
+
 // How JSON writes a field's value (null for an item without it), and so how lnav reads it.
 enum class JsonKind { kString, kInteger };
 

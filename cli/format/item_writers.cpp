@@ -64,7 +64,7 @@ class TableWriter final : public LineWriter {
   TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out)
       : LineWriter(raw_names, out),
         palette_(palette),
-        time_(local_zone, true),
+        time_(local_zone, TimeForm::kTable),
         time_column_{FieldId::kTime, local_zone ? 25u : 19u, false},
         time_title_(local_zone ? "TIME" : "TIME (UTC)") {}
 
@@ -161,16 +161,16 @@ class TableWriter final : public LineWriter {
   RunningOffset offset_;
 };
 
-// TSV and CSV share the layout; only the field quoting differs.
+// TSV and CSV share the layout; only the field quoting differs. `csv` null: TSV.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(bool csv, bool raw_names, const LocalZone& local_zone, Output& out,
-                  bool byte_order_mark = false)
+  DelimitedWriter(const CsvFlavour* csv, bool raw_names, const LocalZone& local_zone, Output& out)
       : LineWriter(raw_names, out),
-        csv_(csv),
-        byte_order_mark_(byte_order_mark),
-        separator_(csv ? ',' : '\t'),
-        time_(local_zone, false) {}
+        csv_(csv != nullptr),
+        byte_order_mark_(csv != nullptr && csv->bom),
+        offset_column_(csv != nullptr && csv->spreadsheet_times),
+        separator_(csv != nullptr ? csv->separator : '\t'),
+        time_(local_zone, offset_column_ ? TimeForm::kSpreadsheet : TimeForm::kIso) {}
 
   void Begin() override {
     // Excel reads a CSV file as UTF-8 only when it begins with the mark.
@@ -179,6 +179,10 @@ class DelimitedWriter final : public LineWriter {
     for (const Field& field : kFields) {
       if (at != fields) *at++ = separator_;
       at = PutText(at, field.key);
+      if (offset_column_ && field.id == FieldId::kTime) {
+        *at++ = separator_;
+        at = PutText(at, kUtcOffsetColumn);
+      }
     }
     *at++ = '\n';
     WriteLine(at);
@@ -191,9 +195,14 @@ class DelimitedWriter final : public LineWriter {
     char* at = line_;
     if (HasTime(item)) {
       at = time_.Put(at, item.time);
+      if (offset_column_) {
+        *at++ = separator;
+        at = time_.PutOffset(at);
+      }
       *at++ = separator;
       at = time_seconds_.Put(at, item.time);
     } else {
+      if (offset_column_) *at++ = separator;
       *at++ = separator;
     }
     *at++ = separator;
@@ -219,6 +228,7 @@ class DelimitedWriter final : public LineWriter {
  private:
   bool csv_;
   bool byte_order_mark_;
+  bool offset_column_;  // the time without its offset, and the offset in a column after it
   char separator_;
   TimeWriter time_;
   RunningDecimal time_seconds_;
@@ -229,7 +239,7 @@ class DelimitedWriter final : public LineWriter {
 class JsonLinesWriter final : public LineWriter {
  public:
   JsonLinesWriter(bool raw_names, const LocalZone& local_zone, Output& out)
-      : LineWriter(raw_names, out), time_(local_zone, false) {}
+      : LineWriter(raw_names, out), time_(local_zone, TimeForm::kIso) {}
 
   // The fields in kFields' order, each after its key.
   void Add(const RecordView& record) override {
@@ -288,9 +298,11 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
       return std::make_unique<TableWriter>(raw_names, local_zone,
                                            colored ? kColoredTable : kPlainTable, out);
     case Format::kTsv:
-      return std::make_unique<DelimitedWriter>(false, raw_names, local_zone, out);
-    case Format::kCsv:
-      return std::make_unique<DelimitedWriter>(true, raw_names, local_zone, out);
+      return std::make_unique<DelimitedWriter>(nullptr, raw_names, local_zone, out);
+    case Format::kCsv: {
+      static constexpr CsvFlavour kForPrograms;
+      return std::make_unique<DelimitedWriter>(&kForPrograms, raw_names, local_zone, out);
+    }
     case Format::kJsonl:
       return std::make_unique<JsonLinesWriter>(raw_names, local_zone, out);
   }
@@ -300,8 +312,8 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out) {
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
-  if (format == Format::kCsv && options.bom) {
-    return std::make_unique<DelimitedWriter>(true, options.raw_names, local_zone, out, true);
+  if (format == Format::kCsv) {
+    return std::make_unique<DelimitedWriter>(&options.csv, options.raw_names, local_zone, out);
   }
   return MakeItemWriter(format, options.raw_names, local_zone, out,
                         options.color == ColorWhen::kAlways);

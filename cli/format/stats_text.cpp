@@ -54,7 +54,7 @@ class StatsText final : public StatsReport {
  private:
   std::string Time(std::int32_t time) {
     if (time == 0) return "-";
-    TimeWriter writer(local_zone_, false);
+    TimeWriter writer(local_zone_, TimeForm::kIso);
     char put[kPutRoom];
     return std::string(put, writer.Put(put, time));
   }

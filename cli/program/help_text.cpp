@@ -27,8 +27,16 @@ constexpr std::string_view kOutput = R"(
 Output:
   -f, --format FORMAT  table, tsv, csv or jsonl (see Formats below); the default is the table
                        when standard output is a terminal, TSV otherwise
-      --bom            with --format csv: a UTF-8 byte-order mark first, so that Excel
-                       reads the file as UTF-8 and not in the ANSI code page
+      --excel          CSV for a spreadsheet where the comma is the decimal mark
+                       (Russian Excel, LibreOffice): --format csv --bom
+                       --csv-separator ';', and each time as 2026-12-29 08:00:00,
+                       which a spreadsheet takes for a date, with its offset in a
+                       utc_offset column after it (--stats: first and last without)
+      --csv-separator SEP  , (the default) or ; between CSV fields; alone, it means
+                       --format csv. A name holding , ; or " is quoted either way
+      --bom            with --format csv, --stats too: a UTF-8 byte-order mark
+                       first, so that Excel reads the file as UTF-8 and not in the
+                       ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print tables instead of the items: items, in, out and the sums
@@ -116,6 +124,7 @@ Formats:
   csv            RFC 4180 quoting and a header row; names escaped as in tsv, and a name
                  that begins with = + - or @ gets a leading apostrophe, so that a
                  spreadsheet shows it as text instead of running it as a formula
+                 (the apostrophe stays in the field: a program drops it itself)
   jsonl          one JSON object per item (for lnav: see the README)
 )";
 

@@ -122,6 +122,14 @@ std::shared_ptr<const RecordGrep> MakeRecordGrep(const Options& options) {
   }
 }
 
+// The separators spreadsheets split CSV on: the comma, and the semicolon where the comma is the
+// decimal mark.
+char ParseCsvSeparator(std::string_view value) {
+  if (value == "," || value == ";") return value.front();
+  throw UsageError("--csv-separator: unknown separator " + Quoted(value) +
+                   " (expected , or ;, quoted for the shell: --csv-separator ';')");
+}
+
 DirectionFilter ParseDirection(std::string_view value) {
   if (value == "in") return DirectionFilter::kIn;
   if (value == "out") return DirectionFilter::kOut;
@@ -255,6 +263,8 @@ enum Code : int {
   kColorCode,
   kMaxMemoryCode,
   kGrepCode,
+  kCsvSeparatorCode,
+  kExcelCode,
 };
 
 // The short options, each with its letter's code; ':' first for getopt to tell a missing value.
@@ -288,6 +298,8 @@ constexpr option kLongOptions[] = {
     {"color", required_argument, nullptr, kColorCode},
     {"max-memory", required_argument, nullptr, kMaxMemoryCode},
     {"grep", required_argument, nullptr, kGrepCode},
+    {"csv-separator", required_argument, nullptr, kCsvSeparatorCode},
+    {"excel", no_argument, nullptr, kExcelCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -334,6 +346,7 @@ constexpr ValueWords kValueWords[] = {
     {"direction", "in out"},
     {"tz", "UTC Europe/Moscow MSK-3 EST5EDT"},
     {"color", "auto always never"},
+    {"csv-separator", ", ;"},
 };
 
 std::string_view ValueWordsOf(std::string_view long_name) {
@@ -341,6 +354,29 @@ std::string_view ValueWordsOf(std::string_view long_name) {
     if (entry.option == long_name) return entry.words;
   }
   return {};
+}
+
+// --excel is CSV with the mark, the semicolon and times a spreadsheet takes for dates; a
+// separator given states the spreadsheet's own. The mark and a separator are for CSV only: in
+// any other output they would be stray bytes.
+void SettleCsvFlavour(bool excel, std::optional<char> separator, Options& options) {
+  if (excel) {
+    if (options.format && *options.format != Format::kCsv) {
+      throw UsageError("--excel writes CSV, and cannot go with another --format");
+    }
+    options.format = Format::kCsv;
+    options.csv = {';', true, true};
+  }
+  if (separator) {
+    if (!options.format) options.format = Format::kCsv;
+    if (*options.format != Format::kCsv) {
+      throw UsageError("--csv-separator goes with --format csv only");
+    }
+    options.csv.separator = *separator;
+  }
+  if (options.csv.bom && options.format != Format::kCsv) {
+    throw UsageError("--bom goes with --format csv only");
+  }
 }
 
 }  // namespace
@@ -362,6 +398,8 @@ Options ParseOptions(int argc, char* const argv[]) {
   std::optional<Bound> until;
   std::optional<std::string> tz;
   bool lines_given = false;
+  std::optional<char> separator;
+  bool excel = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
@@ -435,7 +473,13 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.as_plugin = true;
         break;
       case kBomCode:
-        options.bom = true;
+        options.csv.bom = true;
+        break;
+      case kCsvSeparatorCode:
+        separator = ParseCsvSeparator(value);
+        break;
+      case kExcelCode:
+        excel = true;
         break;
       case kFollowAndWaitCode:
         options.wait_for_file = true;
@@ -493,11 +537,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   }
   if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
   if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
-  // The mark is for spreadsheets, which read CSV; in any other output it would be a stray byte.
-  if (options.bom && options.format != Format::kCsv) {
-    throw UsageError("--bom goes with --format csv only");
-  }
-  if (options.bom && options.stats) throw UsageError("--bom cannot go with --stats");
+  SettleCsvFlavour(excel, separator, options);
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

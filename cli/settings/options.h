@@ -19,6 +19,14 @@ enum class DirectionFilter { kAny, kIn, kOut };
 enum class TimeDisplay { kUtc, kLocal };
 enum class ColorWhen { kAuto, kAlways, kNever };
 
+// How CSV is written: for programs by default; --excel makes it what a spreadsheet in a locale
+// whose decimal mark is a comma opens in one field per cell.
+struct CsvFlavour {
+  char separator = ',';            // --csv-separator; ; with --excel
+  bool bom = false;                // a UTF-8 byte-order mark first: --bom, --excel
+  bool spreadsheet_times = false;  // --excel: "2026-12-29 08:00:00", the offset in a column
+};
+
 class NameMatcher;
 class RecordGrep;
 
@@ -32,7 +40,7 @@ unsigned DefaultJobs();
 struct Options {
   std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
   bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
-  bool bom = false;                         // --format csv: a UTF-8 byte-order mark first
+  CsvFlavour csv;                           // --format csv: the separator, the mark, the times
   bool force = false;                       // read inputs that do not look like this log
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats

@@ -72,6 +72,9 @@ GOLDEN_CASES = [
     ("odd_names_table", PIN + ["--format", "table", ODD]),
     ("odd_names_raw_jsonl", PIN + ["--raw-names", "--format", "jsonl", ODD]),
     ("odd_names_raw_csv", PIN + ["--raw-names", "--format", "csv", ODD]),
+    # For a Russian spreadsheet: the mark, ';', times without offsets and the offsets apart.
+    ("odd_names_excel", PIN + ["--excel", ODD]),
+    ("sample_stats_excel", PIN + ["--excel", "--stats", "--top", "3", SAMPLE]),
     ("damaged_jsonl", PIN + ["--format", "jsonl", DAMAGED]),
     ("page_sized_and_damaged_csv", PIN + ["--format", "csv", PAGE, DAMAGED]),  # one header
     ("not_a_log_forced", PIN + ["--force", "--format", "csv", NOT_A_LOG]),
@@ -218,7 +221,10 @@ ERROR_CASES = [
     (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
     (["--bom", SAMPLE], 2, "--bom goes with --format csv only"),
     (["--bom", "--format", "jsonl", SAMPLE], 2, "--bom goes with --format csv only"),
-    (["--bom", "--format", "csv", "--stats", SAMPLE], 2, "--bom cannot go with --stats"),
+    (["--excel", "--format", "tsv", SAMPLE], 2, "--excel writes CSV, and cannot go with another --format"),
+    (["--csv-separator", "|", SAMPLE], 2, "--csv-separator: unknown separator '|' (expected , or ;, quoted for "
+     "the shell: --csv-separator ';')"),
+    (["--csv-separator", ";", "--format", "jsonl", SAMPLE], 2, "--csv-separator goes with --format csv only"),
     ([SAMPLE, "--format"], 2, "--format: a value is missing"),
     ([], 2, "no input file (give - to read standard input)"),
     (["missing.log"], 2, "missing.log: No such file or directory"),
