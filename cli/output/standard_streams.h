@@ -17,6 +17,9 @@ std::unique_ptr<Output> OpenStandardOutput();
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
+// Whether standard input is a terminal: without a FILE, anything else is read.
+bool StandardInputIsTerminal();
+
 // Whether standard output is a terminal that shows colour escapes: not TERM=dumb, and on Windows
 // a console that accepts VT sequences.
 bool StandardOutputShowsColors();

@@ -13,6 +13,12 @@ bool StandardOutputIsTerminal() {
   return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+// A process started with no standard input has none to read: taken as a console's.
+bool StandardInputIsTerminal() {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE || IsConsole(handle);
+}
+
 // The progress line redraws itself with VT escapes, which a console understands only once told
 // to; a console that cannot be told gets no progress line.
 bool StandardErrorIsTerminal() {

@@ -77,7 +77,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 int RunCommand(int argc, char* argv[]) {
   StderrReporter reporter(StandardErrorIsTerminal());
   try {
-    Options options = ParseOptions(argc, argv);
+    Options options = ParseOptions(argc, argv, StandardInputIsTerminal());
     if (options.help) {
       WriteAll(HelpText());
       return 0;

@@ -16,7 +16,8 @@ namespace {
 // What every build says; the platform's parts go between these pieces.
 constexpr std::string_view kUsage =
     R"(Usage: kelpalog [OPTIONS] FILE...
-Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
+Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input,
+and so does no FILE when standard input is not a terminal (kelpalog < mail.log).
 Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
 recognised by their first bytes, not by their names. So is a log that an editor saved again as
 UTF-8 or UTF-16: it is read converted back to CP866, with a note. A copy saved as Windows-1251
@@ -49,7 +50,7 @@ Output:
                        busiest_day, correspondent). Memory: under 3 MiB, plus 74 bytes
                        and the name's length per distinct name, plus 100 bytes per day
       --top N          how many correspondents and busiest days --stats lists
-                       (default 10)
+                       (default 10; all for every one)
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
                        TERM=dumb; the default), always, never. Other formats never are
 )";
