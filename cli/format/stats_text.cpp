@@ -47,7 +47,7 @@ class StatsText final : public StatsReport {
     if (!by_day || tables.busiest_days.size() < tables.days.size()) {
       AppendPeriods(text, "BUSIEST DAY", tables.busiest_days, false);
     }
-    AppendCorrespondents(text, tables.correspondents);
+    AppendCorrespondents(text, tables);
     out.Write(text);
   }
 
@@ -116,7 +116,9 @@ class StatsText final : public StatsReport {
     table.AppendTo(text);
   }
 
-  void AppendCorrespondents(std::string& text, const std::vector<StatsRow>& rows) {
+  // The names after the --top ones in a row of their own, so that the rows add up to the total.
+  void AppendCorrespondents(std::string& text, const StatsTables& tables) {
+    const std::vector<StatsRow>& rows = tables.correspondents;
     if (rows.empty()) return;
     TextTable table({"CORRESPONDENT", "ITEMS", "IN", "OUT", "MSGS", "KB", "LAST"});
     for (const StatsRow& row : rows) {
@@ -127,6 +129,12 @@ class StatsText final : public StatsReport {
       const Tally& tally = row.tally;
       table.AddRow({std::move(cell), Count(tally.Items()), Count(tally.in), Count(tally.out),
                     Number(tally.left_sum), Number(tally.right_sum), Time(tally.last)});
+    }
+    if (tables.other_correspondents != 0) {
+      const Tally& others = tables.others;
+      table.AddRow({"and " + Count(tables.other_correspondents) + " more", Count(others.Items()),
+                    Count(others.in), Count(others.out), Number(others.left_sum),
+                    Number(others.right_sum), Time(others.last)});
     }
     text += '\n';
     table.AppendTo(text);

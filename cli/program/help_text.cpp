@@ -47,8 +47,11 @@ Output:
                        times; a bar chart of the days on a terminal. With csv, tsv or
                        jsonl one row per line: table,key,items,in,out,left_sum,
                        right_sum,first,last (tables total, direction, day, month,
-                       busiest_day, correspondent). Memory: under 3 MiB, plus 74 bytes
-                       and the name's length per distinct name, plus 100 bytes per day
+                       busiest_day, correspondent). Names that --name takes for one
+                       (case, ё as е) are one correspondent, in the spelling of most
+                       items; the text ends the list with "and N more". Memory: under
+                       3 MiB, plus 90 bytes and the name's length per distinct name,
+                       plus 100 bytes per day
       --top N          how many correspondents and busiest days --stats lists
                        (default 10; all for every one)
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
