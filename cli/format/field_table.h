@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kelpalog {
@@ -102,6 +103,31 @@ static_assert(
       return true;
     }(),
     "the table has one column for each field with a title, and no other");
+
+// On a terminal too narrow for that table and a name of kNameRoom characters, the table is
+// compact, so that an 80-column terminal shows names of 37 characters whole: the time without
+// its UTC offset (the stamps' own wall clock, as the log writes it, or UTC with --utc, as the
+// header says), the direction and the two numbers, then the name. The clock, the C number and
+// the offset are left out: a wider terminal shows them, and TSV, CSV and JSON always have them.
+inline constexpr TableColumn kCompactTableColumns[] = {
+    {FieldId::kTime, 19, false},     {FieldId::kDirection, 3, false},
+    {FieldId::kLeftNumber, 6, true}, {FieldId::kRightNumber, 7, true},
+    {FieldId::kName, 0, false},
+};
+inline constexpr std::size_t kNameRoom = 30;
+
+// The characters of a table's line before the name: each column and two spaces after it.
+constexpr std::size_t WidthBeforeName(std::span<const TableColumn> columns) {
+  std::size_t width = 0;
+  for (const TableColumn& column : columns) width += column.width == 0 ? 0 : column.width + 2;
+  return width;
+}
+
+// Whether a terminal of `columns` (0: none, or not known) gets the compact table.
+constexpr bool CompactTable(std::size_t columns) {
+  return columns != 0 && columns < WidthBeforeName(kTableColumns) + kNameRoom;
+}
+static_assert(WidthBeforeName(kCompactTableColumns) + kNameRoom <= 80);
 
 // A field's key as JSON lines write it, after `lead`: ,"left_number":
 template <FieldId id, char lead = ','>

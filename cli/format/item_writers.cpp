@@ -61,16 +61,21 @@ class LineWriter : public ItemSink {
 
 class TableWriter final : public LineWriter {
  public:
-  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out)
+  // `compact`: kCompactTableColumns, for a narrow terminal.
+  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out,
+              bool compact = false)
       : LineWriter(raw_names, out),
         palette_(palette),
-        time_(local_zone, TimeForm::kTable),
-        time_column_{FieldId::kTime, local_zone ? 25u : 19u, false},
+        compact_(compact),
+        columns_(compact ? std::span<const TableColumn>(kCompactTableColumns)
+                         : std::span<const TableColumn>(kTableColumns)),
+        time_(local_zone, compact ? TimeForm::kWithoutOffset : TimeForm::kTable),
+        time_column_{FieldId::kTime, local_zone && !compact ? 25u : 19u, false},
         time_title_(local_zone ? "TIME" : "TIME (UTC)") {}
 
   void Begin() override {
     char* at = PutCell(PutText(line_, palette_.header), time_column_, time_title_);
-    for (const TableColumn& column : std::span(kTableColumns).subspan(1)) {
+    for (const TableColumn& column : columns_.subspan(1)) {
       const std::string_view title = FieldOf(column.field).table_title;
       at = column.width == 0 ? PutText(at, title) : PutCell(at, column, title);
     }
@@ -94,9 +99,11 @@ class TableWriter final : public LineWriter {
     char text[kPutRoom];
     at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
     at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
-    at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
-    at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
-    at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
+    if (!compact_) {
+      at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
+      at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
+      at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
+    }
     if (dated) at = PutText(at, palette_.name);
     at = PutTsvName(at, item.name, raw_names_);
     at = PutText(at, palette_.reset);
@@ -112,6 +119,12 @@ class TableWriter final : public LineWriter {
                 kTableColumns[kC].field == FieldId::kCNumber &&
                 kTableColumns[kOffset].field == FieldId::kOffset &&
                 kTableColumns[kName].field == FieldId::kName && std::size(kTableColumns) == 8);
+  // The compact table is the full one's first columns (the same widths but the time's) and the
+  // name.
+  static_assert(kCompactTableColumns[kLeft].width == kTableColumns[kLeft].width &&
+                kCompactTableColumns[kRight].width == kTableColumns[kRight].width &&
+                kCompactTableColumns[kClock].field == FieldId::kName &&
+                std::size(kCompactTableColumns) == kClock + 1);
 
   // A right-aligned cell of at most 16 bytes' width from text[0, end) with kPutRoom bytes: fixed
   // 16-byte copies, so that no call is made for a few bytes; the bytes copied past the cell's end
@@ -154,6 +167,8 @@ class TableWriter final : public LineWriter {
   }
 
   const TablePalette& palette_;
+  bool compact_;
+  std::span<const TableColumn> columns_;
   TimeWriter time_;
   TableColumn time_column_;
   std::string_view time_title_;
@@ -170,7 +185,7 @@ class DelimitedWriter final : public LineWriter {
         byte_order_mark_(csv != nullptr && csv->bom),
         offset_column_(csv != nullptr && csv->spreadsheet_times),
         separator_(csv != nullptr ? csv->separator : '\t'),
-        time_(local_zone, offset_column_ ? TimeForm::kSpreadsheet : TimeForm::kIso) {}
+        time_(local_zone, offset_column_ ? TimeForm::kWithoutOffset : TimeForm::kIso) {}
 
   void Begin() override {
     // Excel reads a CSV file as UTF-8 only when it begins with the mark.
@@ -314,6 +329,11 @@ std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
   if (format == Format::kCsv) {
     return std::make_unique<DelimitedWriter>(&options.csv, options.raw_names, local_zone, out);
+  }
+  if (format == Format::kTable && CompactTable(options.columns)) {
+    return std::make_unique<TableWriter>(
+        options.raw_names, local_zone,
+        options.color == ColorWhen::kAlways ? kColoredTable : kPlainTable, out, true);
   }
   return MakeItemWriter(format, options.raw_names, local_zone, out,
                         options.color == ColorWhen::kAlways);

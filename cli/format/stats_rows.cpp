@@ -19,7 +19,7 @@ class StatsRows final : public StatsReport {
  public:
   StatsRows(Format format, const LocalZone& local_zone, bool raw_names, const CsvFlavour& csv)
       : format_(format),
-        time_(local_zone, format == Format::kCsv && csv.spreadsheet_times ? TimeForm::kSpreadsheet
+        time_(local_zone, format == Format::kCsv && csv.spreadsheet_times ? TimeForm::kWithoutOffset
                                                                           : TimeForm::kIso),
         raw_names_(raw_names),
         csv_(csv) {}

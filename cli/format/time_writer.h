@@ -18,7 +18,7 @@ namespace kelpalog {
 //
 // A log's times fall on few days: the whole text of the last one's day, with its offset, is kept,
 // and for any time of that day under that offset only the clock's six digits are written in.
-enum class TimeForm { kIso, kTable, kSpreadsheet };
+enum class TimeForm { kIso, kTable, kWithoutOffset };
 
 class TimeWriter {
  public:
@@ -27,7 +27,7 @@ class TimeWriter {
       : zone_(zone),
         separator_(form == TimeForm::kIso ? 'T' : ' '),
         zulu_(form == TimeForm::kIso && zone == nullptr),
-        offset_shown_(form != TimeForm::kSpreadsheet) {}
+        offset_shown_(form != TimeForm::kWithoutOffset) {}
 
   // Room as for PutIsoUtc: kPutRoom bytes from `at`.
   char* Put(char* at, UnixSeconds utc) {

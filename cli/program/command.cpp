@@ -93,6 +93,7 @@ int RunCommand(int argc, char* argv[]) {
                               StandardOutputShowsColors(), std::getenv("NO_COLOR"))
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
+    options.columns = StandardOutputColumns();
     // Followed items are to be seen as they come, which a pager would hold back.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
     const int status = ReadInputs(options, *out, reporter);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/format/field_table.h"
+#include "cli/program/help_wrap.h"
 #include "cli/program/platform_help.h"
 
 #ifndef KELPALOG_VERSION
@@ -45,8 +46,8 @@ Output:
                        direction, per day (per month over more than 92 days), for the
                        busiest days and the --top correspondents, with first and last
                        times; a bar chart of the days on a terminal. With csv, tsv or
-                       jsonl one row per line: table,key,items,in,out,left_sum,
-                       right_sum,first,last (tables total, direction, day, month,
+                       jsonl one row per line:
+                       table,key,items,in,out,left_sum,right_sum,first,last (tables total, direction, day, month,
                        busiest_day, correspondent). Names that --name takes for one
                        (case, ё as е) are one correspondent, in the spelling of most
                        items; the text ends the list with "and N more". Memory: under
@@ -74,12 +75,12 @@ Time:
                           time; now for standard input and --follow), a day's leeway allowed
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with
                        В or И is passed over), the year from today's month (a stamp of a
-                       later month than today's is of the year before), the fixed daylight-
-                       saving rule, and --tz in its shapes (UTC0, MSK-3, EST5EDT)
+                       later month than today's is of the year before), the fixed
+                       daylight-saving rule, and --tz in its shapes (UTC0, MSK-3, EST5EDT)
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
-      --until WHEN     items at or before WHEN (a bare date or day: up to its end)
+      --until WHEN     items at or before WHEN (a bare date or day: up to its end).
                        WHEN is YYYY-MM-DD, today or yesterday (days of the --tz zone);
                        YYYY-MM-DDThh:mm[:ss] (on the --tz zone's clock, as times are shown;
                        with Z or an offset such as +03:00, that instant); or -30m, -3h, -7d
@@ -182,7 +183,7 @@ std::string AssembledHelp() {
 }  // namespace
 
 std::string_view HelpText() {
-  static const std::string text = AssembledHelp();
+  static const std::string text = WrappedHelp(AssembledHelp());
   return text;
 }
 

@@ -437,7 +437,7 @@ TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
     char buffer[kPutRoom];
     EXPECT_EQ(std::string(buffer, remembering.Put(buffer, c.at)), c.expected);
   }
-  for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kSpreadsheet}) {
+  for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kWithoutOffset}) {
     TimeWriter writer(eastern, form);
     for (UnixSeconds seconds = 1775372400 - 200000; seconds < 1792908000 + 200000;
          seconds += seconds % 3 == 0 ? 1337 : 4000000) {
@@ -478,7 +478,7 @@ TEST(IsoTimes, KeptDayTextAcrossDaysYearsAndOffsetChanges) {
     std::span<const TimeCase> times;
   } runs[] = {{eastern_zone.get(), eastern_times}, {nullptr, utc_times}};
   for (const auto& run : runs) {
-    for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kSpreadsheet}) {
+    for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kWithoutOffset}) {
       TimeWriter writer(run.zone, form);
       for (const TimeCase& c : run.times) {
         SCOPED_TRACE(c.seconds);
@@ -488,7 +488,7 @@ TEST(IsoTimes, KeptDayTextAcrossDaysYearsAndOffsetChanges) {
         if (form != TimeForm::kIso) expected[10] = ' ';
         if (form == TimeForm::kTable && run.zone == nullptr) expected.resize(19);
         if (form == TimeForm::kIso && run.zone == nullptr) expected = c.expected;
-        if (form == TimeForm::kSpreadsheet) expected.resize(19);
+        if (form == TimeForm::kWithoutOffset) expected.resize(19);
         char buffer[kPutRoom];
         EXPECT_EQ(std::string(buffer, writer.Put(buffer, c.seconds)), expected);
         EXPECT_EQ(std::string(buffer, writer.PutOffset(buffer)), offset);
