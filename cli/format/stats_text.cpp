@@ -56,7 +56,8 @@ class StatsText final : public StatsReport {
   }
 
  private:
-  std::string Time(std::int32_t time, TimeForm form = TimeForm::kIso) {
+  // As the table of the items shows times: a space between the date and the time.
+  std::string Time(std::int32_t time, TimeForm form = TimeForm::kTable) {
     if (time == 0) return "-";
     TimeWriter writer(local_zone_, form);
     char put[kPutRoom];

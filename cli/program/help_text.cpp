@@ -163,7 +163,16 @@ std::string FieldsHelp() {
     if (i != 0) text += i + 1 == std::size(kTableColumns) ? " and " : ", ";
     text += FieldOf(kTableColumns[i].field).table_title;
   }
-  text += "; its time is\nYYYY-MM-DD hh:mm:ss, with the UTC offset unless --utc is given.\n";
+  text +=
+      "; its time is\nYYYY-MM-DD hh:mm:ss, with the UTC offset unless --utc is given. On a "
+      "terminal narrower\n"
+      "than " +
+      std::to_string(WidthBeforeName(kTableColumns) + kNameRoom) + " columns it is compact: ";
+  for (std::size_t i = 0; i < std::size(kCompactTableColumns); ++i) {
+    if (i != 0) text += i + 1 == std::size(kCompactTableColumns) ? " and " : ", ";
+    text += FieldOf(kCompactTableColumns[i].field).table_title;
+  }
+  text += ", the time without its offset.\n";
   return text;
 }
 

@@ -143,7 +143,7 @@ def tables(folder):
                                        if '"correspondent"' in line], "--top all is not every name")
     shown = run(PIN + ["--stats", "--top", "3", SAMPLE]).splitlines()
     more = shown[-1].split()
-    counts = [int(line.split()[-6]) for line in shown[shown.index(next(l for l in shown if l.startswith("CORRESPONDENT"))) + 1:-1]]
+    counts = [int(line.split()[-7]) for line in shown[shown.index(next(l for l in shown if l.startswith("CORRESPONDENT"))) + 1:-1]]
     check(more[:3] == ["and", str(len(names) - 3), "more"] and int(more[3]) + sum(counts) == sum(n["items"] for n in names),
           "the rows after the --top ones are not summed:\n" + "\n".join(shown[-5:]))
     return long_log
