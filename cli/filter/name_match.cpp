@@ -4,28 +4,12 @@
 #include <optional>
 
 #include "cli/base/cp866.h"
+#include "cli/base/name_fold.h"
 
 namespace kelpalog {
 namespace {
 
-// Each CP866 byte's lower-case form: Latin A-Z, Cyrillic А-П and Р-Я, and the pairs Є/є, Ї/ї,
-// Ў/ў, which lie outside the alphabet's runs and are easily forgotten. Ё and ё fold to е: Russian
-// writers type е for ё all the time, so "елкина" has to find "Ёлкина" and "лебёдев" "Лебедев".
-constexpr unsigned char kSmallIe = 0xA5;  // е
-constexpr std::array<unsigned char, 256> MakeFold() {
-  std::array<unsigned char, 256> fold{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    unsigned folded = byte;
-    if (byte >= 'A' && byte <= 'Z') folded = byte + ('a' - 'A');
-    if (byte >= 0x80 && byte <= 0x8F) folded = byte + 0x20;  // А-П to а-п
-    if (byte >= 0x90 && byte <= 0x9F) folded = byte + 0x50;  // Р-Я to р-я
-    if (byte >= 0xF2 && byte <= 0xF7 && byte % 2 == 0) folded = byte + 1;
-    if (byte == 0xF0 || byte == 0xF1) folded = kSmallIe;  // Ё, ё
-    fold[byte] = static_cast<unsigned char>(folded);
-  }
-  return fold;
-}
-constexpr std::array<unsigned char, 256> kFold = MakeFold();
+constexpr const std::array<unsigned char, 256>& kFold = kCp866Fold;
 
 // The CP866 byte of a code point, or nullopt when the code page has none.
 std::optional<unsigned char> Cp866Byte(char32_t code) {

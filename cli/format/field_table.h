@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kelpalog {
@@ -25,6 +26,10 @@ enum class FieldId : std::size_t {
   kOffset,
 };
 
+// --excel's CSV writes the time without its offset, which a spreadsheet would not take for a
+// date, and the offset ("+03:00") in a column of this header right after it.
+inline constexpr std::string_view kUtcOffsetColumn = "utc_offset";
+
 // How JSON writes a field's value (null for an item without it), and so how lnav reads it.
 enum class JsonKind { kString, kInteger };
 
@@ -43,10 +48,10 @@ inline constexpr Field kFields[] = {
      "the same instant in seconds since 1970-01-01 UTC"},
     {FieldId::kDirection, "direction", JsonKind::kString, "DIR", "in or out"},
     {FieldId::kName, "name", JsonKind::kString, "NAME", "the correspondent"},
-    {FieldId::kLeftNumber, "left_number", JsonKind::kInteger, "LEFT",
-     "the number before the slash"},
-    {FieldId::kRightNumber, "right_number", JsonKind::kInteger, "RIGHT",
-     "the number after the slash"},
+    {FieldId::kLeftNumber, "left_number", JsonKind::kInteger, "MSGS",
+     "the number before the slash: messages (MSGS in the tables)"},
+    {FieldId::kRightNumber, "right_number", JsonKind::kInteger, "KB",
+     "the number after the slash: kilobytes (KB in the tables)"},
     {FieldId::kClock, "clock", JsonKind::kString, "CLOCK", "the record's H:MM:SS clock"},
     {FieldId::kClockSeconds, "clock_seconds", JsonKind::kInteger, "", "the same clock in seconds"},
     {FieldId::kCNumber, "c_number", JsonKind::kInteger, "C", "the number after the record's C"},
@@ -98,6 +103,31 @@ static_assert(
       return true;
     }(),
     "the table has one column for each field with a title, and no other");
+
+// On a terminal too narrow for that table and a name of kNameRoom characters, the table is
+// compact, so that an 80-column terminal shows names of 37 characters whole: the time without
+// its UTC offset (the stamps' own wall clock, as the log writes it, or UTC with --utc, as the
+// header says), the direction and the two numbers, then the name. The clock, the C number and
+// the offset are left out: a wider terminal shows them, and TSV, CSV and JSON always have them.
+inline constexpr TableColumn kCompactTableColumns[] = {
+    {FieldId::kTime, 19, false},     {FieldId::kDirection, 3, false},
+    {FieldId::kLeftNumber, 6, true}, {FieldId::kRightNumber, 7, true},
+    {FieldId::kName, 0, false},
+};
+inline constexpr std::size_t kNameRoom = 30;
+
+// The characters of a table's line before the name: each column and two spaces after it.
+constexpr std::size_t WidthBeforeName(std::span<const TableColumn> columns) {
+  std::size_t width = 0;
+  for (const TableColumn& column : columns) width += column.width == 0 ? 0 : column.width + 2;
+  return width;
+}
+
+// Whether a terminal of `columns` (0: none, or not known) gets the compact table.
+constexpr bool CompactTable(std::size_t columns) {
+  return columns != 0 && columns < WidthBeforeName(kTableColumns) + kNameRoom;
+}
+static_assert(WidthBeforeName(kCompactTableColumns) + kNameRoom <= 80);
 
 // A field's key as JSON lines write it, after `lead`: ,"left_number":
 template <FieldId id, char lead = ','>

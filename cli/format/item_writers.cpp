@@ -61,16 +61,21 @@ class LineWriter : public ItemSink {
 
 class TableWriter final : public LineWriter {
  public:
-  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out)
+  // `compact`: kCompactTableColumns, for a narrow terminal.
+  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out,
+              bool compact = false)
       : LineWriter(raw_names, out),
         palette_(palette),
-        time_(local_zone, true),
-        time_column_{FieldId::kTime, local_zone ? 25u : 19u, false},
+        compact_(compact),
+        columns_(compact ? std::span<const TableColumn>(kCompactTableColumns)
+                         : std::span<const TableColumn>(kTableColumns)),
+        time_(local_zone, compact ? TimeForm::kWithoutOffset : TimeForm::kTable),
+        time_column_{FieldId::kTime, local_zone && !compact ? 25u : 19u, false},
         time_title_(local_zone ? "TIME" : "TIME (UTC)") {}
 
   void Begin() override {
     char* at = PutCell(PutText(line_, palette_.header), time_column_, time_title_);
-    for (const TableColumn& column : std::span(kTableColumns).subspan(1)) {
+    for (const TableColumn& column : columns_.subspan(1)) {
       const std::string_view title = FieldOf(column.field).table_title;
       at = column.width == 0 ? PutText(at, title) : PutCell(at, column, title);
     }
@@ -94,9 +99,11 @@ class TableWriter final : public LineWriter {
     char text[kPutRoom];
     at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
     at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
-    at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
-    at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
-    at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
+    if (!compact_) {
+      at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
+      at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
+      at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
+    }
     if (dated) at = PutText(at, palette_.name);
     at = PutTsvName(at, item.name, raw_names_);
     at = PutText(at, palette_.reset);
@@ -112,6 +119,12 @@ class TableWriter final : public LineWriter {
                 kTableColumns[kC].field == FieldId::kCNumber &&
                 kTableColumns[kOffset].field == FieldId::kOffset &&
                 kTableColumns[kName].field == FieldId::kName && std::size(kTableColumns) == 8);
+  // The compact table is the full one's first columns (the same widths but the time's) and the
+  // name.
+  static_assert(kCompactTableColumns[kLeft].width == kTableColumns[kLeft].width &&
+                kCompactTableColumns[kRight].width == kTableColumns[kRight].width &&
+                kCompactTableColumns[kClock].field == FieldId::kName &&
+                std::size(kCompactTableColumns) == kClock + 1);
 
   // A right-aligned cell of at most 16 bytes' width from text[0, end) with kPutRoom bytes: fixed
   // 16-byte copies, so that no call is made for a few bytes; the bytes copied past the cell's end
@@ -154,6 +167,8 @@ class TableWriter final : public LineWriter {
   }
 
   const TablePalette& palette_;
+  bool compact_;
+  std::span<const TableColumn> columns_;
   TimeWriter time_;
   TableColumn time_column_;
   std::string_view time_title_;
@@ -161,16 +176,16 @@ class TableWriter final : public LineWriter {
   RunningOffset offset_;
 };
 
-// TSV and CSV share the layout; only the field quoting differs.
+// TSV and CSV share the layout; only the field quoting differs. `csv` null: TSV.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(bool csv, bool raw_names, const LocalZone& local_zone, Output& out,
-                  bool byte_order_mark = false)
+  DelimitedWriter(const CsvFlavour* csv, bool raw_names, const LocalZone& local_zone, Output& out)
       : LineWriter(raw_names, out),
-        csv_(csv),
-        byte_order_mark_(byte_order_mark),
-        separator_(csv ? ',' : '\t'),
-        time_(local_zone, false) {}
+        csv_(csv != nullptr),
+        byte_order_mark_(csv != nullptr && csv->bom),
+        offset_column_(csv != nullptr && csv->spreadsheet_times),
+        separator_(csv != nullptr ? csv->separator : '\t'),
+        time_(local_zone, offset_column_ ? TimeForm::kWithoutOffset : TimeForm::kIso) {}
 
   void Begin() override {
     // Excel reads a CSV file as UTF-8 only when it begins with the mark.
@@ -179,6 +194,10 @@ class DelimitedWriter final : public LineWriter {
     for (const Field& field : kFields) {
       if (at != fields) *at++ = separator_;
       at = PutText(at, field.key);
+      if (offset_column_ && field.id == FieldId::kTime) {
+        *at++ = separator_;
+        at = PutText(at, kUtcOffsetColumn);
+      }
     }
     *at++ = '\n';
     WriteLine(at);
@@ -191,9 +210,14 @@ class DelimitedWriter final : public LineWriter {
     char* at = line_;
     if (HasTime(item)) {
       at = time_.Put(at, item.time);
+      if (offset_column_) {
+        *at++ = separator;
+        at = time_.PutOffset(at);
+      }
       *at++ = separator;
       at = time_seconds_.Put(at, item.time);
     } else {
+      if (offset_column_) *at++ = separator;
       *at++ = separator;
     }
     *at++ = separator;
@@ -219,6 +243,7 @@ class DelimitedWriter final : public LineWriter {
  private:
   bool csv_;
   bool byte_order_mark_;
+  bool offset_column_;  // the time without its offset, and the offset in a column after it
   char separator_;
   TimeWriter time_;
   RunningDecimal time_seconds_;
@@ -229,7 +254,7 @@ class DelimitedWriter final : public LineWriter {
 class JsonLinesWriter final : public LineWriter {
  public:
   JsonLinesWriter(bool raw_names, const LocalZone& local_zone, Output& out)
-      : LineWriter(raw_names, out), time_(local_zone, false) {}
+      : LineWriter(raw_names, out), time_(local_zone, TimeForm::kIso) {}
 
   // The fields in kFields' order, each after its key.
   void Add(const RecordView& record) override {
@@ -288,9 +313,11 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
       return std::make_unique<TableWriter>(raw_names, local_zone,
                                            colored ? kColoredTable : kPlainTable, out);
     case Format::kTsv:
-      return std::make_unique<DelimitedWriter>(false, raw_names, local_zone, out);
-    case Format::kCsv:
-      return std::make_unique<DelimitedWriter>(true, raw_names, local_zone, out);
+      return std::make_unique<DelimitedWriter>(nullptr, raw_names, local_zone, out);
+    case Format::kCsv: {
+      static constexpr CsvFlavour kForPrograms;
+      return std::make_unique<DelimitedWriter>(&kForPrograms, raw_names, local_zone, out);
+    }
     case Format::kJsonl:
       return std::make_unique<JsonLinesWriter>(raw_names, local_zone, out);
   }
@@ -300,8 +327,13 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const Lo
 std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out) {
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
-  if (format == Format::kCsv && options.bom) {
-    return std::make_unique<DelimitedWriter>(true, options.raw_names, local_zone, out, true);
+  if (format == Format::kCsv) {
+    return std::make_unique<DelimitedWriter>(&options.csv, options.raw_names, local_zone, out);
+  }
+  if (format == Format::kTable && CompactTable(options.columns)) {
+    return std::make_unique<TableWriter>(
+        options.raw_names, local_zone,
+        options.color == ColorWhen::kAlways ? kColoredTable : kPlainTable, out, true);
   }
   return MakeItemWriter(format, options.raw_names, local_zone, out,
                         options.color == ColorWhen::kAlways);

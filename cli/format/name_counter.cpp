@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "cli/base/name_fold.h"
 #include "cli/base/zeroed_memory.h"
 
 namespace kelpalog {
@@ -55,6 +56,23 @@ Tally TallyAt(const char* entry) {
 
 std::string_view NameOf(const char* entry) {
   return {entry + kEntryHead, static_cast<unsigned char>(entry[sizeof(Tally)])};
+}
+
+// FNV-1a over the name as --name folds it.
+std::uint64_t FoldedHash(std::string_view name) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (const char c : name) h = (h ^ kCp866Fold[static_cast<unsigned char>(c)]) * 0x100000001B3u;
+  return h;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (kCp866Fold[static_cast<unsigned char>(a[i])] !=
+        kCp866Fold[static_cast<unsigned char>(b[i])])
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -161,6 +179,100 @@ void NameCounter::Grow() {
   slot_count_ = count;
 }
 
+template <typename Visit>
+void NameCounter::ForEachEntry(Visit visit) const {
+  for (std::size_t block = 0; block < blocks_.size(); ++block) {
+    const char* at = static_cast<const char*>(blocks_[block].get());
+    const char* const end = at + (block + 1 == blocks_.size() ? block_used_ : kBlockSize);
+    while (end - at >= static_cast<std::ptrdiff_t>(kEntryHead)) {
+      if (TallyAt(at).Items() == 0) break;  // the unused end of a block
+      const char* const entry = at;
+      at += kEntryHead + NameOf(at).size();
+      visit(entry);
+    }
+  }
+}
+
+template <typename Visit>
+void NameCounter::ForEachGroup(Visit visit) const {
+  // Each group's spellings side by side (by the hash of the folded name), its most frequent
+  // first; spellings of another group whose folded names share the hash may lie between them.
+  struct Spelling {
+    std::uint64_t folded_hash;
+    const char* entry;
+  };
+  std::vector<Spelling> spellings;
+  spellings.reserve(distinct_);
+  ForEachEntry([&](const char* entry) { spellings.push_back({FoldedHash(NameOf(entry)), entry}); });
+  std::sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
+    if (a.folded_hash != b.folded_hash) return a.folded_hash < b.folded_hash;
+    const std::uint64_t a_items = TallyAt(a.entry).Items();
+    const std::uint64_t b_items = TallyAt(b.entry).Items();
+    return a_items != b_items ? a_items > b_items : NameOf(a.entry) < NameOf(b.entry);
+  });
+  for (std::size_t run = 0; run < spellings.size();) {
+    std::size_t run_end = run + 1;
+    while (run_end < spellings.size() &&
+           spellings[run_end].folded_hash == spellings[run].folded_hash) {
+      ++run_end;
+    }
+    // Taken spellings are marked by a null entry.
+    for (std::size_t leader = run; leader < run_end; ++leader) {
+      if (spellings[leader].entry == nullptr) continue;
+      const std::string_view name = NameOf(spellings[leader].entry);
+      Tally tally = TallyAt(spellings[leader].entry);
+      for (std::size_t other = leader + 1; other < run_end; ++other) {
+        if (spellings[other].entry == nullptr ||
+            !SameFolded(NameOf(spellings[other].entry), name)) {
+          continue;
+        }
+        tally.Merge(TallyAt(spellings[other].entry));
+        spellings[other].entry = nullptr;
+      }
+      visit(spellings[leader].entry, tally);
+    }
+    run = run_end;
+  }
+}
+
+NameCounter::Groups NameCounter::TopGroups(std::size_t count) const {
+  struct Counted {
+    std::uint64_t count;
+    const char* leader;
+    Tally tally;
+  };
+  const auto better = [](const Counted& a, const Counted& b) {
+    return a.count != b.count ? a.count > b.count : NameOf(a.leader) < NameOf(b.leader);
+  };
+  std::vector<Counted> best;
+  Groups groups;
+  if (count != 0) {
+    ForEachGroup([&](const char* leader, const Tally& tally) {
+      const Counted group{tally.Items(), leader, tally};
+      if (best.size() < count) {
+        best.push_back(group);
+        std::push_heap(best.begin(), best.end(), better);
+      } else if (better(group, best.front())) {
+        std::pop_heap(best.begin(), best.end(), better);
+        best.back() = group;
+        std::push_heap(best.begin(), best.end(), better);
+      }
+    });
+  }
+  // The rest: the groups whose leaders are not among the best.
+  std::vector<const char*> shown;
+  for (const Counted& group : best) shown.push_back(group.leader);
+  std::sort(shown.begin(), shown.end());
+  ForEachGroup([&](const char* leader, const Tally& tally) {
+    if (std::binary_search(shown.begin(), shown.end(), leader)) return;
+    groups.others.Merge(tally);
+    ++groups.other_count;
+  });
+  std::sort(best.begin(), best.end(), better);
+  for (const Counted& group : best) groups.top.emplace_back(NameOf(group.leader), group.tally);
+  return groups;
+}
+
 std::vector<std::pair<std::string, Tally>> NameCounter::Top(std::size_t count) const {
   struct Counted {
     std::uint64_t count;
@@ -172,24 +284,18 @@ std::vector<std::pair<std::string, Tally>> NameCounter::Top(std::size_t count) c
   // A heap of the best `count` so far, its worst on top: memory for `count` names only. The
   // arena is read in order, block by block.
   std::vector<Counted> best;
-  for (std::size_t block = 0; block < blocks_.size() && count != 0; ++block) {
-    const char* at = static_cast<const char*>(blocks_[block].get());
-    const char* const end = at + (block + 1 == blocks_.size() ? block_used_ : kBlockSize);
-    while (end - at >= static_cast<std::ptrdiff_t>(kEntryHead)) {
-      const Counted entry{TallyAt(at).Items(), at};
-      const std::size_t length = NameOf(at).size();
-      if (entry.count == 0) break;  // the unused end of a block
-      at += kEntryHead + length;
-      if (best.size() < count) {
-        best.push_back(entry);
-        std::push_heap(best.begin(), best.end(), better);
-      } else if (better(entry, best.front())) {
-        std::pop_heap(best.begin(), best.end(), better);
-        best.back() = entry;
-        std::push_heap(best.begin(), best.end(), better);
-      }
+  if (count == 0) return {};
+  ForEachEntry([&](const char* at) {
+    const Counted entry{TallyAt(at).Items(), at};
+    if (best.size() < count) {
+      best.push_back(entry);
+      std::push_heap(best.begin(), best.end(), better);
+    } else if (better(entry, best.front())) {
+      std::pop_heap(best.begin(), best.end(), better);
+      best.back() = entry;
+      std::push_heap(best.begin(), best.end(), better);
     }
-  }
+  });
   std::sort(best.begin(), best.end(), better);
   std::vector<std::pair<std::string, Tally>> top;
   for (const Counted& counted : best)

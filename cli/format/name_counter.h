@@ -35,7 +35,26 @@ class NameCounter {
   // the byte order of the names, so that the order does not depend on the table.
   std::vector<std::pair<std::string, Tally>> Top(std::size_t count) const;
 
+  // The correspondents as --name tells people apart: the names that differ only in case, or in
+  // ё for е, are one, under the spelling of most items (ties: the first in byte order). The
+  // `count` of most items in Top's order, and the rest summed. Memory: 16 bytes per distinct
+  // name while it groups them, and Top's for `count`.
+  struct Groups {
+    std::vector<std::pair<std::string, Tally>> top;
+    std::uint64_t other_count = 0;  // the correspondents after the top ones
+    Tally others;                   // and their items
+  };
+  Groups TopGroups(std::size_t count) const;
+
  private:
+  // Calls `visit` with each entry of the arena, in its order.
+  template <typename Visit>
+  void ForEachEntry(Visit visit) const;
+  // Calls `visit(leader, tally)` with each group of spellings: its shown spelling's entry and the
+  // group's tally.
+  template <typename Visit>
+  void ForEachGroup(Visit visit) const;
+
   struct Slot {
     std::uint32_t hash;
     std::uint32_t place;  // the entry's place in the arena plus one; 0: an empty slot

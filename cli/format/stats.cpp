@@ -37,8 +37,9 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
   // Rows when a form for programs is asked for by name; text otherwise, even in a pipe.
   const bool rows = options.format && *options.format != Format::kTable;
-  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names)
-                     : MakeStatsText(local_zone, options.raw_names, format == Format::kTable);
+  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
+                     : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
+                                     options.columns);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
   return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, std::move(report),
                                        options.top_names, out);

@@ -17,11 +17,16 @@ constexpr std::string_view kFieldNames[] = {
 
 class StatsRows final : public StatsReport {
  public:
-  StatsRows(Format format, const LocalZone& local_zone, bool raw_names)
-      : format_(format), time_(local_zone, false), raw_names_(raw_names) {}
+  StatsRows(Format format, const LocalZone& local_zone, bool raw_names, const CsvFlavour& csv)
+      : format_(format),
+        time_(local_zone, format == Format::kCsv && csv.spreadsheet_times ? TimeForm::kWithoutOffset
+                                                                          : TimeForm::kIso),
+        raw_names_(raw_names),
+        csv_(csv) {}
 
   void Write(const StatsTables& tables, Output& out) override {
     std::string text;
+    if (format_ == Format::kCsv && csv_.bom) text += "\xEF\xBB\xBF";
     if (format_ != Format::kJsonl) {
       for (const std::string_view field : kFieldNames) {
         if (field != kFieldNames[0]) text += Separator();
@@ -45,7 +50,7 @@ class StatsRows final : public StatsReport {
   }
 
  private:
-  char Separator() const { return format_ == Format::kCsv ? ',' : '\t'; }
+  char Separator() const { return format_ == Format::kCsv ? csv_.separator : '\t'; }
 
   // `name`: the key is a name, in the escaping the item writers give names.
   void AppendRow(std::string& text, std::string_view table, std::string_view key,
@@ -117,13 +122,14 @@ class StatsRows final : public StatsReport {
   Format format_;
   TimeWriter time_;
   bool raw_names_;
+  CsvFlavour csv_;
 };
 
 }  // namespace
 
 std::unique_ptr<StatsReport> MakeStatsRows(Format format, const LocalZone& local_zone,
-                                           bool raw_names) {
-  return std::make_unique<StatsRows>(format, local_zone, raw_names);
+                                           bool raw_names, const CsvFlavour& csv) {
+  return std::make_unique<StatsRows>(format, local_zone, raw_names, csv);
 }
 
 }  // namespace kelpalog

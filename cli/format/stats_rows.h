@@ -16,11 +16,12 @@ namespace kelpalog {
 //   items, in, out          how many items, and of them in and out
 //   left_sum, right_sum     the sums of their left and right numbers
 //   first, last             their earliest and latest time, as the items' times are shown
-//                           (empty, or null, when none has one)
+//                           (empty, or null, when none has one); --excel's without offsets
 //
 // Every day and month with items is listed; busiest_day and correspondent rows are the --top
-// ones, most items first. Items without a time count in no day or month.
+// ones, most items first. Items without a time count in no day or month. CSV takes `csv`'s
+// separator, mark and times.
 std::unique_ptr<StatsReport> MakeStatsRows(Format format, const LocalZone& local_zone,
-                                           bool raw_names);
+                                           bool raw_names, const CsvFlavour& csv);
 
 }  // namespace kelpalog

@@ -84,7 +84,10 @@ StatsTables StatsCollector::Finish(std::size_t top) {
     tables.days.push_back({std::move(key), tally, day});
   }
   tables.busiest_days = BusiestDays(tables.days, top);
-  for (auto& [name, tally] : names.Top(top)) tables.correspondents.push_back({name, tally});
+  NameCounter::Groups groups = names.TopGroups(top);
+  for (auto& [name, tally] : groups.top) tables.correspondents.push_back({std::move(name), tally});
+  tables.other_correspondents = groups.other_count;
+  tables.others = groups.others;
   return tables;
 }
 

@@ -28,19 +28,23 @@ struct StatsRow {
 // zone, or UTC with --utc) and hold only items with a time.
 struct StatsTables {
   Tally all;
-  std::vector<StatsRow> directions;      // "in", then "out"
-  std::vector<StatsRow> days;            // every day with items, earliest first
-  std::vector<StatsRow> months;          // "YYYY-MM", every month with items, earliest first
-  std::vector<StatsRow> busiest_days;    // the --top days of most items; ties: the earlier first
-  std::vector<StatsRow> correspondents;  // the --top names of most items; ties: in byte order
+  std::vector<StatsRow> directions;        // "in", then "out"
+  std::vector<StatsRow> days;              // every day with items, earliest first
+  std::vector<StatsRow> months;            // "YYYY-MM", every month with items, earliest first
+  std::vector<StatsRow> busiest_days;      // the --top days of most items; ties: the earlier first
+  std::vector<StatsRow> correspondents;    // the --top names of most items; ties: in byte order
+  std::uint64_t other_correspondents = 0;  // the names after the --top ones
+  Tally others;                            // and their items
 };
 
 // "YYYY-MM-DD" of a day counted from 1970-01-01.
 std::string DayKey(std::int64_t day);
 
 // Tallies the items as they come, by direction, day and name, and makes the tables at the end.
-// Memory: that of the names' NameCounter (74 bytes and the name's length per distinct name),
-// 1 MiB while names are counted beside the walk, and about 100 bytes per day with items.
+// Names that --name takes for one (in another case, or with е for ё) are one correspondent,
+// shown in the spelling of most items. Memory: that of the names' NameCounter (74 bytes and the
+// name's length per distinct name, and 16 more at the end to group them), 1 MiB while names are
+// counted beside the walk, and about 100 bytes per day with items.
 class StatsCollector {
  public:
   // `count_names_beside`: the names are tallied on a thread of their own.

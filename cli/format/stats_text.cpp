@@ -1,6 +1,7 @@
 #include "cli/format/stats_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,10 @@ namespace {
 
 // Over a longer span the days give way to months, so that the summary stays a screen or two.
 constexpr std::int64_t kMostDaysShown = 92;
+// The bars' longest: on a terminal as wide as there is room for, up to kWidestBar; elsewhere
+// kBarWidth.
 constexpr std::size_t kBarWidth = 30;
+constexpr std::size_t kWidestBar = 60;
 
 std::string Number(std::int64_t value) {
   std::string text;
@@ -30,8 +34,8 @@ std::string Count(std::uint64_t value) {
 
 class StatsText final : public StatsReport {
  public:
-  StatsText(const LocalZone& local_zone, bool raw_names, bool bars)
-      : local_zone_(local_zone), raw_names_(raw_names), bars_(bars) {}
+  StatsText(const LocalZone& local_zone, bool raw_names, bool bars, std::size_t columns)
+      : local_zone_(local_zone), raw_names_(raw_names), bars_(bars), columns_(columns) {}
 
   void Write(const StatsTables& tables, Output& out) override {
     std::string text;
@@ -47,16 +51,24 @@ class StatsText final : public StatsReport {
     if (!by_day || tables.busiest_days.size() < tables.days.size()) {
       AppendPeriods(text, "BUSIEST DAY", tables.busiest_days, false);
     }
-    AppendCorrespondents(text, tables.correspondents);
+    AppendCorrespondents(text, tables);
     out.Write(text);
   }
 
  private:
-  std::string Time(std::int32_t time) {
+  // As the table of the items shows times: a space between the date and the time.
+  std::string Time(std::int32_t time, TimeForm form = TimeForm::kTable) {
     if (time == 0) return "-";
-    TimeWriter writer(local_zone_, false);
+    TimeWriter writer(local_zone_, form);
     char put[kPutRoom];
     return std::string(put, writer.Put(put, time));
+  }
+
+  // The bars' width after cells `cells_width` wide and two spaces: what the terminal leaves.
+  std::size_t BarWidth(std::size_t cells_width) const {
+    if (columns_ == 0) return kBarWidth;
+    const std::size_t room = columns_ > cells_width + 2 ? columns_ - cells_width - 2 : 0;
+    return std::min(room, kWidestBar);
   }
 
   std::string Zoned(std::string heading) const {
@@ -105,42 +117,82 @@ class StatsText final : public StatsReport {
     if (rows.empty()) return;
     std::uint64_t most = 0;
     for (const StatsRow& row : rows) most = std::max(most, row.tally.Items());
-    TextTable table({Zoned(heading), "ITEMS", "IN", "OUT", "MSGS", "KB"});
-    for (const StatsRow& row : rows) {
+    const auto cells = [](const StatsRow& row) {
       const Tally& tally = row.tally;
-      table.AddRow({row.key, Count(tally.Items()), Count(tally.in), Count(tally.out),
-                    Number(tally.left_sum), Number(tally.right_sum)},
-                   bars_ && chart ? Bar(tally.Items(), most, kBarWidth) : std::string());
+      return std::vector<std::string>{
+          row.key,          Count(tally.Items()),   Count(tally.in),
+          Count(tally.out), Number(tally.left_sum), Number(tally.right_sum)};
+    };
+    TextTable table({Zoned(heading), "ITEMS", "IN", "OUT", "MSGS", "KB"});
+    for (const StatsRow& row : rows) table.AddRow(cells(row));
+    const std::size_t bar_width = BarWidth(table.Width());
+    if (bars_ && chart && bar_width != 0) {
+      table = TextTable({Zoned(heading), "ITEMS", "IN", "OUT", "MSGS", "KB"});
+      for (const StatsRow& row : rows) {
+        table.AddRow(cells(row), Bar(row.tally.Items(), most, bar_width));
+      }
     }
     text += '\n';
     table.AppendTo(text);
   }
 
-  void AppendCorrespondents(std::string& text, const std::vector<StatsRow>& rows) {
-    if (rows.empty()) return;
-    TextTable table({"CORRESPONDENT", "ITEMS", "IN", "OUT", "MSGS", "KB", "LAST"});
-    for (const StatsRow& row : rows) {
+  // The names after the --top ones in a row of their own, so that the rows add up to the total.
+  // On a narrow terminal the last time goes without its offset, or, if the lines are still too
+  // wide, is left out.
+  void AppendCorrespondents(std::string& text, const StatsTables& tables) {
+    if (tables.correspondents.empty()) return;
+    enum class Last { kWhole, kWithoutOffset, kNone };
+    for (const Last last : {Last::kWhole, Last::kWithoutOffset, Last::kNone}) {
+      TextTable table = Correspondents(tables, [&](std::int32_t time) {
+        return last == Last::kWhole           ? std::optional(Time(time))
+               : last == Last::kWithoutOffset ? std::optional(Time(time, TimeForm::kWithoutOffset))
+                                              : std::nullopt;
+      });
+      if (columns_ == 0 || table.Width() <= columns_ || last == Last::kNone) {
+        text += '\n';
+        table.AppendTo(text);
+        return;
+      }
+    }
+  }
+
+  // `last` gives a time's cell, or none for no LAST column.
+  template <typename LastCell>
+  TextTable Correspondents(const StatsTables& tables, LastCell last) {
+    std::vector<std::string> headings = {"CORRESPONDENT", "ITEMS", "IN", "OUT", "MSGS", "KB"};
+    if (last(0)) headings.emplace_back("LAST");
+    TextTable table(std::move(headings));
+    const auto add = [&](std::string first, const Tally& tally) {
+      std::vector<std::string> cells = {std::move(first),       Count(tally.Items()),
+                                        Count(tally.in),        Count(tally.out),
+                                        Number(tally.left_sum), Number(tally.right_sum)};
+      if (auto time = last(tally.last)) cells.push_back(std::move(*time));
+      table.AddRow(std::move(cells));
+    };
+    for (const StatsRow& row : tables.correspondents) {
       std::string name;
       AppendName(name, row.key, raw_names_);
       std::string cell;
       AppendTsvField(cell, name);
-      const Tally& tally = row.tally;
-      table.AddRow({std::move(cell), Count(tally.Items()), Count(tally.in), Count(tally.out),
-                    Number(tally.left_sum), Number(tally.right_sum), Time(tally.last)});
+      add(std::move(cell), row.tally);
     }
-    text += '\n';
-    table.AppendTo(text);
+    if (tables.other_correspondents != 0) {
+      add("and " + Count(tables.other_correspondents) + " more", tables.others);
+    }
+    return table;
   }
 
   LocalZone local_zone_;
   bool raw_names_;
   bool bars_;
+  std::size_t columns_;  // the terminal's; 0: not known
 };
 
 }  // namespace
 
-std::unique_ptr<StatsReport> MakeStatsText(const LocalZone& local_zone, bool raw_names, bool bars) {
-  return std::make_unique<StatsText>(local_zone, raw_names, bars);
+std::unique_ptr<StatsReport> MakeStatsText(const LocalZone& local_zone, bool raw_names, bool bars,
+                                           std::size_t columns) {
+  return std::make_unique<StatsText>(local_zone, raw_names, bars, columns);
 }
 
 }  // namespace kelpalog

@@ -11,7 +11,9 @@ namespace kelpalog {
 // in and out counts and the sums of the left and right numbers (MSGS and KB) per direction, per
 // day (every day from the first to the last, silent ones included) or, over more than 92 days,
 // per month, the busiest days, and the correspondents. `bars`: the per-day (or per-month) items
-// as a bar chart of block characters, for a terminal.
-std::unique_ptr<StatsReport> MakeStatsText(const LocalZone& local_zone, bool raw_names, bool bars);
+// as a bar chart of block characters, for a terminal of `columns` (0: not known), the bars as
+// long as the line has room for.
+std::unique_ptr<StatsReport> MakeStatsText(const LocalZone& local_zone, bool raw_names, bool bars,
+                                           std::size_t columns = 0);
 
 }  // namespace kelpalog

@@ -161,19 +161,21 @@ bool AllPlain(std::uint64_t word) {
   return (below_space | above_tilde | HasByte(word, '"') | HasByte(word, '\\')) == 0;
 }
 
-// Whether a CSV field must be quoted: it holds a comma or a quote (CR and LF are escaped). Escapes
+// Whether a CSV field must be quoted: it holds a comma, a semicolon (the separator where the
+// decimal mark is a comma, quoted whichever separator is written) or a quote (CR and LF are
+// escaped). Escapes
 // and UTF-8 never produce these bytes, so the source bytes tell.
 bool NeedsCsvQuotes(std::string_view bytes) {
   const auto has_trigger = [](const char* eight) {
     std::uint64_t word;
     std::memcpy(&word, eight, 8);
-    return (HasByte(word, ',') | HasByte(word, '"')) != 0;
+    return (HasByte(word, ',') | HasByte(word, ';') | HasByte(word, '"')) != 0;
   };
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   if (bytes.size() < 8) {
     for (; from != end; ++from) {
-      if (*from == ',' || *from == '"') return true;
+      if (*from == ',' || *from == ';' || *from == '"') return true;
     }
     return false;
   }
@@ -339,8 +341,8 @@ std::size_t NulInWindow(const ItemName& name) {
 #endif
 }
 
-// Whether the name ends within the first kPlainWindow bytes with no comma or quote before its
-// NUL: a CSV field that needs no quotes, known without measuring the name.
+// Whether the name ends within the first kPlainWindow bytes with no comma, semicolon or quote
+// before its NUL: a CSV field that needs no quotes, known without measuring the name.
 bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
 #if defined(__SSE2__)
   std::uint64_t ends = 0;
@@ -348,8 +350,10 @@ bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
   for (std::size_t block = 0; block < kPlainWindow / 16; ++block) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * block));
     const auto nul = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    const auto trigger = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    const auto trigger =
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
     ends |= std::uint64_t{static_cast<std::uint32_t>(nul)} << (16 * block);
     triggers |= std::uint64_t{static_cast<std::uint32_t>(trigger)} << (16 * block);
   }
@@ -359,7 +363,7 @@ bool EndsSoonWithoutCsvQuotes(const ItemName& name) {
 #else
   for (std::size_t i = 0; i < kPlainWindow; ++i) {
     if (name[i] == '\0') return true;
-    if (name[i] == ',' || name[i] == '"') return false;
+    if (name[i] == ',' || name[i] == ';' || name[i] == '"') return false;
   }
   return false;
 #endif
@@ -436,7 +440,7 @@ void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes) 
       escaped += c;
     }
   }
-  if (escaped.find_first_of(",\"") == std::string::npos) {
+  if (escaped.find_first_of(",;\"") == std::string::npos) {
     out.append(escaped);
     return;
   }

@@ -22,6 +22,12 @@ void TextTable::AddRow(std::vector<std::string> cells, std::string trailing) {
   rows_.push_back({std::move(cells), std::move(trailing)});
 }
 
+std::size_t TextTable::Width() const {
+  std::size_t width = widths_.empty() ? 0 : 2 * (widths_.size() - 1);
+  for (const std::size_t column : widths_) width += column;
+  return width;
+}
+
 void TextTable::AppendTo(std::string& out) const {
   for (const Row& row : rows_) {
     const std::size_t line_start = out.size();

@@ -15,6 +15,8 @@ class TextTable {
   explicit TextTable(std::vector<std::string> headings);
   void AddRow(std::vector<std::string> cells, std::string trailing = {});
   void AppendTo(std::string& out) const;
+  // The characters of a line's aligned cells, without the free text after them.
+  std::size_t Width() const;
 
  private:
   struct Row {

@@ -21,7 +21,8 @@ void TimeWriter::Keep(UnixSeconds utc) {
   clock_at_ = static_cast<std::size_t>(at - text_);
   std::memcpy(at, "00:00:00", 8);
   at += 8;
-  if (zone_ != nullptr) {
+  east_ = span.east;
+  if (zone_ != nullptr && offset_shown_) {
     at = PutUtcOffset(at, span.east);
   } else if (zulu_) {
     *at++ = 'Z';

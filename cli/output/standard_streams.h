@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -16,6 +17,13 @@ std::unique_ptr<Output> OpenStandardOutput();
 // standard error.
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
+
+// How many columns the terminal on standard output has; 0 when it is no terminal or does not
+// say.
+std::size_t StandardOutputColumns();
+
+// Whether standard input is a terminal: without a FILE, anything else is read.
+bool StandardInputIsTerminal();
 
 // Whether standard output is a terminal that shows colour escapes: not TERM=dumb, and on Windows
 // a console that accepts VT sequences.

@@ -13,6 +13,18 @@ bool StandardOutputIsTerminal() {
   return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+std::size_t StandardOutputColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+// A process started with no standard input has none to read: taken as a console's.
+bool StandardInputIsTerminal() {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE || IsConsole(handle);
+}
+
 // The progress line redraws itself with VT escapes, which a console understands only once told
 // to; a console that cannot be told gets no progress line.
 bool StandardErrorIsTerminal() {

@@ -80,7 +80,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 int RunCommand(int argc, char* argv[]) {
   StderrReporter reporter(StandardErrorIsTerminal());
   try {
-    Options options = ParseOptions(argc, argv);
+    Options options = ParseOptions(argc, argv, StandardInputIsTerminal());
     if (options.help) {
       WriteAll(HelpText());
       return 0;
@@ -96,6 +96,7 @@ int RunCommand(int argc, char* argv[]) {
                               StandardOutputShowsColors(), std::getenv("NO_COLOR"))
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
+    options.columns = StandardOutputColumns();
     // Followed items are to be seen as they come, which a pager would hold back.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
     NotesAfterOutput notes(reporter, *out);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/format/field_table.h"
+#include "cli/program/help_wrap.h"
 #include "cli/program/platform_help.h"
 
 #ifndef KELPALOG_VERSION
@@ -16,7 +17,8 @@ namespace {
 // What every build says; the platform's parts go between these pieces.
 constexpr std::string_view kUsage =
     R"(Usage: kelpalog [OPTIONS] FILE...
-Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input.
+Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input,
+and so does no FILE when standard input is not a terminal (kelpalog < mail.log).
 Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
 recognised by their first bytes, not by their names. So is a log that an editor saved again as
 UTF-8 or UTF-16: it is read converted back to CP866, with a note. A copy saved as Windows-1251
@@ -27,8 +29,16 @@ constexpr std::string_view kOutput = R"(
 Output:
   -f, --format FORMAT  table, tsv, csv or jsonl (see Formats below); the default is the table
                        when standard output is a terminal, TSV otherwise
-      --bom            with --format csv: a UTF-8 byte-order mark first, so that Excel
-                       reads the file as UTF-8 and not in the ANSI code page
+      --excel          CSV for a spreadsheet where the comma is the decimal mark
+                       (Russian Excel, LibreOffice): --format csv --bom
+                       --csv-separator ';', and each time as 2026-12-29 08:00:00,
+                       which a spreadsheet takes for a date, with its offset in a
+                       utc_offset column after it (--stats: first and last without)
+      --csv-separator SEP  , (the default) or ; between CSV fields; alone, it means
+                       --format csv. A name holding , ; or " is quoted either way
+      --bom            with --format csv, --stats too: a UTF-8 byte-order mark
+                       first, so that Excel reads the file as UTF-8 and not in the
+                       ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print tables instead of the items: items, in, out and the sums
@@ -36,12 +46,15 @@ Output:
                        direction, per day (per month over more than 92 days), for the
                        busiest days and the --top correspondents, with first and last
                        times; a bar chart of the days on a terminal. With csv, tsv or
-                       jsonl one row per line: table,key,items,in,out,left_sum,
-                       right_sum,first,last (tables total, direction, day, month,
-                       busiest_day, correspondent). Memory: under 3 MiB, plus 74 bytes
-                       and the name's length per distinct name, plus 100 bytes per day
+                       jsonl one row per line:
+                       table,key,items,in,out,left_sum,right_sum,first,last (tables total, direction, day, month,
+                       busiest_day, correspondent). Names that --name takes for one
+                       (case, ё as е) are one correspondent, in the spelling of most
+                       items; the text ends the list with "and N more". Memory: under
+                       3 MiB, plus 90 bytes and the name's length per distinct name,
+                       plus 100 bytes per day
       --top N          how many correspondents and busiest days --stats lists
-                       (default 10)
+                       (default 10; all for every one)
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
                        TERM=dumb; the default), always, never. Other formats never are
 )";
@@ -68,7 +81,7 @@ Time:
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
-      --until WHEN     items at or before WHEN (a bare date or day: up to its end)
+      --until WHEN     items at or before WHEN (a bare date or day: up to its end).
                        WHEN is YYYY-MM-DD, today or yesterday (days of the --tz zone);
                        YYYY-MM-DDThh:mm[:ss] (on the --tz zone's clock, as times are shown;
                        with Z or an offset such as +03:00, that instant); or -30m, -3h, -7d
@@ -122,6 +135,7 @@ Formats:
   csv            RFC 4180 quoting and a header row; names escaped as in tsv, and a name
                  that begins with = + - or @ gets a leading apostrophe, so that a
                  spreadsheet shows it as text instead of running it as a formula
+                 (the apostrophe stays in the field: a program drops it itself)
   jsonl          one JSON object per item (for lnav: see the README)
 )";
 
@@ -155,7 +169,16 @@ std::string FieldsHelp() {
     if (i != 0) text += i + 1 == std::size(kTableColumns) ? " and " : ", ";
     text += FieldOf(kTableColumns[i].field).table_title;
   }
-  text += "; its time is\nYYYY-MM-DD hh:mm:ss, with the UTC offset unless --utc is given.\n";
+  text +=
+      "; its time is\nYYYY-MM-DD hh:mm:ss, with the UTC offset unless --utc is given. On a "
+      "terminal narrower\n"
+      "than " +
+      std::to_string(WidthBeforeName(kTableColumns) + kNameRoom) + " columns it is compact: ";
+  for (std::size_t i = 0; i < std::size(kCompactTableColumns); ++i) {
+    if (i != 0) text += i + 1 == std::size(kCompactTableColumns) ? " and " : ", ";
+    text += FieldOf(kCompactTableColumns[i].field).table_title;
+  }
+  text += ", the time without its offset.\n";
   return text;
 }
 
@@ -175,7 +198,7 @@ std::string AssembledHelp() {
 }  // namespace
 
 std::string_view HelpText() {
-  static const std::string text = AssembledHelp();
+  static const std::string text = WrappedHelp(AssembledHelp());
   return text;
 }
 

@@ -22,7 +22,8 @@ PlatformHelp ThisPlatformHelp() {
       .examples = R"(  kelpalog mail.log
   kelpalog mail.log.1.gz mail.log
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
-  kelpalog --format csv --direction in --since 2025-12-31 mail.log > incoming.csv
+  kelpalog --format csv --direction in --since 2025-12-31 mail.log > in.csv
+  kelpalog --excel --stats mail.log > stats.csv
   kelpalog --stats --top 5 mail.log old/*.log
   kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
   kelpalog --follow --direction in mail.log

@@ -25,7 +25,8 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
       .examples = R"(  kelpalog mail.log
   kelpalog mail.log.1.gz mail.log
   kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log > items.jsonl
-  kelpalog --format csv --bom --direction in --since 2025-12-31 mail.log > incoming.csv
+  kelpalog --excel --direction in --since 2025-12-31 mail.log > in.csv
+  kelpalog --excel --stats mail.log > stats.csv
   kelpalog --stats --top 5 mail.log old\*.log
   kelpalog --follow --direction in mail.log
   kelpalog --in-order mail.log.2 mail.log.1 mail.log

@@ -11,6 +11,7 @@
 
 #include "cli/filter/name_match.h"
 #include "cli/filter/record_grep.h"
+#include "cli/program/nearest_word.h"
 #include "cli/time/relative_time.h"
 #include "cli/time/zone_lookup.h"
 #include "timeconv/zone_settings.h"
@@ -26,14 +27,22 @@ std::string Quoted(std::string_view value) {
   return "'" + std::string(value) + "'";
 }
 
+// "; did you mean jsonl?" when one of `words` is near `value`, else nothing.
+std::string DidYouMean(std::string_view value, std::span<const std::string_view> words) {
+  const std::string_view nearest = NearestWord(value, words);
+  return nearest.empty() ? std::string() : "; did you mean " + std::string(nearest) + "?";
+}
+
 // `short_form`: given as -f, which tail's users type for following a file.
 Format ParseFormat(std::string_view value, bool short_form) {
   if (value == "table") return Format::kTable;
   if (value == "tsv") return Format::kTsv;
   if (value == "csv") return Format::kCsv;
   if (value == "jsonl") return Format::kJsonl;
+  constexpr std::string_view kFormats[] = {"table", "tsv", "csv", "jsonl"};
   throw UsageError(std::string(short_form ? "-f" : "--format") + ": unknown format " +
-                   Quoted(value) + " (expected table, tsv, csv or jsonl)" +
+                   Quoted(value) + " (expected table, tsv, csv or jsonl" +
+                   DidYouMean(value, kFormats) + ")" +
                    (short_form ? "; did you mean -F, --follow?" : ""));
 }
 
@@ -41,7 +50,9 @@ ColorWhen ParseColor(std::string_view value) {
   if (value == "auto") return ColorWhen::kAuto;
   if (value == "always") return ColorWhen::kAlways;
   if (value == "never") return ColorWhen::kNever;
-  throw UsageError("--color: unknown value " + Quoted(value) + " (expected auto, always or never)");
+  constexpr std::string_view kWhens[] = {"auto", "always", "never"};
+  throw UsageError("--color: unknown value " + Quoted(value) + " (expected auto, always or never" +
+                   DidYouMean(value, kWhens) + ")");
 }
 
 kelpa::DateParts ParseToday(std::string_view value) {
@@ -122,10 +133,20 @@ std::shared_ptr<const RecordGrep> MakeRecordGrep(const Options& options) {
   }
 }
 
+// The separators spreadsheets split CSV on: the comma, and the semicolon where the comma is the
+// decimal mark.
+char ParseCsvSeparator(std::string_view value) {
+  if (value == "," || value == ";") return value.front();
+  throw UsageError("--csv-separator: unknown separator " + Quoted(value) +
+                   " (expected , or ;, quoted for the shell: --csv-separator ';')");
+}
+
 DirectionFilter ParseDirection(std::string_view value) {
   if (value == "in") return DirectionFilter::kIn;
   if (value == "out") return DirectionFilter::kOut;
-  throw UsageError("--direction: unknown direction " + Quoted(value) + " (expected in or out)");
+  constexpr std::string_view kDirections[] = {"in", "out"};
+  throw UsageError("--direction: unknown direction " + Quoted(value) + " (expected in or out" +
+                   DidYouMean(value, kDirections) + ")");
 }
 
 // Seconds, with up to three decimals: 2, 0.5, 0.05.
@@ -213,6 +234,17 @@ void ParseLines(std::string_view value, Options& options) {
   }
 }
 
+// --top: a count, or all as -n takes it.
+std::size_t ParseTop(std::string_view value) {
+  if (value == "all") return std::numeric_limits<std::size_t>::max();
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+  if (error != std::errc() || end != value.data() + value.size() || count == 0) {
+    throw UsageError("--top: not a positive whole number or all " + Quoted(value));
+  }
+  return count;
+}
+
 unsigned ParseJobs(std::string_view value) {
   const auto jobs = ParsePositive<unsigned long long>("--jobs", value);
   if (jobs > kMostJobs) {
@@ -257,6 +289,8 @@ enum Code : int {
   kGrepCode,
   kVerboseCode,
   kInOrderCode,
+  kCsvSeparatorCode,
+  kExcelCode,
 };
 
 // The short options, each with its letter's code; ':' first for getopt to tell a missing value.
@@ -292,6 +326,8 @@ constexpr option kLongOptions[] = {
     {"grep", required_argument, nullptr, kGrepCode},
     {"verbose", no_argument, nullptr, kVerboseCode},
     {"in-order", no_argument, nullptr, kInOrderCode},
+    {"csv-separator", required_argument, nullptr, kCsvSeparatorCode},
+    {"excel", no_argument, nullptr, kExcelCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -327,6 +363,53 @@ std::string AmbiguityOf(std::string_view argument) {
   return count > 1 ? candidates : std::string();
 }
 
+// What an option's value is, for the message when it is missing.
+struct ValueWhat {
+  int code;
+  std::string_view what;
+};
+constexpr ValueWhat kValueWhats[] = {
+    {kFormatCode, "table, tsv, csv or jsonl"},
+    {kLinesCode, "a count of items: N for the last N, +K to start at the K-th, or all"},
+    {kTodayCode, "a date, YYYY-MM-DD"},
+    {kTzCode, "a zone, like Europe/Moscow or MSK-3"},
+    {kSinceCode, "a date or a time, like 2026-01-05, 2026-01-05T09:00, today or -3h"},
+    {kUntilCode, "a date or a time, like 2026-01-05, 2026-01-05T09:00, today or -3h"},
+    {kDirectionCode, "in or out"},
+    {kTopCode, "a count of rows, or all"},
+    {kJobsCode, "a number of threads, 1 to 64"},
+    {kNameCode, "a part of a name"},
+    {kNameRegexCode, "a regular expression"},
+    {kGrepCode, "a regular expression"},
+    {kHoldCode, "seconds, like 2 or 0.5"},
+    {kColorCode, "auto, always or never"},
+    {kMaxMemoryCode, "a size, like 256M"},
+    {kCsvSeparatorCode, ", or ;"},
+};
+
+// "--format: a value is missing: table, tsv, csv or jsonl"; -f, which tail's users type for
+// following a file, names -F too.
+std::string MissingValue(std::string_view shown, int code) {
+  std::string message = std::string(shown) + ": a value is missing";
+  for (const ValueWhat& entry : kValueWhats) {
+    if (entry.code == code) message.append(": ").append(entry.what);
+  }
+  if (shown == "-f") message += " (to follow a file: -F or --follow)";
+  return message;
+}
+
+// "--follw" or "--follw=x": the long option it most likely meant, as " (did you mean --follow?)".
+std::string NearestOption(std::string_view argument) {
+  if (argument.substr(0, 2) != "--") return {};
+  const std::string_view given = argument.substr(2, argument.find('=') - 2);
+  std::vector<std::string_view> names;
+  for (const option& known : kLongOptions) {
+    if (known.name != nullptr) names.emplace_back(known.name);
+  }
+  const std::string_view nearest = NearestWord(given, names);
+  return nearest.empty() ? std::string() : " (did you mean --" + std::string(nearest) + "?)";
+}
+
 // The values the shell's completion offers after an option: the whole set where it is fixed, a
 // few examples for --tz. Each is one that the option's parser accepts.
 struct ValueWords {
@@ -338,6 +421,7 @@ constexpr ValueWords kValueWords[] = {
     {"direction", "in out"},
     {"tz", "UTC Europe/Moscow MSK-3 EST5EDT"},
     {"color", "auto always never"},
+    {"csv-separator", ", ;"},
 };
 
 std::string_view ValueWordsOf(std::string_view long_name) {
@@ -345,6 +429,29 @@ std::string_view ValueWordsOf(std::string_view long_name) {
     if (entry.option == long_name) return entry.words;
   }
   return {};
+}
+
+// --excel is CSV with the mark, the semicolon and times a spreadsheet takes for dates; a
+// separator given states the spreadsheet's own. The mark and a separator are for CSV only: in
+// any other output they would be stray bytes.
+void SettleCsvFlavour(bool excel, std::optional<char> separator, Options& options) {
+  if (excel) {
+    if (options.format && *options.format != Format::kCsv) {
+      throw UsageError("--excel writes CSV, and cannot go with another --format");
+    }
+    options.format = Format::kCsv;
+    options.csv = {';', true, true};
+  }
+  if (separator) {
+    if (!options.format) options.format = Format::kCsv;
+    if (*options.format != Format::kCsv) {
+      throw UsageError("--csv-separator goes with --format csv only");
+    }
+    options.csv.separator = *separator;
+  }
+  if (options.csv.bom && options.format != Format::kCsv) {
+    throw UsageError("--bom goes with --format csv only");
+  }
 }
 
 }  // namespace
@@ -360,13 +467,15 @@ std::vector<OptionSpec> OptionSpecs() {
   return specs;
 }
 
-Options ParseOptions(int argc, char* const argv[]) {
+Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
   Options options;
   std::optional<Bound> since;
   std::optional<Bound> until;
   std::optional<std::string> tz;
   bool lines_given = false;
   bool merge_given = false;
+  std::optional<char> separator;
+  bool excel = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
   opterr = 0;  // our own messages, one line each
   int code;
@@ -401,7 +510,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.stats = true;
         break;
       case kTopCode:
-        options.top_names = ParsePositive<std::size_t>("--top", value);
+        options.top_names = ParseTop(value);
         break;
       case kJobsCode:
         options.jobs = ParseJobs(value);
@@ -447,7 +556,13 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.as_plugin = true;
         break;
       case kBomCode:
-        options.bom = true;
+        options.csv.bom = true;
+        break;
+      case kCsvSeparatorCode:
+        separator = ParseCsvSeparator(value);
+        break;
+      case kExcelCode:
+        excel = true;
         break;
       case kFollowAndWaitCode:
         options.wait_for_file = true;
@@ -469,7 +584,7 @@ Options ParseOptions(int argc, char* const argv[]) {
         options.max_memory = ParseMemorySize(value);
         break;
       case ':':
-        throw UsageError(std::string(argv[optind - 1]) + ": a value is missing");
+        throw UsageError(MissingValue(argv[optind - 1], optopt));
       default: {
         const std::string shown =
             optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
@@ -477,12 +592,16 @@ Options ParseOptions(int argc, char* const argv[]) {
         if (!candidates.empty()) {
           throw UsageError("ambiguous option " + Quoted(shown) + " (could be " + candidates + ")");
         }
-        throw UsageError("unknown option " + Quoted(shown) + " (see --help)");
+        const std::string nearest = optopt != 0 ? "" : NearestOption(shown);
+        throw UsageError("unknown option " + Quoted(shown) +
+                         (nearest.empty() ? " (see --help)" : nearest));
       }
     }
   }
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.help || options.version) return options;
+  // As grep and less do: a pipe or a file on standard input is what is to be read.
+  if (options.files.empty() && !stdin_is_terminal) options.files.emplace_back("-");
   if (options.files.empty()) throw UsageError("no input file (give - to read standard input)");
   SettleZone(tz, options);
   options.since = ResolveBound(since, BareDate::kStartOfDay, options);
@@ -505,11 +624,7 @@ Options ParseOptions(int argc, char* const argv[]) {
   }
   if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
   if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
-  // The mark is for spreadsheets, which read CSV; in any other output it would be a stray byte.
-  if (options.bom && options.format != Format::kCsv) {
-    throw UsageError("--bom goes with --format csv only");
-  }
-  if (options.bom && options.stats) throw UsageError("--bom cannot go with --stats");
+  SettleCsvFlavour(excel, separator, options);
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");
   }

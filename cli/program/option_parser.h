@@ -15,8 +15,8 @@ class UsageError : public std::runtime_error {
 };
 
 // Parses the command line (argv[0] is the program), and builds the name matcher of --name and
-// --name-regex. Throws UsageError.
-Options ParseOptions(int argc, char* const argv[]);
+// --name-regex. Without a FILE, standard input is read when it is no terminal. Throws UsageError.
+Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal = true);
 
 // One option that ParseOptions takes, as the shell's completion offers it.
 struct OptionSpec {

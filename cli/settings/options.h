@@ -19,6 +19,14 @@ enum class DirectionFilter { kAny, kIn, kOut };
 enum class TimeDisplay { kUtc, kLocal };
 enum class ColorWhen { kAuto, kAlways, kNever };
 
+// How CSV is written: for programs by default; --excel makes it what a spreadsheet in a locale
+// whose decimal mark is a comma opens in one field per cell.
+struct CsvFlavour {
+  char separator = ',';            // --csv-separator; ; with --excel
+  bool bom = false;                // a UTF-8 byte-order mark first: --bom, --excel
+  bool spreadsheet_times = false;  // --excel: "2026-12-29 08:00:00", the offset in a column
+};
+
 class NameMatcher;
 class RecordGrep;
 
@@ -32,7 +40,7 @@ unsigned DefaultJobs();
 struct Options {
   std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
   bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
-  bool bom = false;                         // --format csv: a UTF-8 byte-order mark first
+  CsvFlavour csv;                           // --format csv: the separator, the mark, the times
   bool force = false;                       // read inputs that do not look like this log
   bool stats = false;                       // a summary instead of the items
   std::size_t top_names = 10;               // names listed by --stats
@@ -54,8 +62,9 @@ struct Options {
   std::shared_ptr<const RecordGrep> record_grep;  // the above; unset without them
   std::optional<TimeDisplay> time_display;        // unset: local for the table, else UTC
   bool pager = true;                              // --no-pager turns it off
-  ColorWhen color = ColorWhen::kAuto;   // the table's colours; the run settles auto before reading
-  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with -n)
+  ColorWhen color = ColorWhen::kAuto;  // the table's colours; the run settles auto before reading
+  std::size_t columns = 0;        // the terminal's width, settled by the run; 0: none, or not known
+  unsigned jobs = DefaultJobs();  // threads that walk a long text (not with -n)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
   // How much one read of an input asks for, on one thread: small enough to stay in the

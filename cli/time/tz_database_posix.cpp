@@ -17,6 +17,17 @@ std::unique_ptr<const TimeZone> TzDatabaseZone(std::string_view name) {
   }
 }
 
+std::string TzDatabaseNameInOtherCase(std::string_view name) {
+  try {
+    // The system's database, read as files: its links are zones of their own here.
+    for (const date::time_zone& zone : date::get_tzdb().zones) {
+      if (SameIgnoringCase(zone.name(), name)) return std::string(zone.name());
+    }
+  } catch (const std::exception&) {
+  }
+  return {};  // none, or no database
+}
+
 std::unique_ptr<const TimeZone> SystemConfiguredZone(std::string& problem) {
   try {
     const date::time_zone* zone = date::current_zone();

@@ -55,6 +55,13 @@ std::unique_ptr<const TimeZone> TzDatabaseZone(std::string_view name) {
   return FromPosix(found->posix_tz, std::string(name));
 }
 
+std::string TzDatabaseNameInOtherCase(std::string_view name) {
+  for (std::size_t i = 0; i < kZoneTableSize; ++i) {
+    if (SameIgnoringCase(kZoneTable[i].name, name)) return kZoneTable[i].name;
+  }
+  return {};
+}
+
 std::unique_ptr<const TimeZone> SystemConfiguredZone(std::string& problem) {
   DYNAMIC_TIME_ZONE_INFORMATION info;
   if (GetDynamicTimeZoneInformation(&info) == TIME_ZONE_ID_INVALID) {

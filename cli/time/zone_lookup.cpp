@@ -57,6 +57,15 @@ std::string EtcGmtHint(std::string_view name) {
 
 }  // namespace
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 ZoneLookup LookUpZone(std::string_view value) {
   std::string_view name = value;
   if (!name.empty() && name.front() == ':') name.remove_prefix(1);
@@ -73,6 +82,14 @@ ZoneLookup LookUpZone(std::string_view value) {
   PosixTz tz;
   std::string problem;
   if (!ReadPosixTz(name, tz, problem)) {
+    // Zones' names are files' names, in their case: a near miss is named, not guessed at.
+    if (const std::string spelled = TzDatabaseNameInOtherCase(name); !spelled.empty()) {
+      lookup.problem =
+          "not a zone of the tz database, whose names are spelled in their case: "
+          "did you mean " +
+          spelled + "?";
+      return lookup;
+    }
     lookup.problem =
         "neither a zone of the tz database (like Europe/Moscow) nor a POSIX TZ "
         "string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): " +

@@ -28,4 +28,11 @@ ZoneLookup SystemZone();
 std::unique_ptr<const TimeZone> TzDatabaseZone(std::string_view name);
 std::unique_ptr<const TimeZone> SystemConfiguredZone(std::string& problem);
 
+// The name of the tz database's zone that `name` spells in another case ("europe/moscow":
+// "Europe/Moscow"), or empty: for the message that refuses it.
+std::string TzDatabaseNameInOtherCase(std::string_view name);
+
+// Whether two names are the same but for the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace kelpalog

@@ -196,7 +196,8 @@ TEST(NameFields, EveryByteAmongCyrillicLettersAroundTheBlockEdges) {
 }
 
 // A log's names are not trusted: in CSV, control bytes must not reach a terminal and a leading
-// = + - or @ must not reach a spreadsheet as a formula.
+// = + - or @ must not reach a spreadsheet as a formula. A ; is quoted as a , is, for spreadsheets
+// that split on it.
 TEST(NameFields, CsvEscapesControlBytesAndDisarmsFormulas) {
   struct Case {
     std::string_view cp866;
@@ -204,7 +205,10 @@ TEST(NameFields, CsvEscapesControlBytesAndDisarmsFormulas) {
     std::string_view csv;
   };
   const Case kCases[] = {
-      {"\x1B]0;owned\x07\x1B[2J", false, R"(\x1B]0;owned\x07\x1B[2J)"},
+      {"\x1B]0;owned\x07\x1B[2J", false, R"("\x1B]0;owned\x07\x1B[2J")"},
+      {"\x81\xe3\xe5; \xaa\xa0\xe1\xe1\xa0", false,
+       "\"\xD0\x91\xD1\x83\xD1\x85; \xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0\""},
+      {"a;b,c", false, R"("a;b,c")"},
       {R"x(=HYPERLINK("http://example.invalid/","open"))x", false,
        R"x("'=HYPERLINK(""http://example.invalid/"",""open"")")x"},
       {"+7 495 123", false, "'+7 495 123"},
@@ -428,19 +432,19 @@ TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
       {1792904400, "2026-10-25T01:00:00-04:00"},  // the repeated hour, first in summer time
       {1792908000, "2026-10-25T01:00:00-05:00"},
   };
-  TimeWriter remembering(eastern, false);
+  TimeWriter remembering(eastern, TimeForm::kIso);
   for (const auto& c : known) {
     char buffer[kPutRoom];
     EXPECT_EQ(std::string(buffer, remembering.Put(buffer, c.at)), c.expected);
   }
-  for (const bool table : {false, true}) {
-    TimeWriter writer(eastern, table);
+  for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kWithoutOffset}) {
+    TimeWriter writer(eastern, form);
     for (UnixSeconds seconds = 1775372400 - 200000; seconds < 1792908000 + 200000;
          seconds += seconds % 3 == 0 ? 1337 : 4000000) {
       for (const UnixSeconds at : {seconds, seconds - 86400 * 40}) {
         char remembered[kPutRoom];
         char fresh[kPutRoom];
-        TimeWriter once(eastern, table);
+        TimeWriter once(eastern, form);
         ASSERT_EQ(std::string(remembered, writer.Put(remembered, at)),
                   std::string(fresh, once.Put(fresh, at)))
             << at;
@@ -451,7 +455,8 @@ TEST(IsoTimes, LocalTimesWithRememberedDayAndOffsetAgreeWithFreshOnes) {
 
 // The kept day's text through one writer, in order: a year's change, the skipped hour of spring
 // and the repeated hour of autumn (the day's text holds under one offset only), the day after
-// each, and a step back over a change; in UTC a year's change and back.
+// each, and a step back over a change; in UTC a year's change and back. The spreadsheet's form
+// is the table's without the offset, which PutOffset gives apart.
 TEST(IsoTimes, KeptDayTextAcrossDaysYearsAndOffsetChanges) {
   const auto eastern_zone = PluginZone(kelpa::ZoneSettings{5 * 3600, true});
   const TimeCase eastern_times[] = {
@@ -473,17 +478,20 @@ TEST(IsoTimes, KeptDayTextAcrossDaysYearsAndOffsetChanges) {
     std::span<const TimeCase> times;
   } runs[] = {{eastern_zone.get(), eastern_times}, {nullptr, utc_times}};
   for (const auto& run : runs) {
-    for (const bool table : {false, true}) {
-      TimeWriter writer(run.zone, table);
+    for (const TimeForm form : {TimeForm::kIso, TimeForm::kTable, TimeForm::kWithoutOffset}) {
+      TimeWriter writer(run.zone, form);
       for (const TimeCase& c : run.times) {
         SCOPED_TRACE(c.seconds);
         std::string expected = c.expected;
-        if (table) {
-          expected[10] = ' ';
-          if (expected.back() == 'Z') expected.pop_back();
-        }
+        if (expected.back() == 'Z') expected.replace(expected.size() - 1, 1, "+00:00");
+        const std::string offset = expected.substr(19);
+        if (form != TimeForm::kIso) expected[10] = ' ';
+        if (form == TimeForm::kTable && run.zone == nullptr) expected.resize(19);
+        if (form == TimeForm::kIso && run.zone == nullptr) expected = c.expected;
+        if (form == TimeForm::kWithoutOffset) expected.resize(19);
         char buffer[kPutRoom];
         EXPECT_EQ(std::string(buffer, writer.Put(buffer, c.seconds)), expected);
+        EXPECT_EQ(std::string(buffer, writer.PutOffset(buffer)), offset);
       }
     }
   }

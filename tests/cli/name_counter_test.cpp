@@ -102,5 +102,55 @@ TEST(NameCounter, CountsNamesStillWaitingOnlyAfterFlush) {
   EXPECT_EQ(counter.Top(5), expected);
 }
 
+// Spellings --name takes for one person are one correspondent, shown as most items spell it;
+// the rest are summed. Names in CP866: \xF0 Ё, \x85 Е, \xA5 е, \x8B Л, \xAB л.
+TEST(NameCounter, GroupsSpellingsAsNameMatchesThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, unsigned>> added;  // a name and its items
+    std::size_t top;
+    std::vector<std::pair<std::string, unsigned>> shown;
+    unsigned other_count;
+    unsigned other_items;
+  };
+  const Case kCases[] = {
+      {"ё as е, and case; the most frequent spelling shown",
+       {{"\xF0\xAB", 2}, {"\x85\xAB", 1}, {"\xA5\x8B", 1}, {"x", 3}},
+       5,
+       {{"\xF0\xAB", 4}, {"x", 3}},
+       0,
+       0},
+      {"a tie of spellings: the first in byte order", {{"Ab", 1}, {"aB", 1}}, 5, {{"Ab", 2}}, 0, 0},
+      {"a longer name is another", {{"ab", 2}, {"abc", 1}}, 5, {{"ab", 2}, {"abc", 1}}, 0, 0},
+      {"the rest summed after the top",
+       {{"a", 5}, {"B", 1}, {"b", 3}, {"c", 2}, {"d", 1}},
+       1,
+       {{"a", 5}},
+       3,
+       7},
+      {"none shown", {{"a", 1}}, 0, {}, 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NameCounter counter;
+    for (const auto& [name, items] : c.added) {
+      for (unsigned i = 0; i < items; ++i) {
+        Tally one;
+        one.Add(true, 1, 1, 0);
+        counter.Add(name, one);
+      }
+    }
+    counter.Flush();
+    const NameCounter::Groups groups = counter.TopGroups(c.top);
+    std::vector<std::pair<std::string, unsigned>> shown;
+    for (const auto& [name, tally] : groups.top) {
+      shown.emplace_back(name, static_cast<unsigned>(tally.Items()));
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(groups.other_count, c.other_count);
+    EXPECT_EQ(groups.others.Items(), c.other_items);
+  }
+}
+
 }  // namespace
 }  // namespace kelpalog

@@ -72,6 +72,9 @@ GOLDEN_CASES = [
     ("odd_names_table", PIN + ["--format", "table", ODD]),
     ("odd_names_raw_jsonl", PIN + ["--raw-names", "--format", "jsonl", ODD]),
     ("odd_names_raw_csv", PIN + ["--raw-names", "--format", "csv", ODD]),
+    # For a Russian spreadsheet: the mark, ';', times without offsets and the offsets apart.
+    ("odd_names_excel", PIN + ["--excel", ODD]),
+    ("sample_stats_excel", PIN + ["--excel", "--stats", "--top", "3", SAMPLE]),
     ("damaged_jsonl", PIN + ["--format", "jsonl", DAMAGED]),
     ("page_sized_and_damaged_csv", PIN + ["--format", "csv", PAGE, DAMAGED]),  # one header
     ("not_a_log_forced", PIN + ["--force", "--format", "csv", NOT_A_LOG]),
@@ -189,6 +192,17 @@ ERROR_CASES = [
     (["--today", "2026-13-01", SAMPLE], 2, "--today: not a valid date '2026-13-01' (expected YYYY-MM-DD)"),
     (["--today", "2040-01-01", SAMPLE], 2, "--today: year out of range in '2040-01-01' (1971 to 2037)"),
     (["--format", "xml", SAMPLE], 2, "--format: unknown format 'xml' (expected table, tsv, csv or jsonl)"),
+    # Near misses are named: an option, a value, a zone in another case.
+    (["--follw", SAMPLE], 2, "unknown option '--follw' (did you mean --follow?)"),
+    (["--formt=csv", SAMPLE], 2, "unknown option '--formt=csv' (did you mean --format?)"),
+    (["--format", "json", SAMPLE], 2, "--format: unknown format 'json' (expected table, tsv, csv or jsonl; did "
+     "you mean jsonl?)"),
+    (["--color", "allways", SAMPLE], 2, "--color: unknown value 'allways' (expected auto, always or never; did "
+     "you mean always?)"),
+    (["--tz", "europe/moscow", SAMPLE], 2, "--tz: 'europe/moscow' is not a zone of the tz database, whose names "
+     "are spelled in their case: did you mean Europe/Moscow?"),
+    ([SAMPLE, "-f"], 2, "-f: a value is missing: table, tsv, csv or jsonl (to follow a file: -F or --follow)"),
+    ([SAMPLE, "--tz"], 2, "--tz: a value is missing: a zone, like Europe/Moscow or MSK-3"),
     (["--tz", "MSK-3garbage", SAMPLE], 2, "--tz: 'MSK-3garbage' is neither a zone of the tz database (like "
      "Europe/Moscow) nor a POSIX TZ string (like MSK-3 or EST5EDT,M3.2.0,M11.1.0): expected the daylight-saving "
      "rules (e.g. ,M3.2.0,M11.1.0) after garbage at the end"),
@@ -208,7 +222,7 @@ ERROR_CASES = [
     (["--grep", "a)", SAMPLE], 2, "--grep: 'a)' at offset 1: unmatched closing parenthesis"),
     (["--since", "2026-01-02", "--until", "2026-01-01", SAMPLE], 2, "--since lies after --until"),
     (["--direction", "up", SAMPLE], 2, "--direction: unknown direction 'up' (expected in or out)"),
-    (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number '0'"),
+    (["--stats", "--top", "0", SAMPLE], 2, "--top: not a positive whole number or all '0'"),
     (["--max-memory", "31M", SAMPLE], 2, "--max-memory: '31M' leaves too little for the reader's own buffers "
      "(at least 32M)"),
     (["--max-memory", "2T", SAMPLE], 2, "--max-memory: not a size '2T' (expected bytes, or a number with K, M or G, "
@@ -218,9 +232,11 @@ ERROR_CASES = [
     (["--bogus", SAMPLE], 2, "unknown option '--bogus' (see --help)"),
     (["--bom", SAMPLE], 2, "--bom goes with --format csv only"),
     (["--bom", "--format", "jsonl", SAMPLE], 2, "--bom goes with --format csv only"),
-    (["--bom", "--format", "csv", "--stats", SAMPLE], 2, "--bom cannot go with --stats"),
-    ([SAMPLE, "--format"], 2, "--format: a value is missing"),
-    ([], 2, "no input file (give - to read standard input)"),
+    (["--excel", "--format", "tsv", SAMPLE], 2, "--excel writes CSV, and cannot go with another --format"),
+    (["--csv-separator", "|", SAMPLE], 2, "--csv-separator: unknown separator '|' (expected , or ;, quoted for "
+     "the shell: --csv-separator ';')"),
+    (["--csv-separator", ";", "--format", "jsonl", SAMPLE], 2, "--csv-separator goes with --format csv only"),
+    ([SAMPLE, "--format"], 2, "--format: a value is missing: table, tsv, csv or jsonl"),
     (["missing.log"], 2, "missing.log: No such file or directory"),
     ([FIXTURES], 2, FIXTURES + ": Is a directory"),
     ([NOT_A_LOG], 1, NOT_A_LOG + ": not a Kelpa log (--force reads it anyway)"),
@@ -271,6 +287,16 @@ def pipes():
     # of each copy in the stream.
     check(run(PIN + ["-"], input=data * 100).stdout == copies(from_file, len(data), 100),
           "a long stream on standard input differs from the files")
+    # No FILE: standard input, when it is no terminal, as grep and less read it.
+    check(run(PIN, input=data).stdout == from_file, "standard input without - differs from the file")
+    if os.name == "posix" and not PROGRAM.runner:
+        import pty
+        controller, terminal = pty.openpty()
+        on_terminal = run(PIN, stdin=terminal)
+        os.close(terminal)
+        os.close(controller)
+        check((on_terminal.returncode, on_terminal.stderr) == (2, b"kelpalog: no input file (give - to read standard "
+                                                                b"input)\n"), "no FILE and a terminal: %r" % (on_terminal,))
     piped_damage = run(PIN + ["-"], input=open(os.path.join(ROOT, DAMAGED), "rb").read())
     check(piped_damage.stdout == run(PIN + [DAMAGED]).stdout and b"standard input: skipped 5000 NUL bytes" in piped_damage.stderr,
           "a damaged log on standard input: %r" % piped_damage.stderr)

@@ -71,12 +71,29 @@ def expected_rows(items, top):
 
     days = {k: v for k, v in grouped(lambda i: i["time"][:10] if i["time"] else None).items() if k}
     months = {k: v for k, v in grouped(lambda i: i["time"][:7] if i["time"] else None).items() if k}
-    names = grouped(lambda i: i["name"])
+    # Names --name takes for one are one row, in the spelling of most items (ties: byte order).
+    names = {}
+    for spellings in grouped(lambda i: i["name"].lower().replace("ё", "е")).values():
+        shown = sorted(spellings, key=lambda i: (-sum(j["name"] == i["name"] for j in spellings),
+                                                 i["name"].encode("cp866")))[0]["name"]
+        names[shown] = spellings
     return ([dict(table="total", key="all", **tally(items))]
             + rows("direction", grouped(lambda i: i["direction"]), lambda g: ["in", "out"])
             + rows("day", days, sorted) + rows("month", months, sorted)
             + rows("busiest_day", days, lambda g: sorted(g, key=lambda k: (-len(g[k]), k))[:top])
             + rows("correspondent", names, lambda g: sorted(g, key=lambda k: (-len(g[k]), k.encode("cp866")))[:top]))
+
+
+def spellings_log(path):
+    """One person written four ways, the spelling with ё the most frequent, and a second name."""
+    text = b""
+    names = ["Ёлкина Мария", "Елкина Мария", "Ёлкина Мария", "ЁЛКИНА мария", "елкина мария", "Петров"]
+    for number, name in enumerate(names):
+        stamp = b"02/03 %02d:00:00" % (9 + number)
+        text += stamp + b" \xfe " + "Входящее".encode("cp866") + b" Conn.ID %d\r\n" % number
+        text += stamp + b" \xfe " + name.encode("cp866") + b", msgs 1/%d time: 0:00:07\r\n" % (10 + number)
+    with open(path, "wb") as f:
+        f.write(text)
 
 
 def typed(row, unescape=lambda field: field):
@@ -89,8 +106,11 @@ def tables(folder):
     long_log = os.path.join(folder, "long.log")  # the 1st and 15th of five months
     with open(long_log, "wb") as f:
         f.write(log_of([(day, month) for month in range(1, 6) for day in (1, 15)]))
+    spellings = os.path.join(folder, "spellings.log")
+    spellings_log(spellings)
     cases = [
         (PIN, [SAMPLE, ODD], 1000),
+        (PIN, [spellings, SAMPLE], 3),
         (PIN + ["--local"], [SAMPLE], 3),  # days of the stamps' zone
         (PIN + ["--direction", "in", "--name", "фёдоров"], [SAMPLE, long_log], 2),
         (PIN, [long_log], 4),
@@ -112,6 +132,20 @@ def tables(folder):
         check(run(args + ["--stats", "--jobs", "1", "--format", "jsonl", "--top", str(top)] + files)
               == run(args + ["--stats", "--jobs", "2", "--format", "jsonl", "--top", str(top)] + files),
               "%s: --jobs 1 differs" % what)
+    one = [json.loads(line) for line in run(PIN + ["--stats", "--format", "jsonl", spellings]).splitlines()]
+    check([(r["key"], r["items"]) for r in one if r["table"] == "correspondent"] == [("Ёлкина Мария", 5), ("Петров", 1)],
+          "one person's spellings are not one row: %r" % one)
+    # --top all: every name; the text's last row sums the names after the --top ones.
+    every = run(PIN + ["--stats", "--format", "jsonl", "--top", "all", SAMPLE]).splitlines()
+    names = [json.loads(line) for line in every if '"correspondent"' in line]
+    check(len(names) > 3 and names == [json.loads(line) for line in run(PIN + ["--stats", "--format", "jsonl", "--top",
+                                                                               "1000", SAMPLE]).splitlines()
+                                       if '"correspondent"' in line], "--top all is not every name")
+    shown = run(PIN + ["--stats", "--top", "3", SAMPLE]).splitlines()
+    more = shown[-1].split()
+    counts = [int(line.split()[-7]) for line in shown[shown.index(next(l for l in shown if l.startswith("CORRESPONDENT"))) + 1:-1]]
+    check(more[:3] == ["and", str(len(names) - 3), "more"] and int(more[3]) + sum(counts) == sum(n["items"] for n in names),
+          "the rows after the --top ones are not summed:\n" + "\n".join(shown[-5:]))
     return long_log
 
 
