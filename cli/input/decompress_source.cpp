@@ -38,6 +38,13 @@ class ReplaySource final : public ByteSource {
   std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
   // A mapping lends the input from its first byte, the peeked ones included.
   std::unique_ptr<MappedFile> Map() override { return replayed_ == 0 ? raw_->Map() : nullptr; }
+  // A start further on passes over the peeked bytes too.
+  FileAtOffsets* AtOffsets() override { return raw_->AtOffsets(); }
+  void StartAt(std::uint64_t offset) override {
+    replayed_ = peeked_.size();
+    raw_->StartAt(offset);
+  }
+  std::uint64_t FirstOffset() const override { return raw_->FirstOffset(); }
 
  private:
   std::vector<unsigned char> peeked_;
