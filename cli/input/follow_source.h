@@ -44,4 +44,8 @@ std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter
 // followed source hears them; on Windows, takes Ctrl-C and Ctrl-Break from the console for it.
 void BlockStopSignals();
 
+// Whether a stop signal (on Windows Ctrl-C or Ctrl-Break) has come since BlockStopSignals, without
+// waiting and without taking it: a followed source still hears it.
+bool StopSignalPending();
+
 }  // namespace kelpalog

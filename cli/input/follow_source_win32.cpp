@@ -173,7 +173,7 @@ class Win32FollowedFile final : public FollowedFile {
     if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) Fail(name(), GetLastError());
   }
 
-  bool StopAsked() override { return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0; }
+  bool StopAsked() override { return StopSignalPending(); }
 
   Named LookAtName() override {
     Handle named(OpenShared(wide_path_));
@@ -218,6 +218,10 @@ class Win32FollowedFile final : public FollowedFile {
 void BlockStopSignals() {
   StopEvent();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool StopSignalPending() {
+  return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0;
 }
 
 // Every name is followed as a file, which refuses a pipe or a device.

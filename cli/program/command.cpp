@@ -12,6 +12,7 @@
 #include "cli/input/open_input.h"
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
+#include "cli/output/stop_heeding_output.h"
 #include "cli/output/stderr_reporter.h"
 #include "cli/program/help_text.h"
 #include "cli/program/option_parser.h"
@@ -87,9 +88,11 @@ int RunCommand(int argc, char* argv[]) {
                               StandardOutputShowsColors(), std::getenv("NO_COLOR"))
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
-    // Followed items are to be seen as they come, which a pager would hold back.
+    // Followed items are to be seen as they come, which a pager would hold back; a stop signal
+    // ends a long catch-up at its next items.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
-    const int status = ReadInputs(options, *out, reporter);
+    StopHeedingOutput heeding(*out);
+    const int status = ReadInputs(options, options.follow ? heeding : *out, reporter);
     FinishStandardOutput(*out);
     return status;
   } catch (const UsageError& error) {
