@@ -229,7 +229,10 @@ TEST(TailStartTest, ByteSoupGivesTheLastItemsOfAWholeWalk) {
     std::string text = "28/12 08:00:00 opened \xE5\r\n";
     const int length = 2000 + static_cast<int>(random() % 20000);
     for (int i = 0; i < length; ++i) {
-      if (random() % 40 == 0) text += "\n" + Stamp(28, 12, static_cast<int>(random() % 86400));
+      if (random() % 40 == 0) {
+        text += '\n';
+        text += Stamp(28, 12, static_cast<int>(random() % 86400));
+      }
       text += kAlphabet[random() % sizeof kAlphabet];
     }
     for (const int variant : {0, 1}) {
