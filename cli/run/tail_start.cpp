@@ -30,6 +30,7 @@ constexpr std::uint64_t kMostItemsLookedFor = 1 << 16;
 // How many records further back than its start a second walk starts, to prove the first.
 constexpr std::uint64_t kRecordsBeforeStart = 4;
 
+// The fields of an item that the formats show, in one number.
 std::uint64_t Digest(const kelpa::LogItem& item) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   const auto mix = [&](std::int64_t value) {
@@ -41,7 +42,7 @@ std::uint64_t Digest(const kelpa::LogItem& item) {
   mix(item.left_number);
   mix(item.c_number);
   mix(item.direction);
-  for (const char* c = item.name; *c != 0 && c < item.name + sizeof item.name; ++c) mix(*c);
+  for (const char* c = item.name; c < item.name + sizeof item.name && *c != 0; ++c) mix(*c);
   return hash;
 }
 
