@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """kelpalog --follow: the time from an append to its item on standard output, for a record with an
 ordinary name and for one whose name begins with a direction letter (В or И, which the name-line
-rule tells from a direction line), and the processor time an idle follow takes.
+rule tells from a direction line), and the processor time an idle follow takes; with --start-on,
+also how long --follow takes on a big log to show its last 10 items, and how much of the log it
+read for them (the median of five starts).
 
-  follow_latency.py [--runner CMD] KELPALOG [APPENDS] [IDLE_SECONDS]
+  follow_latency.py [--runner CMD] [--start-on LOG] KELPALOG [APPENDS] [IDLE_SECONDS]
 
---runner runs the program through CMD, as cmake/wine64-run runs kelpalog.exe.
+--runner runs the program through CMD, as cmake/wine64-run runs kelpalog.exe (the bytes read
+are then left out).
 """
 
 import os
@@ -34,11 +37,44 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def bytes_read(pid):
+    with open("/proc/%d/io" % pid) as io:
+        return int(next(line for line in io if line.startswith("rchar")).split()[1])
+
+
+def start_on(runner, kelpalog, log, starts=5):
+    """--follow on `log`: the median time to its last 10 items, and the bytes read by then."""
+    times, reads = [], []
+    for _ in range(starts):
+        start = time.monotonic()
+        program = subprocess.Popen(runner + [kelpalog, "--follow", "--format", "tsv", log], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, bufsize=0)
+        lines = 0
+        while lines < 11:  # the header and ten items
+            piece = program.stdout.read(65536)
+            if not piece:
+                break
+            lines += piece.count(b"\n")
+        times.append(time.monotonic() - start)
+        if not runner:
+            reads.append(bytes_read(program.pid))
+        program.terminate()
+        program.wait(timeout=60)
+    read = ", %.1f MiB of it read" % (statistics.median(reads) / 2**20) if reads else ""
+    print("follow start on a %.1f GiB log: %.0f ms to its last 10 items%s"
+          % (os.path.getsize(log) / 2**30, 1000 * statistics.median(times), read))
+
+
 def main():
     arguments = sys.argv[1:]
     runner = []
-    if arguments[:1] == ["--runner"]:
-        runner, arguments = [os.path.abspath(arguments[1])], arguments[2:]
+    big_log = None
+    while arguments[:1] in (["--runner"], ["--start-on"]):
+        if arguments[0] == "--runner":
+            runner = [os.path.abspath(arguments[1])]
+        else:
+            big_log = arguments[1]
+        arguments = arguments[2:]
     kelpalog = arguments[0]
     appends = int(arguments[1]) if len(arguments) > 1 else 50
     idle_seconds = float(arguments[2]) if len(arguments) > 2 else 10
@@ -53,6 +89,8 @@ def main():
                  1000 * latencies[-1]))
     print("idle follow: %.3f s of processor time in %.0f s (%.2f%%)"
           % (idle, idle_seconds, 100 * idle / idle_seconds))
+    if big_log:
+        start_on(runner, kelpalog, big_log)
 
 
 def measure(runner, kelpalog, appends, name, idle_seconds):

@@ -27,6 +27,21 @@ class RefusedInput : public InputError {
   using InputError::InputError;
 };
 
+// A regular file's bytes wherever they lie, read without moving the reading of its source: for
+// -n, which looks for the last items back from the file's end.
+class FileAtOffsets {
+ public:
+  // How far the source reads the file: its size when opened for a file read as it was then, its
+  // size now for a followed one.
+  virtual std::uint64_t Size() = 0;
+  // Up to into.size() bytes from `offset`, fewer only at the file's end (none once a followed
+  // file has been told to stop). Throws InputError.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
+
+ protected:
+  ~FileAtOffsets() = default;
+};
+
 // Where the reader gets an input's bytes: a file, a pipe, a decompressor, a followed file. The
 // reader walks what it has been given as a window of text and never needs the input whole, so a
 // source only hands out the bytes that come next.
@@ -62,6 +77,16 @@ class ByteSource {
   // file mapped into memory): the walk then reads it there and never calls Read. Null when it
   // cannot. Asked once, before the walk reads anything.
   virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
+
+  // The bytes at any offset, for a regular file read as it stands (a file, a followed file);
+  // null for an input that can only be read in order (a pipe, an archive, a device).
+  virtual FileAtOffsets* AtOffsets() { return nullptr; }
+  // Where AtOffsets() is not null, before the first Read: the reading starts at `offset` of the
+  // file, the bytes before it are never handed out, and Map() lends nothing.
+  virtual void StartAt(std::uint64_t /*offset*/) {}
+  // The offset in the input of the first byte Read hands out: 0, or where StartAt put it. The
+  // walk counts the offsets in its notes from there.
+  virtual std::uint64_t FirstOffset() const { return 0; }
 };
 
 }  // namespace kelpalog

@@ -32,12 +32,20 @@ struct FollowSettings {
 // reporter hears one line. When nothing has come for settings.hold, Read comes back once with
 // Pause::kIdle. It ends (Pause::kEnd) on SIGINT or SIGTERM (on Windows Ctrl-C or Ctrl-Break), for
 // which BlockStopSignals must have been called before any thread started, and when standard
-// output's reader goes away (on Windows at the next item written). Throws InputError.
+// output's reader goes away (on Windows at the next item written); a stop is heard between any
+// two reads, so that it also ends a long catch-up. The file's bytes can be read anywhere
+// (AtOffsets) and its reading started further on (StartAt). On Linux a FIFO or a device is read
+// as it comes to its end instead, as standard input is, never waiting in open() for a writer; on
+// Windows a pipe or a device is refused. Throws InputError.
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings);
 
 // Blocks SIGINT and SIGTERM in the calling thread and the threads it starts later, so that a
 // followed source hears them; on Windows, takes Ctrl-C and Ctrl-Break from the console for it.
 void BlockStopSignals();
+
+// Whether a stop signal (on Windows Ctrl-C or Ctrl-Break) has come since BlockStopSignals, without
+// waiting and without taking it: a followed source still hears it.
+bool StopSignalPending();
 
 }  // namespace kelpalog

@@ -11,6 +11,7 @@
 #include "cli/base/win32_text.h"
 #include "cli/input/followed_file.h"
 #include "cli/input/input_source.h"
+#include "cli/input/read_at_win32.h"
 
 namespace kelpalog {
 namespace {
@@ -105,6 +106,14 @@ std::wstring Folder(const std::wstring& path) {
   return path.substr(0, slash);
 }
 
+// A pipe or a device has no size and no end to wait at: it is not followed (and a console read
+// for a file's first bytes would wait for typing while Ctrl-C is taken).
+[[noreturn]] void NotAFile(const std::string& name) {
+  throw InputError(name +
+                   ": not a regular file (a pipe or a device), which --follow cannot follow: read "
+                   "it without --follow");
+}
+
 class Win32FollowedFile final : public FollowedFile {
  public:
   Win32FollowedFile(const std::string& path, Reporter& reporter, const FollowSettings& settings)
@@ -130,6 +139,7 @@ class Win32FollowedFile final : public FollowedFile {
       }
       Fail(name(), error);
     }
+    if (GetFileType(file_.get()) != FILE_TYPE_DISK) NotAFile(name());
     if (!IdOf(file_.get(), id_)) Fail(name(), GetLastError());
     return true;
   }
@@ -153,11 +163,17 @@ class Win32FollowedFile final : public FollowedFile {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
-  void Rewind() override {
-    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
-      Fail(name(), GetLastError());
-    }
+  std::size_t ReadSomeAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    return file_.valid() ? ReadFileAt(file_.get(), name(), offset, into) : 0;
   }
+
+  void SeekTo(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) Fail(name(), GetLastError());
+  }
+
+  bool StopAsked() override { return StopSignalPending(); }
 
   Named LookAtName() override {
     Handle named(OpenShared(wide_path_));
@@ -169,6 +185,7 @@ class Win32FollowedFile final : public FollowedFile {
       return Named::kNothing;
     }
     if (file_.valid() && id == id_) return Named::kOpenFile;
+    if (GetFileType(named.get()) != FILE_TYPE_DISK) NotAFile(name());
     file_.Swap(named);
     id_ = id;
     return Named::kOther;
@@ -201,6 +218,15 @@ class Win32FollowedFile final : public FollowedFile {
 void BlockStopSignals() {
   StopEvent();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool StopSignalPending() {
+  return WaitForSingleObject(StopEvent(), 0) == WAIT_OBJECT_0;
+}
+
+// Every name is followed as a file, which refuses a pipe or a device.
+std::unique_ptr<ByteSource> OpenFollowedStream(const std::string&, const FollowSettings&) {
+  return nullptr;
 }
 
 std::unique_ptr<FollowedFile> MakeFollowedFile(const std::string& path, Reporter& reporter,

@@ -40,16 +40,17 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
       open_ = true;
       reporter_.Note(name_ + ": the file has appeared; following it");
     }
+    // Looked for before every read, so that a long catch-up on a big log stops too.
+    if (Stopping()) {
+      pause_ = Pause::kEnd;
+      return 0;
+    }
     const std::size_t got = open_ ? ReadSome(into) : 0;
     if (got != 0) {
       offset_ += got;
       last_bytes_ = Clock::now();
       idle_told_ = false;
       return got;
-    }
-    if (ended_) {
-      pause_ = Pause::kEnd;
-      return 0;
     }
     if (open_ && Rotated()) continue;
     CaughtUp();
@@ -70,6 +71,20 @@ std::size_t FollowedFile::Read(std::span<unsigned char> into) {
   }
 }
 
+void FollowedFile::StartAt(std::uint64_t offset) {
+  SeekTo(offset);
+  offset_ = first_offset_ = offset;
+}
+
+std::size_t FollowedFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) {
+  return Stopping() ? 0 : ReadSomeAt(offset, into);
+}
+
+bool FollowedFile::Stopping() {
+  if (!ended_ && StopAsked()) End();
+  return ended_;
+}
+
 void FollowedFile::CaughtUp() {
   if (caught_up_told_) return;
   caught_up_told_ = true;
@@ -80,7 +95,7 @@ bool FollowedFile::Rotated() {
   if (OpenFileSize() < offset_) {
     reporter_.Note(name_ + ": the file was truncated at offset " + std::to_string(offset_) +
                    "; reading it again from its start");
-    Rewind();
+    SeekTo(0);
   } else {
     const Named named = LookAtName();
     if (named == Named::kNothing) {  // gone for now: a new one may come
@@ -102,6 +117,7 @@ bool FollowedFile::Rotated() {
 
 std::unique_ptr<ByteSource> OpenFollowedSource(const std::string& path, Reporter& reporter,
                                                const FollowSettings& settings) {
+  if (auto stream = OpenFollowedStream(path, settings)) return stream;
   auto file = MakeFollowedFile(path, reporter, settings);
   file->Start();
   return file;

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/input/input_source.h"
 #include "cli/input/mapped_file.h"
+#include "cli/input/read_at_posix.h"
 
 namespace kelpalog {
 namespace {
@@ -18,7 +20,7 @@ namespace {
 // A file or a stream read with read(). A regular file is read up to the size it had when it was
 // opened: the mail program may append to its log meanwhile, and what it appends is read by the
 // next run (or by --follow).
-class FdSource final : public ByteSource {
+class FdSource final : public ByteSource, private FileAtOffsets {
  public:
   FdSource(int fd, bool owned, std::string name, bool regular, std::uint64_t size,
            std::optional<std::int64_t> modified)
@@ -59,9 +61,25 @@ class FdSource final : public ByteSource {
   std::optional<std::int64_t> LastWritten() const override { return modified_; }
   // A regular file's bytes are walked where the page cache holds them, which spares copying
   // each byte in; a pipe's can only be read.
-  std::unique_ptr<MappedFile> Map() override { return regular_ ? MapFile(fd_, size_) : nullptr; }
+  std::unique_ptr<MappedFile> Map() override {
+    return regular_ && first_ == 0 ? MapFile(fd_, size_) : nullptr;
+  }
+
+  FileAtOffsets* AtOffsets() override { return regular_ ? this : nullptr; }
+  void StartAt(std::uint64_t offset) override {
+    offset = std::min(offset, size_);
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(name_, errno);
+    offset_ = first_ = offset;
+  }
+  std::uint64_t FirstOffset() const override { return first_; }
 
  private:
+  std::uint64_t Size() override { return size_; }  // as far as the reading goes
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    return ReadFileAt(fd_, name_, offset, into);
+  }
+
   [[noreturn]] void Shrank() const {
     throw InputError(name_ + ": the file shrank while it was read, at offset " +
                      std::to_string(offset_));
@@ -73,6 +91,7 @@ class FdSource final : public ByteSource {
   bool regular_;
   std::uint64_t size_;
   std::uint64_t offset_ = 0;
+  std::uint64_t first_ = 0;  // where StartAt put the reading
   std::optional<std::int64_t> modified_;
 };
 

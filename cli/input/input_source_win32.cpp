@@ -7,6 +7,7 @@
 
 #include "cli/base/win32_text.h"
 #include "cli/input/input_source.h"
+#include "cli/input/read_at_win32.h"
 
 namespace kelpalog {
 namespace {
@@ -15,7 +16,7 @@ namespace {
   throw InputError(name + ": " + ErrorText(error));
 }
 
-class HandleSource final : public ByteSource {
+class HandleSource final : public ByteSource, private FileAtOffsets {
  public:
   // `size` is the regular file's size when opened, or -1 for a stream read to its end.
   HandleSource(HANDLE handle, bool owned, std::string name, std::int64_t size,
@@ -53,12 +54,27 @@ class HandleSource final : public ByteSource {
   bool ReadsWithoutWaiting() const override { return size_ >= 0; }
   std::optional<std::int64_t> LastWritten() const override { return modified_; }
 
+  FileAtOffsets* AtOffsets() override { return size_ > 0 ? this : nullptr; }
+  void StartAt(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = std::min<std::int64_t>(static_cast<std::int64_t>(offset), size_);
+    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) Fail(name_, GetLastError());
+    offset_ = first_ = to.QuadPart;
+  }
+  std::uint64_t FirstOffset() const override { return static_cast<std::uint64_t>(first_); }
+
  private:
+  std::uint64_t Size() override { return static_cast<std::uint64_t>(size_); }  // as read
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    return ReadFileAt(handle_, name_, offset, into);
+  }
+
   HANDLE handle_;
   bool owned_;
   std::string name_;
   std::int64_t size_;
   std::int64_t offset_ = 0;
+  std::int64_t first_ = 0;  // where StartAt put the reading
   std::optional<std::int64_t> modified_;
 };
 

@@ -8,22 +8,14 @@
 namespace kelpalog {
 namespace {
 
-// What the file's first bytes announce; kNone for a file that cannot be opened yet, which the
-// followed source reports or waits for.
-Compression Announced(const std::string& path) {
+// What the file's first bytes announce, read where they lie: the followed source is opened once,
+// so that nothing else opens the file (a FIFO's open would wait for a writer). kNone for a
+// file that is not there yet (-F) or a stream, whose bytes are taken as they come.
+Compression Announced(ByteSource& source) {
+  FileAtOffsets* file = source.AtOffsets();
+  if (file == nullptr) return Compression::kNone;
   std::array<unsigned char, kMagicBytes> first{};
-  std::size_t got = 0;
-  try {
-    const auto source = OpenInputSource(path);
-    while (got < first.size()) {
-      const std::size_t more = source->Read(std::span(first).subspan(got));
-      if (more == 0) break;
-      got += more;
-    }
-  } catch (const InputError&) {
-    return Compression::kNone;
-  }
-  return RecognizeCompression(std::span(first).first(got));
+  return RecognizeCompression(std::span(first).first(file->ReadAt(0, first)));
 }
 
 const char* ArchiveKind(Compression compression) {
@@ -46,13 +38,14 @@ const char* ArchiveKind(Compression compression) {
 
 std::unique_ptr<ByteSource> OpenFollowedInput(const std::string& path, Reporter& reporter,
                                               const FollowSettings& settings) {
-  const Compression compression = Announced(path);
+  auto source = OpenFollowedSource(path, reporter, settings);
+  const Compression compression = Announced(*source);
   if (compression != Compression::kNone) {
     throw InputError(InputName(path) + ": a " + ArchiveKind(compression) +
                      " archive cannot be followed: it is written whole, never appended to "
                      "(read it without --follow)");
   }
-  return OpenFollowedSource(path, reporter, settings);
+  return source;
 }
 
 }  // namespace kelpalog

@@ -9,7 +9,8 @@
 
 namespace kelpalog {
 
-// The file --follow reads as it grows. An archive is refused with an InputError that says why:
+// The file --follow reads as it grows (OpenFollowedSource: a FIFO or a device on Linux is read
+// as it comes, to its end). An archive is refused with an InputError that says why:
 // it is written whole and never appended to, and its bytes are no text until decompressed.
 std::unique_ptr<ByteSource> OpenFollowedInput(const std::string& path, Reporter& reporter,
                                               const FollowSettings& settings);

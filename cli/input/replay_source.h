@@ -31,6 +31,14 @@ class ReplaySource final : public ByteSource {
   bool ReadsWithoutWaiting() const override { return source_->ReadsWithoutWaiting(); }
   std::optional<std::int64_t> LastWritten() const override { return source_->LastWritten(); }
   std::unique_ptr<MappedFile> Map() override { return replayed_ == 0 ? source_->Map() : nullptr; }
+  // A start further on passes over the peeked bytes too.
+  FileAtOffsets* AtOffsets() override { return source_->AtOffsets(); }
+  void StartAt(std::uint64_t offset) override {
+    replayed_ = peeked_.size();
+    ended_ = false;
+    source_->StartAt(offset);
+  }
+  std::uint64_t FirstOffset() const override { return source_->FirstOffset(); }
 
  private:
   explicit ReplaySource(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}

@@ -14,6 +14,7 @@
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
 #include "cli/output/stderr_reporter.h"
+#include "cli/output/stop_heeding_output.h"
 #include "cli/program/help_text.h"
 #include "cli/program/option_parser.h"
 #include "cli/run/exit_status.h"
@@ -97,10 +98,13 @@ int RunCommand(int argc, char* argv[]) {
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
     options.columns = StandardOutputColumns();
-    // Followed items are to be seen as they come, which a pager would hold back.
+    // Followed items are to be seen as they come, which a pager would hold back; a stop signal
+    // ends a long catch-up at its next items.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
-    NotesAfterOutput notes(reporter, *out);
-    const int status = ReadInputs(options, *out, notes);
+    StopHeedingOutput heeding(*out);
+    Output& items = options.follow ? static_cast<Output&>(heeding) : *out;
+    NotesAfterOutput notes(reporter, items);
+    const int status = ReadInputs(options, items, notes);
     FinishStandardOutput(*out);
     return status;
   } catch (const UsageError& error) {

@@ -103,8 +103,10 @@ Input:
 
 constexpr std::string_view kRestOfInput =
     R"(  -F                   --follow, and wait for a file that is not there yet or goes away
-  -n, --lines N        only the last N items (--follow: 10 unless given); +K from the
-                       K-th item on; all (or +1) every item
+  -n, --lines N        only the last N items (--follow: 10 unless given), read back from
+                       the end of a regular file; +K from the K-th item on, read from
+                       the start; all (or +1) every item. What is said of the reading
+                       (NUL runs, hidden records) concerns the part read
       --hold SECONDS   how long, with --follow, a record whose end has not come yet is
                        held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log (a zip

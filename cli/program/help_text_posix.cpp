@@ -16,8 +16,9 @@ PlatformHelp ThisPlatformHelp() {
           R"(      --follow         after the file's last items (-n), go on reading as it grows, as
                        tail -F does: a rotated log (renamed, or copied and truncated)
                        is followed on, with a line on standard error; ends on Ctrl-C,
-                       SIGTERM, or when the output's reader goes away. One file, not
-                       standard input and not an archive; never paged
+                       SIGTERM (also while catching up), or when the output's reader
+                       goes away. One file, not standard input and not an archive; a
+                       FIFO or a device is read as it comes, to its end; never paged
 )",
       .examples = R"(  kelpalog mail.log
   kelpalog mail.log.1.gz mail.log

@@ -19,8 +19,9 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
           R"(      --follow         after the file's last items (-n), go on reading as it grows, as
                        tail -F does: a rotated log (renamed, or copied and truncated)
                        is followed on, with a line on standard error; ends on Ctrl-C or
-                       Ctrl-Break, or when the output's reader goes away. One file, not
-                       standard input and not an archive
+                       Ctrl-Break (also while catching up), or when the output's reader
+                       goes away. One regular file: not standard input, an archive, a
+                       pipe or a device
 )",
       .examples = R"(  kelpalog mail.log
   kelpalog mail.log.1.gz mail.log

@@ -9,6 +9,7 @@
 #include "cli/format/tail_sink.h"
 #include "cli/input/memory_source.h"
 #include "cli/run/exit_status.h"
+#include "cli/run/tail_start.h"
 #include "cli/settings/format_choice.h"
 #include "cli/time/zone_lookup.h"
 #include "timeconv/platform.h"
@@ -60,6 +61,7 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
   const WalkSettings settings = Settings();
+  StartNearEnd(source, settings);  // -n N on a regular file: its last items, read from near its end
   InputWalk walk(std::string(input_name), source, settings, reporter_);
   // What is written goes out before the reader waits for more of a slow input (a pipe).
   walk.FlushBeforeReads(&out_);

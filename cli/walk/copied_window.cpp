@@ -31,6 +31,7 @@ CopiedWindow::CopiedWindow(const std::string& name, ByteSource& source, const Op
       ahead_at_(std::min(kMostAheadAt, kKeptBehind + read_size_ / 2)) {
   buffer_.assign(read_size_ + kKeptBehind + 1, 0);
   base_ = buffer_.data();
+  base_offset_ = source.FirstOffset();  // a file read from near its end (-n)
 }
 
 bool CopiedWindow::Fill() {
