@@ -13,12 +13,15 @@ class ReadingWatch {
  public:
   static constexpr std::int64_t kBackwardsTolerance = 86400;
 
+  // The years come from the log's order, which tells of a clock set back itself.
+  void YearsFromOrder() { years_from_order_ = true; }
+
   // One record: its time (0 when it has none), whether only the name-line rule opened it, and
   // the input offset of the call that found it.
   void See(std::int32_t time, bool name_line_opened, std::uint64_t offset) {
     hidden_ += name_line_opened;
     if (time == 0) return;
-    if (have_last_ && !backwards_ &&
+    if (have_last_ && !backwards_ && !years_from_order_ &&
         std::int64_t{time} < std::int64_t{last_} - kBackwardsTolerance) {
       backwards_ = true;
       backwards_at_ = offset;
@@ -50,6 +53,7 @@ class ReadingWatch {
   std::int32_t last_ = 0;
   bool have_last_ = false;
   bool backwards_ = false;
+  bool years_from_order_ = false;
   std::uint64_t backwards_at_ = 0;
 };
 
