@@ -129,8 +129,8 @@ YearPlan::YearSpan YearPlan::YearOf(const unsigned char* stamp) const {
           later == year_starts_.end() ? UINTPTR_MAX : address(*later)};
 }
 
-std::string YearPlan::Notes(const std::string& input, const TimeZone& zone, UnixSeconds now,
-                            bool anchor_pinned) const {
+std::string YearPlan::Notes(const std::string& input, const TimeZone& zone, UnixSeconds anchor,
+                            const char* anchor_words) const {
   std::string notes;
   if (set_back_) {
     notes += input + ": offset " + std::to_string(set_back_->offset) +
@@ -138,14 +138,12 @@ std::string YearPlan::Notes(const std::string& input, const TimeZone& zone, Unix
              "; the year is kept (a step back of more than half a year is a year's end), so the "
              "items before it may lie after those that follow it\n";
   }
-  if (HasStamps() && last_instant_ > now) {
+  if (HasStamps() && last_instant_ > anchor) {
     notes += input + ": offset " + std::to_string(last_offset_) + ": the last stamp, " +
              StampText(last_fields_) + " of " + std::to_string(last_year_) + ", lies " +
-             Span(last_instant_ - now) + " after now" +
-             (anchor_pinned
-                  ? ", within the day --today names\n"
-                  : ": its clock ran ahead, or it was written in a zone ahead of " + zone.Name() +
-                        " (--tz names the log's zone; --today DATE the day it ends)\n");
+             Span(last_instant_ - anchor) + " after " + anchor_words +
+             ": its clock ran ahead, or it was written in a zone ahead of " + zone.Name() +
+             " (--tz names the log's zone; --today DATE the day it ends)\n";
   }
   return notes;
 }

@@ -48,9 +48,10 @@ class YearPlan {
   YearSpan YearOf(const unsigned char* stamp) const;
 
   // The notes on the stamps' order, each without the program's name; empty when there is
-  // nothing to say. `now` is when the reader looks: a last stamp after it is explained.
-  std::string Notes(const std::string& input, const TimeZone& zone, UnixSeconds now,
-                    bool anchor_pinned) const;
+  // nothing to say. A last stamp past `anchor` (within the leeway) is explained, the anchor
+  // named by `anchor_words` ("now").
+  std::string Notes(const std::string& input, const TimeZone& zone, UnixSeconds anchor,
+                    const char* anchor_words) const;
 
   int LastYear() const { return last_year_; }
 

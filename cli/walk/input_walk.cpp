@@ -308,8 +308,11 @@ void InputWalk::NoteNulRun() {
 void InputWalk::SayWhatTheReadingSaw() {
   std::string notes = watch_.Notes(name_);
   if (year_plan_.Ready()) {
-    notes +=
-        year_plan_.Notes(name_, *reading_choice_.zone, Now(), settings_.options.today.has_value());
+    const UnixSeconds anchor = reading_choice_.anchor;
+    const char* words = settings_.options.today ? "the end of the day --today names"
+                        : anchor < Now()        ? "the file's last write"
+                                                : "now";
+    notes += year_plan_.Notes(name_, *reading_choice_.zone, anchor, words);
   }
   for (std::size_t start = 0; start < notes.size();) {
     const std::size_t end = notes.find('\n', start);
