@@ -79,8 +79,15 @@ GOLDEN_CASES = [
 ]
 
 
+# Cases whose years come from the whole log's order, which only a file read in place has: the
+# Windows build copies its files in, and each stamp takes its year by itself there.
+IN_PLACE_ONLY = {"sample_stats_today_december"}
+
+
 def golden(update):
     for name, args in GOLDEN_CASES:
+        if RUNNER and name in IN_PLACE_ONLY:
+            continue
         result = run(args)
         check(result.returncode == 0, "%s: exit status %d, stderr %r" % (name, result.returncode, result.stderr))
         for suffix, got in ((".out", result.stdout), (".err", result.stderr)):

@@ -140,7 +140,11 @@ CASES = [
     ("--as-plugin hides them as the plug-in does", [(LETTERED, "Europe/Moscow", 0)],
      ["--tz", "MSK-3", "--as-plugin", "--today", "2026-06-02"],
      [([LETTERED[0], LETTERED[4]], "Europe/Moscow")], []),
-] + [
+]
+
+# Logs whose years come from their whole order, which only a file read in place has (the Windows
+# build copies its files in, and each stamp takes its year by itself there).
+IN_PLACE_CASES = [
     (label + (", on %s thread%s" % (jobs, "s" if jobs != "1" else "")), [(entries, "Europe/Moscow", later)],
      ["--tz", "Europe/Moscow", "--jobs", jobs], [(entries, "Europe/Moscow")], notes)
     for label, entries, later, notes in [
@@ -188,8 +192,11 @@ def main():
     parser = argparse.ArgumentParser()
     program, _ = harness.program_from_arguments(parser)
     failures = 0
+    in_place = not program.runner
+    if not in_place:
+        print("note: the cases of years from a log's order are skipped: this build copies its files in")
     with tempfile.TemporaryDirectory() as folder:
-        for label, files, arguments, expected, stderr_parts in CASES:
+        for label, files, arguments, expected, stderr_parts in CASES + (IN_PLACE_CASES if in_place else []):
             paths = []
             for number, (entries, zone, later) in enumerate(files):
                 path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
@@ -216,7 +223,8 @@ def main():
                 print("ok   %s" % label)
             for path in paths:
                 os.remove(path)
-        failures += sample_on_pinned_days(program, folder)
+        if in_place:
+            failures += sample_on_pinned_days(program, folder)
     print("%d failed" % failures)
     return 1 if failures else 0
 
