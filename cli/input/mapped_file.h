@@ -25,6 +25,9 @@ class MappedFile {
 
   // The bytes before `to` will not be read again: the memory that holds them may go.
   virtual void Release(std::size_t to) = 0;
+  // The bytes are read again from the start (after a quick pass over them all): those let go of
+  // come back as they are read, and go again as Release passes them.
+  virtual void ReadAgain() {}
 
   // Set once pages were lost, before any read of them gives zeros: a walk that has read bytes
   // since it was clear can trust them. Null when the bytes cannot be lost.

@@ -39,6 +39,8 @@ class LinuxMappedFile final : public MappedFile {
     released_ = page_end;
   }
 
+  void ReadAgain() override { released_ = 0; }
+
   const std::atomic<bool>* LostBytes() const override { return &kelpalog::LostBytes(slot_); }
 
   std::optional<std::uint64_t> Shrunk() const override {

@@ -84,6 +84,7 @@ void SettleZone(const std::optional<std::string>& tz, Options& options) {
     options.time_zone = PluginZone(options.zone ? *options.zone : kelpa::LoadZoneSettings());
     return;
   }
+  options.zone_named = tz.has_value();
   ZoneLookup lookup = tz ? LookUpZone(*tz) : SystemZone();
   if (!lookup.zone) throw UsageError("--tz: " + Quoted(*tz) + " is " + lookup.problem);
   options.time_zone = std::move(lookup.zone);

@@ -51,6 +51,7 @@ struct Options {
   // The zone the stamps were written in (--tz, else TZ, else the system's), as kelpalog's
   // reading or, with --as-plugin, the plug-in's reading takes it; unset: settled by the reader.
   std::shared_ptr<const TimeZone> time_zone;
+  bool zone_named = false;           // by --tz: a stamp lies past its anchor by no leeway
   std::string zone_note;             // a warning about the zone, for standard error
   std::optional<UnixSeconds> since;  // inclusive
   std::optional<UnixSeconds> until;  // inclusive

@@ -23,4 +23,11 @@ UnixSeconds StampAnchor(const std::optional<kelpa::DateParts>& today, bool follo
   return *last_written < now ? *last_written : now;
 }
 
+UnixSeconds StampLeeway(bool zone_named, const TimeZone& zone, UnixSeconds anchor) {
+  constexpr UnixSeconds kFarthestAhead = 14 * 3600;
+  if (zone_named) return 0;
+  const UnixSeconds ahead = kFarthestAhead - zone.SpanAt(anchor).east;
+  return ahead > 0 ? ahead : 0;
+}
+
 }  // namespace kelpalog

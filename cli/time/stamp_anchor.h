@@ -17,4 +17,8 @@ UnixSeconds StampAnchor(const std::optional<kelpa::DateParts>& today, bool follo
                         std::optional<std::int64_t> last_written, const TimeZone& zone,
                         UnixSeconds now);
 
+// How far past the anchor a stamp may lie: as far as the log's zone may run ahead of the zone it
+// is read in (UTC+14 is the farthest ahead), when that is a guess; none when --tz names it.
+UnixSeconds StampLeeway(bool zone_named, const TimeZone& zone, UnixSeconds anchor);
+
 }  // namespace kelpalog

@@ -10,7 +10,7 @@ kelpa::Reading Choose(const ReadingChoice& choice, kelpa::StampHourMemo& memo,
     plugin.emplace(choice.plugin_zone, kelpa::DateSource::Fixed(choice.today), memo);
     return {kelpa::RecordRule::kPlugin, plugin->Converter()};
   }
-  zoned.emplace(*choice.zone, choice.anchor);
+  zoned.emplace(*choice.zone, choice.anchor, choice.leeway, choice.years);
   return {kelpa::RecordRule::kNameLineShape, zoned->Converter()};
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/time/iso_time.h"
 #include "cli/time/time_zone.h"
+#include "cli/time/year_plan.h"
 #include "cli/time/zoned_stamps.h"
 #include "records/reading.h"
 #include "timeconv/date_parts.h"
@@ -12,13 +13,15 @@
 
 namespace kelpalog {
 
-// Which reading an input gets: kelpalog's own (every record, the year anchored on the log's last
-// write, the zone's real rules) or, with --as-plugin, the host's (its walk, the year from
+// Which reading an input gets: kelpalog's own (every record, the year from the log's order and
+// its last write, the zone's real rules) or, with --as-plugin, the host's (its walk, the year from
 // today's month, the fixed daylight-saving rule). Shared by every walk of the input.
 struct ReadingChoice {
   bool as_plugin = false;
   const TimeZone* zone = nullptr;   // kelpalog's reading: the zone the stamps were written in
   UnixSeconds anchor = 0;           // kelpalog's reading: when the log was last written
+  UnixSeconds leeway = 0;           // kelpalog's reading: how far a stamp may lie past it
+  const YearPlan* years = nullptr;  // kelpalog's reading: the years from the log's order, if made
   kelpa::ZoneSettings plugin_zone;  // the host's reading
   kelpa::DateParts today;           // the host's reading
 };

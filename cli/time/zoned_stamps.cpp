@@ -23,16 +23,19 @@ bool PlainMinutesAndSeconds(std::uint64_t tail) noexcept {
 
 }  // namespace
 
-ZonedStamps::ZonedStamps(const TimeZone& zone, UnixSeconds anchor) : zone_(zone) {
+ZonedStamps::ZonedStamps(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway,
+                         const YearPlan* plan)
+    : zone_(zone), leeway_(leeway), plan_(plan) {
   Reanchor(anchor);
 }
 
 void ZonedStamps::Reanchor(UnixSeconds anchor) {
   const UnixSeconds anchor_local = anchor + zone_.SpanAt(anchor).east;
-  latest_local_ = anchor_local + kLeeway;
+  latest_local_ = anchor_local + leeway_;
   const year_month_day date{sys_days{days{FloorDiv(anchor_local, kSecondsPerDay)}}};
   anchor_year_ = int(date.year());
   memo_day_ = 0;  // no stamp's day: the candidates are worked out again
+  plan_year_ = 0;
   fast_head_ = fast_mask_ = 0;
 }
 
@@ -44,16 +47,32 @@ std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noex
   std::memcpy(&tail, stamp + 8, sizeof tail);
   const std::int32_t hours = kelpa::TwoDigits(stamp + 6);
   // The day's (or hour's) first bytes match a plain stamp's: its day and month are digits.
+  const auto at = reinterpret_cast<std::uintptr_t>(stamp);
   if ((head & self.fast_mask_) == self.fast_head_ && self.fast_mask_ != 0 &&
-      PlainMinutesAndSeconds(tail) && kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) &&
-      hours < 24) {
+      at - self.year_from_ < self.year_to_ - self.year_from_ && PlainMinutesAndSeconds(tail) &&
+      kelpa::IsDigit(stamp[6]) && kelpa::IsDigit(stamp[7]) && hours < 24) {
     return self.fast_start_ + hours * self.fast_hour_seconds_ + kelpa::TwoDigits(stamp + 9) * 60 +
            kelpa::TwoDigits(stamp + 12);
   }
   return self.ConvertNewHour(stamp, head);
 }
 
+void ZonedStamps::TakeYearOf(kelpa::TextPos stamp) noexcept {
+  const YearPlan::YearSpan span = plan_->YearOf(stamp);
+  year_from_ = span.from;
+  year_to_ = span.to;
+  const int year = span.year;
+  if (year == plan_year_) return;
+  // The candidates start at the year after the anchor's, and every stamp lies before the end of
+  // time: the first candidate is the plan's year.
+  plan_year_ = year;
+  anchor_year_ = year - 1;
+  latest_local_ = INT64_MAX / 2;
+  memo_day_ = 0;
+}
+
 std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t head) noexcept {
+  if (plan_ != nullptr && plan_->Ready()) TakeYearOf(stamp);
   std::int32_t fields[5];
   kelpa::ReadStampFields(stamp, fields);
   const std::int32_t instant = Convert(fields[0], fields[1], fields[2], fields[3], fields[4]);

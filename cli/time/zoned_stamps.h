@@ -4,6 +4,7 @@
 
 #include "cli/time/iso_time.h"
 #include "cli/time/time_zone.h"
+#include "cli/time/year_plan.h"
 #include "scan/text.h"
 #include "timeconv/stamp_converter.h"
 
@@ -12,19 +13,21 @@ namespace kelpalog {
 // kelpalog's own reading of stamps: the year from the moment the log was last written, the
 // local time by the real rules of the zone the stamps were written in.
 //
-// The year rule: a stamp lies at or before its log's anchor (the moment the log was last
-// written), so it takes the latest year that puts it there, by month, day and time. A day of
-// leeway allows for a clock that ran a little ahead of the one that dated the file. Each stamp's
-// year depends on the stamp and the anchor alone, so segments of a log can be read in any order.
+// The year rule: given a YearPlan of the whole log (a file read in place), a stamp takes the
+// year the plan gives its offset, from the log's own order. Else (a pipe, a compressed file, a
+// followed log) a stamp lies at or before its log's anchor (the moment the log was last written,
+// or now), so it takes the latest year that puts it there, by month, day and time; the leeway
+// allows for a zone that may not be the writer's. Either way each stamp's year depends on the
+// stamp alone, so segments of a log can be read in any order.
 //
 // A stamp whose day is not 1 to 31 or whose month is not 1 to 12 has no time (0). A day past its
 // month's end counts on into the next month, as the plug-in counts it.
 class ZonedStamps {
  public:
-  static constexpr UnixSeconds kLeeway = 86400;
-
-  // `zone` must outlive the converter.
-  ZonedStamps(const TimeZone& zone, UnixSeconds anchor);
+  // `zone` (and `plan`, when given) must outlive the converter. The plan is looked at from the
+  // first stamp on: it may be made after the converter.
+  ZonedStamps(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway,
+              const YearPlan* plan = nullptr);
   ZonedStamps(const ZonedStamps&) = delete;  // it points into itself
   ZonedStamps& operator=(const ZonedStamps&) = delete;
 
@@ -54,7 +57,17 @@ class ZonedStamps {
   void Remember(std::int32_t day, std::int32_t month) noexcept;
   UnixSeconds Resolve(Candidate& candidate, UnixSeconds local) noexcept;
 
+  // The plan's year for the stamp at `stamp`: every stamp of it takes that year.
+  void TakeYearOf(kelpa::TextPos stamp) noexcept;
+
   const TimeZone& zone_;
+  UnixSeconds leeway_;
+  const YearPlan* plan_;
+  int plan_year_ = 0;  // the year the candidates were worked out for (0: none)
+  // The addresses of the stamps that share the last stamp's year: the day or hour remembered
+  // below holds only among them (a log may hold the same day in two years).
+  std::uintptr_t year_from_ = 0;
+  std::uintptr_t year_to_ = UINTPTR_MAX;
   UnixSeconds latest_local_;  // the anchor's local time and the leeway
   std::int32_t anchor_year_;
 

@@ -58,12 +58,16 @@ UnixSeconds Now() {
       .count();
 }
 
-// The run's reading, anchored on when this input was last written.
-ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source) {
+// The run's reading, anchored on when this input was last written, with the years of `plan`
+// once it is made.
+ReadingChoice Anchored(const WalkSettings& settings, const ByteSource& source,
+                       const YearPlan& plan) {
   ReadingChoice choice = settings.reading;
   if (!choice.as_plugin) {
     choice.anchor = StampAnchor(settings.options.today, settings.options.follow,
                                 source.LastWritten(), *choice.zone, Now());
+    choice.leeway = StampLeeway(settings.options.zone_named, *choice.zone, choice.anchor);
+    choice.years = &plan;
   }
   return choice;
 }
@@ -78,10 +82,25 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       reporter_(reporter),
       nul_notes_(name_, reporter),
       walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
-      reading_choice_(Anchored(settings, source)),
+      reading_choice_(Anchored(settings, source, year_plan_)),
       step_(reading_choice_),
       window_(MakeTextWindow(name_, source, settings.options, walks_on_threads_,
-                             settings.window_bytes, *this)) {}
+                             settings.window_bytes, *this)) {
+  PlanYears();
+}
+
+// A whole log at hand (a file read in place) takes its years from its own order: one quick pass
+// over its stamps before the walk. A followed log is still being written, and is anchored on now.
+void InputWalk::PlanYears() {
+  if (reading_choice_.as_plugin || settings_.options.follow) return;
+  std::size_t size;
+  const unsigned char* text = window_->WholeInput(size);
+  if (text == nullptr) return;
+  year_plan_ = YearPlan::Of(text, size, [this](std::size_t to) { window_->PassedTo(to); });
+  window_->EndPass();
+  year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
+  watch_.YearsFromOrder();
+}
 
 bool InputWalk::LooksLikeLog() {
   for (;;) {
@@ -288,9 +307,16 @@ void InputWalk::NoteNulRun() {
 
 void InputWalk::SayWhatTheReadingSaw() {
   const Options& options = settings_.options;
-  const std::string notes = watch_.Notes(name_, options.as_plugin ? HiddenRecordsNote::kMissing
-                                                : options.verbose ? HiddenRecordsNote::kCount
-                                                                  : HiddenRecordsNote::kNone);
+  std::string notes = watch_.Notes(name_, options.as_plugin ? HiddenRecordsNote::kMissing
+                                          : options.verbose ? HiddenRecordsNote::kCount
+                                                            : HiddenRecordsNote::kNone);
+  if (year_plan_.Ready()) {
+    const UnixSeconds anchor = reading_choice_.anchor;
+    const char* words = options.today ? "the end of the day --today names"
+                        : anchor < Now() ? "the file's last write"
+                                         : "now";
+    notes += year_plan_.Notes(name_, *reading_choice_.zone, anchor, words);
+  }
   for (std::size_t start = 0; start < notes.size();) {
     const std::size_t end = notes.find('\n', start);
     reporter_.Note(std::string_view(notes).substr(start, end - start));

@@ -74,6 +74,7 @@ class InputWalk final : private WindowUser {
   void Arrived(std::size_t from, std::size_t first_nul, bool read_ahead) override;
   bool PassOverTextWithoutRecords() override;
 
+  void PlanYears();
   void SkipNuls();
   void StartText();
   void EndText();
@@ -123,6 +124,7 @@ class InputWalk final : private WindowUser {
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
+  YearPlan year_plan_;            // the years of a whole log at hand, from its order
   ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
   CallStep step_;                 // the calls of the walk on this thread
   ReadingWatch watch_;

@@ -26,6 +26,16 @@ class MappedWindow final : public TextWindow {
 
   bool Fill() override;
   std::size_t FindNul(std::size_t from) override;
+  const unsigned char* WholeInput(std::size_t& size) override {
+    size = size_;
+    return data_;
+  }
+  void PassedTo(std::size_t to) override { file_->Release(to); }
+  // The pages let go of read the file again: the NUL of ours before the first byte is put back.
+  void EndPass() override {
+    file_->ReadAgain();
+    data_[0] = 0;
+  }
 
  private:
   bool Shrank();

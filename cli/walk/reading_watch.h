@@ -18,12 +18,15 @@ class ReadingWatch {
  public:
   static constexpr std::int64_t kBackwardsTolerance = 86400;
 
+  // The years come from the log's order, which tells of a clock set back itself.
+  void YearsFromOrder() { years_from_order_ = true; }
+
   // One record: its time (0 when it has none), how many records the plug-in's reading passes
   // over its call met (CallStep::Hidden), and the input offset of the call that found it.
   void See(std::int32_t time, std::uint32_t hidden, std::uint64_t offset) {
     hidden_ += hidden;
     if (time == 0) return;
-    if (have_last_ && !backwards_ &&
+    if (have_last_ && !backwards_ && !years_from_order_ &&
         std::int64_t{time} < std::int64_t{last_} - kBackwardsTolerance) {
       backwards_ = true;
       backwards_at_ = offset;
@@ -52,7 +55,8 @@ class ReadingWatch {
     if (backwards_) {
       notes += input + ": offset " + std::to_string(backwards_at_) +
                ": the stamps run backwards by more than a day; the years before it may be off "
-               "(the log is longer than a year, or its clock was set back)\n";
+               "(the log is longer than a year, or its clock was set back; --today DATE names "
+               "the day it ends)\n";
     }
     return notes;
   }
@@ -62,6 +66,7 @@ class ReadingWatch {
   std::int32_t last_ = 0;
   bool have_last_ = false;
   bool backwards_ = false;
+  bool years_from_order_ = false;
   std::uint64_t backwards_at_ = 0;
 };
 

@@ -95,6 +95,16 @@ class TextWindow {
   // Called before each read from the source, which may block: what is written so far goes out.
   void FlushBeforeReads(Output* out) { flush_before_reads_ = out; }
 
+  // The whole input in place (`size` bytes from window byte 0), before the walk reads it, for
+  // one quick pass over it; null when the window does not hold it so. `passed(to)` lets go of
+  // the memory of the bytes before `to` as the pass goes, EndPass() once it is done.
+  virtual const unsigned char* WholeInput(std::size_t& size) {
+    size = 0;
+    return nullptr;
+  }
+  virtual void PassedTo(std::size_t) {}
+  virtual void EndPass() {}
+
  protected:
   TextWindow(const std::string& name, const Options& options, WindowUser& user)
       : name_(name), options_(options), user_(user) {}

@@ -78,7 +78,7 @@ def main():
     # no line feed comes before that record, it is. That takes holding the text.
     lines = sample + (b"x" * 99 + b"\n") * (400 << 10) + sample
     one_line = sample + b"x" * (40 * MIB) + b"\n" + sample
-    stamped_line = sample + b"\n30/12 10:00:00 " + b"x" * (40 * MIB) + b"\n" + sample
+    stamped_line = sample + b"\n27/12 10:00:00 " + b"x" * (40 * MIB) + b"\n" + sample
     failures = []
 
     with tempfile.TemporaryDirectory() as folder:
@@ -101,16 +101,23 @@ def main():
             print("note: no zstd, the archive case is skipped")
 
         items_before = run(binary, [SAMPLE])[1]
+        # A log of two years' ends: the first copy of the sample reads a year before the second.
+        items_a_year_before = run(binary, ["--today", "2025-01-05", SAMPLE])[1]
         # What a run with room to spare gives: the items, and notes on the stamps of the twice
-        # written sample, under the name the case reads its input by.
-        def unbounded(path, as_name=None):
+        # written sample, read the same way (a file's years come from its whole order, a pipe's
+        # from each stamp).
+        def unbounded(path, piped=False):
+            if piped:
+                _, out, err, _ = run(binary, ["--force", "--max-memory", "1G", "-"],
+                                     open(path, "rb").read())
+                return out, err
             _, out, err, _ = run(binary, ["--force", "--max-memory", "1G", path])
-            return out, err.replace(path, as_name or path)
+            return out, err
 
         settled = unbounded(settling_path)
-        settled_piped = unbounded(settling_path, "standard input")
+        settled_piped = unbounded(settling_path, piped=True)
         lines_read = unbounded(lines_path)
-        lines_piped = unbounded(lines_path, "standard input")
+        lines_piped = unbounded(lines_path, piped=True)
         one_line_read = unbounded(one_line_path)
         # name, arguments, standard input, exit status, then for a stop the items before it and
         # the input's name, or for an exact reading the unbounded run's output and notes
@@ -124,7 +131,8 @@ def main():
             ("lines without records", [lines_path], None, 0) + lines_read,
             ("the same, piped", ["-"], lines, 0) + lines_piped,
             ("one long line without records", [one_line_path], None, 0) + one_line_read,
-            ("a long line without records after a stamp", [stamped_path], None, 2, items_before, stamped_path),
+            ("a long line without records after a stamp", [stamped_path], None, 2, items_a_year_before,
+             stamped_path),
         ]
         if archive:
             cases.append(("a zstd archive", [archive], None, 2, items_before, archive))

@@ -24,9 +24,10 @@ def item(minute, conn):
     return Record(10 * HOUR + 60 * minute, conn % 2 == 1, conn, "Абонент %d" % conn, conn, 1, 5).bytes
 
 
-def unstamped(conn):
-    """A record whose Conn.ID line has no stamp: its item has no time."""
-    whole = item(0, conn)
+def unstamped(conn, minute=0):
+    """A record whose Conn.ID line has no stamp: its item has no time. Its name line keeps the
+    stamp of `minute`, in the log's order."""
+    whole = item(minute, conn)
     return whole[whole.index(b" \xfe"):]
 
 
@@ -49,7 +50,7 @@ CASES = [
     # Before its file's first stamp an item comes first; after it, it stays right behind the item
     # before it in its file, however the other file's items fall.
     ("items without a stamp stay behind their predecessor",
-     {"a": log(unstamped(11), item(10, 12), unstamped(13), unstamped(14), item(30, 15)),
+     {"a": log(unstamped(11), item(10, 12), unstamped(13, 10), unstamped(14, 10), item(30, 15)),
       "b": log(item(5, 21), item(20, 22), item(40, 23))}, [], 0,
      [11, 21, 12, 13, 14, 22, 15, 23], ""),
     ("a file that is not a log is refused, the others merged",

@@ -201,15 +201,16 @@ void ExpectSameAsOneThread(const std::vector<Input>& inputs) {
         const Split& split = kSplits[i];
         options.format = kFormats[i % std::size(kFormats)];
         options.raw_names = i % 3 == 0;
+        // Every third split lends the input in place, as a mapped file is: its years then come
+        // from its whole order, as on one thread over the same lent input.
+        const bool lent = i % 3 == 2;
         options.jobs = 1;
-        const RunResult expected = RunOn(input.bytes, options);
+        const RunResult expected = RunOn(input.bytes, options, SIZE_MAX, lent);
         options.jobs = split.jobs;
         // Small windows in every other split, so that windows move on while threads walk them.
         options.read_bytes = i % 2 == 0 ? Options{}.read_bytes : 64;
         options.segment_bytes = split.segment_bytes;
         options.overlap_bytes = split.overlap_bytes;
-        // Every third split lends the input in place, as a mapped file is.
-        const bool lent = i % 3 == 2;
         const RunResult run = RunOn(input.bytes, options, split.max_read, lent);
         SCOPED_TRACE(
             input.name + (filtered ? ", filtered" : "") + (options.record_grep ? ", --grep" : "") +

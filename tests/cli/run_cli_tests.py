@@ -64,7 +64,8 @@ GOLDEN_CASES = [
     ("sample_stats_out_jsonl", PIN + ["--stats", "--format", "jsonl", "--top", "3", "--direction", "out", SAMPLE]),
     ("sample_stats_csv", PIN + ["--stats", "--format", "csv", "--top", "3", SAMPLE, ODD]),
     ("sample_stats_table", PIN + ["--stats", "--format", "table", "--top", "3", SAMPLE]),  # with the chart
-    # Today in late December: the January stamps belong to the January of the same year.
+    # Today in late December: the last stamp (3 January) is of the January before, and the
+    # sample's December of the year before that: the log's order keeps its year's end.
     ("sample_stats_today_december", ["--today", "2025-12-30", "--tz", "UTC0", "--stats", "--top", "1", SAMPLE]),
     ("odd_names_jsonl", PIN + ["--format", "jsonl", ODD]),
     ("odd_names_csv", PIN + ["--format", "csv", ODD]),
@@ -81,8 +82,15 @@ GOLDEN_CASES = [
 ]
 
 
+# Cases whose years come from the whole log's order, which only a file read in place has: the
+# Windows build copies its files in, and each stamp takes its year by itself there.
+IN_PLACE_ONLY = {"sample_stats_today_december"}
+
+
 def golden(update):
     for name, args in GOLDEN_CASES:
+        if RUNNER and name in IN_PLACE_ONLY:
+            continue
         result = run(args)
         check(result.returncode == 0, "%s: exit status %d, stderr %r" % (name, result.returncode, result.stderr))
         for suffix, got in ((".out", result.stdout), (".err", result.stderr)):
@@ -421,15 +429,15 @@ def filters():
         check([dict(i, time=None) for i in local] == [dict(i, time=None) for i in utc], "--local changed more than time")
 
     # Relative bounds and wall-clock times of the zone against the instants they stand for, with
-    # --today pinning now.
-    day = ["--today", "2026-01-02", "--tz", "MSK-3", "--format", "jsonl", SAMPLE]
+    # --today pinning now: the sample's last day, which its last stamp lies in.
+    day = ["--today", "2026-01-03", "--tz", "MSK-3", "--format", "jsonl", SAMPLE]
     relative_cases = [
-        (["--since", "today"], ["--since", "2026-01-02T00:00:00+03:00"]),
-        (["--since", "yesterday", "--until", "yesterday"], ["--since", "2026-01-01T00:00+03:00", "--until", "2026-01-01T23:59:59+03:00"]),
-        (["--until", "today"], ["--until", "2026-01-02T23:59:59+03:00"]),
-        (["--since", "-36h"], ["--since", "2026-01-01T11:59:59+03:00"]),
-        (["--since", "-90m"], ["--since", "2026-01-02T22:29:59+03:00"]),
-        (["--since", "-3d", "--until", "-2d"], ["--since", "2025-12-30T23:59:59+03:00", "--until", "2025-12-31T23:59:59+03:00"]),
+        (["--since", "today"], ["--since", "2026-01-03T00:00:00+03:00"]),
+        (["--since", "yesterday", "--until", "yesterday"], ["--since", "2026-01-02T00:00+03:00", "--until", "2026-01-02T23:59:59+03:00"]),
+        (["--until", "today"], ["--until", "2026-01-03T23:59:59+03:00"]),
+        (["--since", "-36h"], ["--since", "2026-01-02T11:59:59+03:00"]),
+        (["--since", "-9h"], ["--since", "2026-01-03T14:59:59+03:00"]),
+        (["--since", "-3d", "--until", "-2d"], ["--since", "2025-12-31T23:59:59+03:00", "--until", "2026-01-01T23:59:59+03:00"]),
         (["--since", "2026-01-02T09:00", "--until", "2026-01-02 13:00"], ["--since", "2026-01-02T06:00Z", "--until", "2026-01-02T10:00Z"]),
     ]
     for relative, absolute in relative_cases:

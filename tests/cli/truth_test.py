@@ -84,9 +84,34 @@ LETTERED = [("2026-06-01 10:00:00", "Петрова Анна", 1), ("2026-06-01 
 
 
 def mtime_of(entries, zone, later=0):
-    """The file's modification time: its last stamp, in its zone, plus `later` seconds."""
+    """The file's modification time: its last stamp, in its zone, plus `later` seconds; or, given
+    a local time's text, then (a copy made later, its own time lost)."""
+    if isinstance(later, str):
+        return local(later).replace(tzinfo=ZoneInfo(zone)).timestamp()
     when, _, _ = entries[-1]
     return local(when).replace(tzinfo=ZoneInfo(zone)).timestamp() + later
+
+
+def every(first, last, minutes):
+    """Entries every `minutes` from one local time to another, for logs long enough that the walk
+    on several threads splits them."""
+    names = ["Петрова Анна", "Кузнецов", "Смирнова", "Лебедев", "Фёдоров"]
+    entries = []
+    when, end = local(first), local(last)
+    while when <= end:
+        entries.append((when.strftime("%Y-%m-%d %H:%M:%S"), names[len(entries) % 5], len(entries) + 1))
+        when += datetime.timedelta(minutes=minutes)
+    return entries
+
+
+# A log of December to March, copied in January (the copy's time is its own); one of fourteen
+# months; and logs whose clock was set back by two hours and by three days.
+WINTER = every("2024-12-01 00:00:00", "2025-03-31 23:55:00", 5)
+FOURTEEN_MONTHS = every("2024-11-01 00:00:00", "2025-12-31 23:50:00", 10)
+SET_BACK_HOURS = every("2025-06-01 00:00:00", "2025-06-20 12:00:00", 2) + \
+    every("2025-06-20 10:00:00", "2025-07-10 00:00:00", 2)
+SET_BACK_DAYS = every("2025-06-01 00:00:00", "2025-06-20 12:00:00", 2) + \
+    every("2025-06-17 12:00:00", "2025-07-10 00:00:00", 2)
 
 
 # (label, files as (entries, zone of the writer, seconds after the last stamp the file was
@@ -128,13 +153,61 @@ CASES = [
       "В or И (run without --as-plugin to see them)"]),
 ]
 
+# Logs whose years come from their whole order, which only a file read in place has (the Windows
+# build copies its files in, and each stamp takes its year by itself there).
+IN_PLACE_CASES = [
+    (label + (", on %s thread%s" % (jobs, "s" if jobs != "1" else "")), [(entries, "Europe/Moscow", later)],
+     ["--tz", "Europe/Moscow", "--jobs", jobs], [(entries, "Europe/Moscow")], notes)
+    for label, entries, later, notes in [
+        ("December to March, copied in January", WINTER, "2026-01-15 10:00:00", []),
+        ("fourteen months", FOURTEEN_MONTHS, 60, []),
+        ("a clock set back by two hours", SET_BACK_HOURS, 0, ["{0}: offset ", ": the clock was set back by 2 hours; the year is kept"]),
+        ("a clock set back by three days", SET_BACK_DAYS, 0, ["{0}: offset ", ": the clock was set back by 3 days; the year is kept"]),
+    ]
+    for jobs in ["1", "4"]
+]
+
+
+def sample_on_pinned_days(program, folder):
+    """The bundled sample, last written on each of the days around its year's end (as a checkout
+    then): no item after that moment, read in its zone; read in a zone not named, an item after
+    it only with a note that says why and how to pin the day."""
+    failures = 0
+    path = os.path.join(folder, "sample.log")
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "sample.log"), "rb") as f:
+        data = f.read()
+    for moment in ["2025-12-31 12:00:00", "2026-01-01 00:30:00", "2026-01-02 23:59:00",
+                   "2026-01-03 10:00:00", "2026-01-03 23:00:00"]:
+        with open(path, "wb") as f:
+            f.write(data)
+        now = local(moment).replace(tzinfo=ZoneInfo("Europe/Moscow")).timestamp()
+        os.utime(path, (now, now))
+        for arguments in [["--tz", "Europe/Moscow"], ["--tz", "Europe/Moscow", "--jobs", "4"], []]:
+            result = program.run(["--format", "jsonl"] + arguments + [path])
+            items = items_of(result.stdout) if result.returncode == 0 else []
+            after = [item for item in items if item[1] > now]
+            stderr = result.stderr.decode("utf-8", "replace")
+            explained = arguments == [] and "--today DATE" in stderr
+            if result.returncode != 0 or len(items) != 81 or (after and not explained) or \
+                    (arguments and stderr):
+                failures += 1
+                print("FAIL the sample last written %s, %r: %d items, %d after it, stderr %r" %
+                      (moment, arguments, len(items), len(after), stderr))
+                harness.explain()
+            else:
+                print("ok   the sample last written %s, %r" % (moment, arguments))
+    return failures
+
 
 def main():
     parser = argparse.ArgumentParser()
     program, _ = harness.program_from_arguments(parser)
     failures = 0
+    in_place = not program.runner
+    if not in_place:
+        print("note: the cases of years from a log's order are skipped: this build copies its files in")
     with tempfile.TemporaryDirectory() as folder:
-        for label, files, arguments, expected, stderr_parts in CASES:
+        for label, files, arguments, expected, stderr_parts in CASES + (IN_PLACE_CASES if in_place else []):
             paths = []
             for number, (entries, zone, later) in enumerate(files):
                 path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
@@ -150,6 +223,8 @@ def main():
             got = items_of(result.stdout) if result.returncode == 0 else None
             stderr = result.stderr.decode("utf-8", "replace")
             missing = [part.format(*paths) for part in stderr_parts if part.format(*paths) not in stderr]
+            if stderr_parts and len(stderr.splitlines()) != 1 and "set back" in stderr_parts[-1]:
+                missing.append("the set back said once")
             if got != want or missing or (not stderr_parts and stderr):
                 failures += 1
                 print("FAIL %s (status %d):\n  got      %r\n  expected %r\n  stderr %r" %
@@ -159,7 +234,9 @@ def main():
                 print("ok   %s" % label)
             for path in paths:
                 os.remove(path)
-    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+        if in_place:
+            failures += sample_on_pinned_days(program, folder)
+    print("%d failed" % failures)
     return 1 if failures else 0
 
 

@@ -127,6 +127,9 @@ TEST(LookUpZone, ReadsSkippedAndRepeatedTimesWithTheOffsetBeforeTheChange) {
   }
 }
 
+// A day's leeway past the anchor, as for a log whose zone is not named.
+constexpr UnixSeconds kDayLeeway = 86400;
+
 TEST(ZonedStamps, TakesTheLatestYearAtOrBeforeTheAnchor) {
   struct Case {
     const char* zone;
@@ -139,7 +142,7 @@ TEST(ZonedStamps, TakesTheLatestYearAtOrBeforeTheAnchor) {
       {"Europe/Moscow", "2026-12-14T09:00:00Z", 28, 12, 8, 0, "2025-12-28T05:00:00Z"},
       {"Europe/Moscow", "2026-12-14T09:00:00Z", 1, 1, 8, 41, "2026-01-01T05:41:00Z"},
       {"Europe/Moscow", "2026-12-14T09:00:00Z", 14, 12, 11, 0, "2026-12-14T08:00:00Z"},
-      // Up to a day after the anchor is a clock running ahead, not a year before.
+      // Up to the leeway after the anchor is a clock running ahead, not a year before.
       {"Europe/Moscow", "2026-12-14T09:00:00Z", 15, 12, 11, 59, "2026-12-15T08:59:00Z"},
       {"Europe/Moscow", "2026-12-14T09:00:00Z", 15, 12, 12, 1, "2025-12-15T09:01:00Z"},
       // The anchor's local year decides: 31 December in UTC is 1 January in Moscow.
@@ -158,7 +161,7 @@ TEST(ZonedStamps, TakesTheLatestYearAtOrBeforeTheAnchor) {
     SCOPED_TRACE(std::string(c.zone) + " anchor " + c.anchor + " stamp " + std::to_string(c.day) +
                  "/" + std::to_string(c.month) + " " + std::to_string(c.hours));
     const auto zone = Zone(c.zone);
-    ZonedStamps stamps(*zone, At(c.anchor));
+    ZonedStamps stamps(*zone, At(c.anchor), kDayLeeway);
     const std::int32_t expected = c.instant ? static_cast<std::int32_t>(At(c.instant)) : 0;
     EXPECT_EQ(stamps.Convert(c.day, c.month, c.hours, c.minutes, 0), expected);
   }
@@ -168,7 +171,7 @@ TEST(ZonedStamps, TakesTheLatestYearAtOrBeforeTheAnchor) {
 // anchor is this year's once the anchor has moved on.
 TEST(ZonedStamps, FollowsAMovingAnchor) {
   const auto zone = Zone("Europe/Moscow");
-  ZonedStamps stamps(*zone, At("2026-12-14T09:00:00Z"));
+  ZonedStamps stamps(*zone, At("2026-12-14T09:00:00Z"), kDayLeeway);
   EXPECT_EQ(stamps.Convert(16, 12, 12, 0, 0), At("2025-12-16T09:00:00Z"));
   stamps.Reanchor(At("2026-12-16T09:30:00Z"));
   EXPECT_EQ(stamps.Convert(16, 12, 12, 0, 0), At("2026-12-16T09:00:00Z"));
@@ -181,7 +184,7 @@ TEST(ZonedStamps, AgreesWithTheRulesAroundEveryChangeOfTheClock) {
                            "Europe/London", "EST5EDT,M3.2.0,M11.1.0"}) {
     SCOPED_TRACE(name);
     const auto zone = Zone(name);
-    ZonedStamps stamps(*zone, At("2026-12-31T12:00:00Z"));
+    ZonedStamps stamps(*zone, At("2026-12-31T12:00:00Z"), kDayLeeway);
     const UnixSeconds year_start = At("2026-01-01T00:00:00Z");
     for (int day = 1; day < 364; ++day) {  // the year's ends are within the leeway of the anchor
       for (int half_hour = 0; half_hour < 48; ++half_hour) {

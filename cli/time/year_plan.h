@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/time/iso_time.h"
+#include "cli/time/time_zone.h"
+
+namespace kelpalog {
+
+// The years of a whole log's stamps, from the log's own order: a log is written in time order,
+// so its last stamp takes the latest year that puts it at or before the anchor (when the log was
+// last written), and each earlier stamp the year of the stamp after it, or the year before when
+// the step from it to the next goes back in day and month by more than half a year (a year's
+// end). A smaller step back is a clock set back: the year is kept, and the first one is told.
+//
+// Made by one quick pass over the stamps at the lines' starts, before the walk: a stamp's year
+// is then a lookup by its offset, so segments of the log can be walked in any order.
+class YearPlan {
+ public:
+  static constexpr std::int32_t kHalfYear = 183 * 86400;
+
+  // The stamps at the starts of the lines of `text` (`size` bytes; the first line is passed
+  // over, it may be cut). `passed(offset)` is told, now and then, how far the pass has come.
+  static YearPlan Of(const unsigned char* text, std::size_t size,
+                     const std::function<void(std::size_t)>& passed);
+
+  bool HasStamps() const { return last_month_ != 0; }
+  // Whether the plan is made and settled: its stamps' years can be told.
+  bool Ready() const { return base_ != nullptr; }
+
+  // Settles the last stamp's year: the latest that puts it at or before `anchor` and `leeway`.
+  void Settle(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway);
+
+  // The year of the stamp line that starts at `offset`, or at `stamp` in the text planned.
+  int YearAt(std::size_t offset) const;
+  // The year of the stamp line at `stamp` in the text planned, and the addresses of the stamps
+  // that share it, [from, to).
+  struct YearSpan {
+    int year;
+    std::uintptr_t from;
+    std::uintptr_t to;
+  };
+  YearSpan YearOf(const unsigned char* stamp) const;
+
+  // The notes on the stamps' order, each without the program's name; empty when there is
+  // nothing to say. A last stamp past `anchor` (within the leeway) is explained, the anchor
+  // named by `anchor_words` ("now").
+  std::string Notes(const std::string& input, const TimeZone& zone, UnixSeconds anchor,
+                    const char* anchor_words) const;
+
+  int LastYear() const { return last_year_; }
+
+ private:
+  struct Step {  // a step back in the stamps: where, and by how much
+    std::size_t offset = 0;
+    std::int32_t seconds = 0;
+  };
+
+  const unsigned char* text_ = nullptr;  // the text planned
+  const unsigned char* base_ = nullptr;  // the same, once settled
+  std::vector<std::size_t>
+      year_starts_;               // the offset of each year's first stamp, the first's aside
+  std::optional<Step> set_back_;  // the first clock set back
+  std::size_t last_offset_ = 0;
+  std::int32_t last_fields_[5] = {};  // day, month, hours, minutes, seconds
+  std::int32_t last_month_ = 0;
+  int last_year_ = 0;
+  UnixSeconds last_instant_ = 0;
+};
+
+}  // namespace kelpalog
