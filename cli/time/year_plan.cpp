@@ -83,7 +83,7 @@ YearPlan YearPlan::Of(const unsigned char* text, std::size_t size,
     if (plan.last_month_ != 0 && place < last_place) {
       if (last_place - place > kHalfYear) {
         plan.year_starts_.push_back(offset);
-      } else if (!plan.set_back_) {
+      } else if (!plan.set_back_ && last_place - place > kUntoldStepBack) {
         plan.set_back_ = Step{offset, last_place - place};
       }
     }

@@ -23,6 +23,9 @@ namespace kelpalog {
 class YearPlan {
  public:
   static constexpr std::int32_t kHalfYear = 183 * 86400;
+  // A step back of up to an hour is not told: the hour that repeats where daylight-saving time
+  // ends, and lines written a moment out of order, make such steps in a log whose clock is right.
+  static constexpr std::int32_t kUntoldStepBack = 3600;
 
   // The stamps at the starts of the lines of `text` (`size` bytes; the first line is passed
   // over, it may be cut). `passed(offset)` is told, now and then, how far the pass has come.
