@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cli/base/win32_text.h"
+#include "cli/input/file_identity_win32.h"
 #include "cli/input/followed_file.h"
 #include "cli/input/input_source.h"
 #include "cli/input/read_at_win32.h"
@@ -72,38 +73,12 @@ HANDLE OpenShared(const std::wstring& path) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// A file's identity: its volume and its index there, which a rename keeps.
-struct FileId {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-bool IdOf(HANDLE handle, FileId& id) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return true;
-}
-
 // Deleted, but still there under its name until its last handle closes (Windows before POSIX
 // delete semantics): a writer cannot make a new file of that name while it is held open.
 bool DeletePending(HANDLE handle) {
   FILE_STANDARD_INFO info{};
   return GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
          info.DeletePending;
-}
-
-std::wstring Folder(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) {
-    // "C:mail.log" lies in the drive's current folder, "mail.log" in this one.
-    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : L".";
-  }
-  // The root's slash stays: "C:\" and "\", not "C:" and "".
-  if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);
-  return path.substr(0, slash);
 }
 
 // A pipe or a device has no size and no end to wait at: it is not followed (and a console read
@@ -140,7 +115,7 @@ class Win32FollowedFile final : public FollowedFile {
       Fail(name(), error);
     }
     if (GetFileType(file_.get()) != FILE_TYPE_DISK) NotAFile(name());
-    if (!IdOf(file_.get(), id_)) Fail(name(), GetLastError());
+    if (!IdentityOf(file_.get(), wide_path_, id_)) Fail(name(), GetLastError());
     return true;
   }
 
@@ -177,13 +152,15 @@ class Win32FollowedFile final : public FollowedFile {
 
   Named LookAtName() override {
     Handle named(OpenShared(wide_path_));
-    FileId id;
-    if (!named.valid() || !IdOf(named.get(), id)) {
+    FileIdentity id;
+    if (!named.valid() || !IdentityOf(named.get(), wide_path_, id)) {
       // Gone, or deleted and waiting for its last handle. The old file has been read to its end:
       // letting go of it lets the writer make a new one under the name.
       if (file_.valid() && DeletePending(file_.get())) file_.Reset();
       return Named::kNothing;
     }
+    // Also where the name was opened an instant before the held file was removed or renamed:
+    // its identity, read after, is still the held file's.
     if (file_.valid() && id == id_) return Named::kOpenFile;
     if (GetFileType(named.get()) != FILE_TYPE_DISK) NotAFile(name());
     file_.Swap(named);
@@ -210,7 +187,7 @@ class Win32FollowedFile final : public FollowedFile {
   std::wstring wide_path_;
   NoticeHandle notices_;
   Handle file_;
-  FileId id_;
+  FileIdentity id_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The Windows edges of kelpalog, run under wine64: wildcards expanded by the program, inputs
-// read through CreateFileW and ReadFile, a followed file's share modes, and the handle output's
-// buffering.
+// read through CreateFileW and ReadFile, a followed file's share modes and identity, and the handle
+// output's buffering.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/base/win32_text.h"
+#include "cli/input/file_identity_win32.h"
 #include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
 #include "cli/output/console_output_win32.h"
@@ -184,6 +185,37 @@ TEST_F(FollowedSourceTest, TheWriterAppendsRenamesAndDeletesTheHeldFile) {
       Path("mail.log") + ": the file was replaced; following the new one from its start";
   EXPECT_EQ(reporter.notes, std::vector<std::string>({replaced}));
   EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+}
+
+// A followed file is told from the one its name leads to by their identities, each read from a
+// handle opened by the name. One read after the name has gone (renamed here; under Wine a removal
+// is the same) is still the file's: Wine's volume serial for such a handle, 0, once made a log
+// opened just before its removal look like a new one. A file made again under the name differs.
+using FileIdentityTest = TempFolder;
+
+TEST_F(FileIdentityTest, StaysOnceTheNameHasGoneAndDiffersForTheNextFile) {
+  const std::wstring path = Widen(Path("mail.log"));
+  const auto open = [&] {
+    return CreateFileW(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  Make("mail.log", "first\n");
+  const HANDLE first = open();
+  ASSERT_NE(first, INVALID_HANDLE_VALUE) << GetLastError();
+  FileIdentity opened, renamed, next;
+  ASSERT_TRUE(IdentityOf(first, path, opened));
+  ASSERT_TRUE(MoveFileExW(path.c_str(), Widen(Path("mail.log.1")).c_str(), 0)) << GetLastError();
+  ASSERT_TRUE(IdentityOf(first, path, renamed));
+  EXPECT_EQ(renamed, opened);
+
+  Make("mail.log", "second\n");
+  const HANDLE second = open();
+  ASSERT_NE(second, INVALID_HANDLE_VALUE) << GetLastError();
+  ASSERT_TRUE(IdentityOf(second, path, next));
+  EXPECT_NE(next, opened);
+  CloseHandle(second);
+  CloseHandle(first);
 }
 
 // -F: a log not there yet is waited for, and read from its start once it is there; without -F
