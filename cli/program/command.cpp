@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/base/output.h"
+#include "cli/filter/regex.h"
 #include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
@@ -95,7 +96,13 @@ int RunCommand(int argc, char* argv[]) {
                         : ColorWhen::kNever;
     // Followed items are to be seen as they come, which a pager would hold back.
     const auto out = MakeStandardOutput(options.pager && !options.follow);
-    const int status = ReadInputs(options, *out, reporter);
+    int status;
+    try {
+      status = ReadInputs(options, *out, reporter);
+    } catch (const PatternFailure&) {
+      FinishStandardOutput(*out);  // the items before it are written, then the message
+      throw;
+    }
     FinishStandardOutput(*out);
     return status;
   } catch (const UsageError& error) {
