@@ -19,6 +19,15 @@ bool IsSpace(char byte) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// The first `wanted` at or after `at`: a loop, since what is looked for here lies a few bytes on,
+// nearer than a library call's setup pays for.
+std::size_t FindNear(std::string_view bytes, char wanted, std::size_t at) {
+  for (; at < bytes.size(); ++at) {
+    if (bytes[at] == wanted) return at;
+  }
+  return kNone;
+}
+
 // Where the record's name and numbers stand in its bytes, as the host's walk finds them: the
 // name from two bytes past the second separator to its ','.
 struct NamePlace {
@@ -42,36 +51,51 @@ NamePlace FindName(const RecordView& record, std::string_view bytes) {
 
 // The number at `at` as the host reads it (white space, a sign, digits), when its digits are
 // more than 32 bits hold.
-WideNumber ReadWide(std::string_view bytes, std::size_t at) {
+[[gnu::noinline]] void ReadWideSlowly(std::string_view bytes, std::size_t at, WideNumber& wide) {
   while (at < bytes.size() && IsSpace(bytes[at])) ++at;
-  if (at >= bytes.size()) return {};  // the number lies past the bytes at hand
-  WideNumber number;
-  if (bytes[at] == '+' || bytes[at] == '-') number.negative = bytes[at++] == '-';
+  if (at >= bytes.size()) return;  // the number lies past the bytes at hand
+  bool negative = false;
+  if (bytes[at] == '+' || bytes[at] == '-') negative = bytes[at++] == '-';
+  // Most numbers are shorter than 32 bits wrap at: one byte tells (leading zeros are digits too).
+  if (at + kMostNarrowDigits >= bytes.size() || !IsDigit(bytes[at + kMostNarrowDigits])) return;
   while (at < bytes.size() && bytes[at] == '0') ++at;
   const std::size_t first = at;
   while (at < bytes.size() && IsDigit(bytes[at])) ++at;
-  if (at - first <= kMostNarrowDigits) return {};
-  number.digits = bytes.substr(first, at - first);
-  return number;
+  if (at - first <= kMostNarrowDigits) return;
+  wide.negative = negative;
+  wide.digits = bytes.substr(first, at - first);
 }
 
-// H+:MM:SS at `at`, with more than one digit of hour.
-WideClock ReadWideClock(std::string_view bytes, std::size_t at) {
+// Nearly every number starts right at `at` and has fewer than ten digits: one byte tells.
+// `wide` is left as it is (narrow) unless the number is wide.
+[[gnu::always_inline]] inline void ReadWide(std::string_view bytes, std::size_t at,
+                                            WideNumber& wide) {
+  if (at + kMostNarrowDigits < bytes.size() && IsDigit(bytes[at]) &&
+      !IsDigit(bytes[at + kMostNarrowDigits])) {
+    return;
+  }
+  ReadWideSlowly(bytes, at, wide);
+}
+
+// H+:MM:SS at `at`, with more than one digit of hour; `wide` is left as it is otherwise.
+void ReadWideClock(std::string_view bytes, std::size_t at, WideClock& wide) {
+  if (at + 1 >= bytes.size() || !IsDigit(bytes[at + 1])) return;  // nearly every clock: H:MM:SS
   std::size_t end = at;
   while (end < bytes.size() && IsDigit(bytes[end])) ++end;
   const std::size_t hour_digits = end - at;
-  if (hour_digits < 2 || end + 6 > bytes.size()) return {};
+  if (hour_digits < 2 || end + 6 > bytes.size()) return;
   const std::string_view rest = bytes.substr(end, 6);
   if (rest[0] != ':' || !IsDigit(rest[1]) || !IsDigit(rest[2]) || rest[3] != ':' ||
       !IsDigit(rest[4]) || !IsDigit(rest[5])) {
-    return {};
+    return;
   }
-  if (end + 6 < bytes.size() && IsDigit(bytes[end + 6])) return {};  // not two digits of seconds
+  if (end + 6 < bytes.size() && IsDigit(bytes[end + 6])) return;  // not two digits of seconds
   while (at + 1 < end && bytes[at] == '0') ++at;
   const auto two = [&](std::size_t i) {
     return static_cast<unsigned>(rest[i] - '0') * 10 + static_cast<unsigned>(rest[i + 1] - '0');
   };
-  return {bytes.substr(at, end - at), two(1) * 60 + two(4)};
+  wide.hours = bytes.substr(at, end - at);
+  wide.minutes_and_seconds = two(1) * 60 + two(4);
 }
 
 }  // namespace
@@ -86,22 +110,21 @@ std::string_view WholeName(const RecordView& record) {
   return bytes.substr(name.start, name.comma - name.start);
 }
 
-WideNumbers ReadWideNumbers(const RecordView& record) {
-  WideNumbers numbers;
+void ReadWideNumbers(const RecordView& record, WideNumbers& numbers) {
+  numbers = {};
   const std::string_view bytes = record.Bytes();
   const NamePlace name = FindName(record, bytes);
-  if (name.comma == kNone) return numbers;
-  const std::size_t c = bytes.find('C');
-  if (c != kNone) numbers.c = ReadWide(bytes, c + 8);
+  if (name.comma == kNone) return;
+  const std::size_t c = bytes.find('C');  // past the direction's word: far enough for memchr
+  if (c != kNone) ReadWide(bytes, c + 8, numbers.c);
   const std::size_t number_at = name.comma + 7;
-  if (number_at >= bytes.size()) return numbers;
-  numbers.left = ReadWide(bytes, number_at);
-  const std::size_t slash = bytes.find('/', number_at);
-  if (slash == kNone) return numbers;
-  numbers.right = ReadWide(bytes, slash + 1);
-  const std::size_t space = bytes.find(' ', slash);
-  if (space != kNone && space + 7 < bytes.size()) numbers.clock = ReadWideClock(bytes, space + 7);
-  return numbers;
+  if (number_at >= bytes.size()) return;
+  ReadWide(bytes, number_at, numbers.left);
+  const std::size_t slash = FindNear(bytes, '/', number_at);
+  if (slash == kNone) return;
+  ReadWide(bytes, slash + 1, numbers.right);
+  const std::size_t space = FindNear(bytes, ' ', slash);
+  if (space != kNone && space + 7 < bytes.size()) ReadWideClock(bytes, space + 7, numbers.clock);
 }
 
 }  // namespace kelpalog

@@ -45,6 +45,6 @@ struct WideNumbers {
 
 // The numbers of the record that its item may hold wrapped, read from the record's bytes; each
 // left empty when the item's value is right, or the bytes do not hold the number.
-WideNumbers ReadWideNumbers(const RecordView& record);
+void ReadWideNumbers(const RecordView& record, WideNumbers& numbers);
 
 }  // namespace kelpalog

@@ -69,9 +69,15 @@ class LineWriter : public ItemSink {
     out_.Write({begin, static_cast<std::size_t>(end - begin)});
   }
 
-  ShownFields Fields(const RecordView& record) const {
-    if (!whole_) return {NameBytes(record.item), {}};
-    return {WholeName(record), ReadWideNumbers(record)};
+  // Filled in place: a returned struct of parts written apart is read back slowly.
+  void Fields(const RecordView& record, ShownFields& fields) const {
+    if (!whole_) {
+      fields.name = NameBytes(record.item);
+      fields.numbers = {};
+      return;
+    }
+    fields.name = WholeName(record);
+    ReadWideNumbers(record, fields.numbers);
   }
   // The buffer for an item's line.
   char* LineFor(const ShownFields& fields) {
@@ -128,7 +134,8 @@ class TableWriter final : public LineWriter {
   // The columns in kTableColumns' order.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
-    const ShownFields fields = Fields(record);
+    ShownFields fields;
+    Fields(record, fields);
     char* const line = LineFor(fields);
     char* at = line;
     const bool dated = HasTime(item);
@@ -257,7 +264,8 @@ class DelimitedWriter final : public LineWriter {
   // The fields in kFields' order.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
-    const ShownFields fields = Fields(record);
+    ShownFields fields;
+    Fields(record, fields);
     const WideNumbers& wide = fields.numbers;
     const char separator = separator_;
     char* const line = LineFor(fields);
@@ -319,7 +327,8 @@ class JsonLinesWriter final : public LineWriter {
   // The fields in kFields' order, each after its key.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
-    const ShownFields fields = Fields(record);
+    ShownFields fields;
+    Fields(record, fields);
     const WideNumbers& wide = fields.numbers;
     char* const line = LineFor(fields);
     char* at = PutPiece(line, kJsonKey<FieldId::kTime, '{'>);
