@@ -58,8 +58,7 @@ class Pcre2Regex final : public Regex {
     // leave the answer unknown.
     if (result == PCRE2_ERROR_NOMATCH) return false;
     if (result < 0) {
-      throw PatternFailure(what_ + ": the regular expression library could not finish a match (" +
-                           Message(result) + ")");
+      throw PatternFailure(what_ + ": PCRE2 could not finish a match: " + Message(result));
     }
     return true;
   }
