@@ -126,6 +126,16 @@ def fields_and_formats(folder):
             want = expected(case, as_plugin)
             got = tuple(item[key] for key in keys)
             check(got == want, "%s%s: %r, not %r" % (case[0], " (--as-plugin)" if as_plugin else "", got, want))
+        # What keeps records for later keeps their bytes: -n, and --merge of two copies.
+        held = run(plugin + ["--format", "jsonl", "-n", str(len(CASES)), path]).stdout.decode().splitlines()
+        check([json.loads(line) for line in held] == items, "-n: not the items read straight")
+        copy = os.path.join(folder, "cases_copy.log")
+        with open(path, "rb") as source, open(copy, "wb") as f:
+            f.write(source.read())
+        merged = [json.loads(line) for line in
+                  run(plugin + ["--format", "jsonl", "--merge", path, copy]).stdout.decode().splitlines()]
+        check([{k: i[k] for k in keys} for i in merged[::2]] == [{k: i[k] for k in keys} for i in items],
+              "--merge: not the items read straight")
         # The other formats show the same text of each field.
         texts = [tuple(str(v) for v in (i["name"],) + tuple(i[k] for k in keys[1:])) for i in items]
         tsv = run(plugin + ["--format", "tsv", path]).stdout.decode().splitlines()
