@@ -24,6 +24,11 @@ class RecordBytes {
   ~RecordBytes() = default;
 };
 
+// The whole name of a record rebuilt from what a tally reads, which its item cannot hold.
+struct TalliedName {
+  std::string_view bytes;
+};
+
 // One record as the walk hands it to the filters and the sinks: the host's item, where the record
 // starts in its input, and its bytes. The view owns nothing: the item and the bytes are the
 // walk's and its window's, valid only during the call the view is handed to. A sink that keeps a
@@ -33,6 +38,9 @@ class RecordView {
   // A record whose bytes are at hand (none: a record rebuilt from what a tally reads).
   RecordView(const kelpa::LogItem& item, std::uint64_t offset, std::string_view bytes = {})
       : item(item), offset(offset), bytes_(bytes) {}
+  // A record rebuilt from what a tally reads: no bytes, and its whole name.
+  RecordView(const kelpa::LogItem& item, std::uint64_t offset, TalliedName name)
+      : item(item), offset(offset), tallied_name_(name.bytes), tallied_(true) {}
   // A record whose bytes `finder` finds.
   RecordView(const kelpa::LogItem& item, std::uint64_t offset, const RecordBytes& finder)
       : item(item), offset(offset), finder_(&finder) {}
@@ -42,6 +50,9 @@ class RecordView {
   // numbers' '/' when the line runs on further (crafted text).
   std::string_view Bytes() const { return finder_ != nullptr ? finder_->Bytes() : bytes_; }
 
+  // The whole name a rebuilt record carries, or null.
+  const std::string_view* TalliedNameBytes() const { return tallied_ ? &tallied_name_ : nullptr; }
+
   const kelpa::LogItem& item;
   // The input offset of the record's first separator: a count of the bytes before it in the
   // input as read (decompressed), across every window, segment and NUL run.
@@ -50,6 +61,8 @@ class RecordView {
  private:
   std::string_view bytes_;
   const RecordBytes* finder_ = nullptr;
+  std::string_view tallied_name_;
+  bool tallied_ = false;
 };
 
 }  // namespace kelpalog

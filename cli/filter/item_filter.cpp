@@ -1,6 +1,7 @@
 #include "cli/filter/item_filter.h"
 
 #include "cli/base/item_fields.h"
+#include "cli/base/record_fields.h"
 #include "cli/filter/name_match.h"
 #include "cli/filter/record_grep.h"
 
@@ -18,7 +19,11 @@ bool Accepts(const Options& options, const RecordView& record) {
       if (item.direction != 'O') return false;
       break;
   }
-  if (options.name_matcher && !options.name_matcher->Matches(NameBytes(item))) return false;
+  // kelpalog's reading matches the whole name; the plug-in's the 99 bytes the host keeps.
+  if (options.name_matcher &&
+      !options.name_matcher->Matches(options.as_plugin ? NameBytes(item) : WholeName(record))) {
+    return false;
+  }
   if (options.since || options.until) {
     if (item.time == 0) return false;  // no stamp: the item cannot be placed in time
     if (options.since && item.time < *options.since) return false;

@@ -76,9 +76,19 @@ bool NameMatcher::Matches(std::string_view cp866_name) const {
          (patterns_.empty() || MatchesOneOfThePatterns(cp866_name));
 }
 
+// A name of up to kShortName bytes is converted on the stack; a longer one (read whole from its
+// record) in a buffer of the thread's, kept at the longest name's size.
+constexpr std::size_t kShortName = 256;
+
 bool NameMatcher::HoldsOneOfTheTexts(std::string_view cp866_name) const {
-  char folded[256];
-  const std::size_t length = std::min(cp866_name.size(), sizeof folded);
+  char short_folded[kShortName];
+  thread_local std::string long_folded;
+  char* folded = short_folded;
+  if (cp866_name.size() > kShortName) {
+    long_folded.resize(cp866_name.size());
+    folded = long_folded.data();
+  }
+  const std::size_t length = cp866_name.size();
   for (std::size_t i = 0; i < length; ++i) {
     folded[i] = static_cast<char>(kFold[static_cast<unsigned char>(cp866_name[i])]);
   }
@@ -90,11 +100,15 @@ bool NameMatcher::HoldsOneOfTheTexts(std::string_view cp866_name) const {
 }
 
 bool NameMatcher::MatchesOneOfThePatterns(std::string_view cp866_name) const {
-  char utf8[3 * 256];
-  char* end = utf8;
-  for (const char byte : cp866_name.substr(0, 256)) {
-    end = PutCp866AsUtf8(end, static_cast<unsigned char>(byte));
+  char short_utf8[3 * kShortName];
+  thread_local std::string long_utf8;
+  char* utf8 = short_utf8;
+  if (cp866_name.size() > kShortName) {
+    long_utf8.resize(3 * cp866_name.size());
+    utf8 = long_utf8.data();
   }
+  char* end = utf8;
+  for (const char byte : cp866_name) end = PutCp866AsUtf8(end, static_cast<unsigned char>(byte));
   const std::string_view name(utf8, static_cast<std::size_t>(end - utf8));
   for (const auto& regex : patterns_) {
     if (regex->Matches(name)) return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,17 @@ namespace kelpalog {
 class Regex {
  public:
   virtual ~Regex() = default;
-  // Whether the pattern matches somewhere in the UTF-8 text.
+  // Whether the pattern matches somewhere in the UTF-8 text. Throws PatternFailure when the
+  // engine cannot tell (a limit on its work or its stack was reached).
   virtual bool Matches(std::string_view utf8) const = 0;
+};
+
+// A pattern the engine could not finish matching: the run stops, since taking it for "no match"
+// would drop the item in silence. The message names the option, the pattern and the engine's
+// reason.
+class PatternFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // What ends a line for ^ and $ in (?m) and for the dot: a line feed (a name's bytes), or a

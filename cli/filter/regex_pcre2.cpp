@@ -17,7 +17,8 @@ std::string Quoted(std::string_view value) {
 // PCRE2 in UTF-8 mode with Unicode classes, compiled to machine code where the processor allows.
 class Pcre2Regex final : public Regex {
  public:
-  Pcre2Regex(std::string_view option, const std::string& pattern, LineEnds line_ends) {
+  Pcre2Regex(std::string_view option, const std::string& pattern, LineEnds line_ends)
+      : what_(std::string(option) + ": " + Quoted(pattern)) {
     int error = 0;
     PCRE2_SIZE offset = 0;
     struct Context {
@@ -30,11 +31,8 @@ class Pcre2Regex final : public Regex {
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                           PCRE2_UTF | PCRE2_UCP, &error, &offset, compile.context);
     if (code_ == nullptr) {
-      PCRE2_UCHAR message[256];
-      pcre2_get_error_message(error, message, sizeof message);
-      throw std::invalid_argument(std::string(option) + ": " + Quoted(pattern) + " at offset " +
-                                  std::to_string(offset) + ": " +
-                                  reinterpret_cast<const char*>(message));
+      throw std::invalid_argument(what_ + " at offset " + std::to_string(offset) + ": " +
+                                  Message(error));
     }
     // Where the processor has no JIT support, the interpreter is used.
     jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
@@ -56,10 +54,23 @@ class Pcre2Regex final : public Regex {
     const int result = jit_
                            ? pcre2_jit_match(code_, subject, utf8.size(), 0, 0, match.data, nullptr)
                            : pcre2_match(code_, subject, utf8.size(), 0, 0, match.data, nullptr);
-    return result >= 0;
+    // Only "no match" is a no: a match limit, a depth limit or the JIT's stack running out
+    // leave the answer unknown.
+    if (result == PCRE2_ERROR_NOMATCH) return false;
+    if (result < 0) {
+      throw PatternFailure(what_ + ": PCRE2 could not finish a match: " + Message(result));
+    }
+    return true;
   }
 
  private:
+  static std::string Message(int error) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(error, message, sizeof message);
+    return reinterpret_cast<const char*>(message);
+  }
+
+  std::string what_;
   pcre2_code* code_ = nullptr;
   bool jit_ = false;
 };

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "cli/base/decimal.h"
+#include "cli/base/item_fields.h"
+#include "cli/base/record_fields.h"
 #include "cli/format/field_table.h"
 #include "cli/format/table_palette.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
+#include "cli/format/wide_numbers.h"
 #include "cli/settings/format_choice.h"
 #include "cli/time/iso_time.h"
 
@@ -43,28 +46,78 @@ char* PutText(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// An item's fields in the writer's reading: kelpalog's (the whole name, numbers read wide where
+// the item's could have wrapped) or the host's (the item as it is).
+struct ShownFields {
+  std::string_view name;  // the item's own bytes, or longer ones from the record's
+  WideNumbers numbers;
+
+  bool NameIsItems(const LogItem& item) const { return name.data() == item.name; }
+};
+
 // Formats each item into a buffer that holds the longest line and hands the line to the output
-// in one Write, so that every Add leaves a whole line behind it.
+// in one Write, so that every Add leaves a whole line behind it. A line with a longer name or wide
+// numbers takes a buffer of its size.
 class LineWriter : public ItemSink {
  public:
-  LineWriter(bool raw_names, Output& out) : raw_names_(raw_names), out_(out) {}
+  LineWriter(bool raw_names, bool whole, Output& out)
+      : raw_names_(raw_names), whole_(whole), out_(out) {}
 
  protected:
-  void WriteLine(const char* end) { out_.Write({line_, static_cast<std::size_t>(end - line_)}); }
+  void WriteLine(const char* end) { WriteLine(line_, end); }
+  void WriteLine(const char* begin, const char* end) {
+    out_.Write({begin, static_cast<std::size_t>(end - begin)});
+  }
+
+  // Filled in place: a returned struct of parts written apart is read back slowly.
+  void Fields(const RecordView& record, ShownFields& fields) const {
+    if (!whole_) {
+      fields.name = NameBytes(record.item);
+      fields.numbers = {};
+      return;
+    }
+    fields.name = WholeName(record);
+    ReadWideNumbers(record, fields.numbers);
+  }
+  // The buffer for an item's line.
+  char* LineFor(const ShownFields& fields) {
+    const std::size_t digits = fields.numbers.Digits();
+    if (fields.name.size() <= kelpa::kNameCapacity && digits == 0) return line_;
+    long_line_.resize(NameFieldRoom(fields.name.size()) + 512 + 3 * WideRoom(digits));
+    return long_line_.data();
+  }
+  char* PutName(char* at, const LogItem& item, const ShownFields& fields, Format format) const {
+    // The item's array is copied at its whole length, which is faster than at the name's.
+    const bool items = fields.NameIsItems(item);
+    switch (format) {
+      case Format::kJsonl:
+        return items ? PutJsonName(at, item.name, raw_names_)
+                     : PutJsonName(at, fields.name, raw_names_);
+      case Format::kCsv:
+        return items ? PutCsvName(at, item.name, raw_names_)
+                     : PutCsvName(at, fields.name, raw_names_);
+      case Format::kTable:
+      case Format::kTsv:
+        break;
+    }
+    return items ? PutTsvName(at, item.name, raw_names_) : PutTsvName(at, fields.name, raw_names_);
+  }
 
   bool raw_names_;
+  bool whole_;
   char line_[kLineRoom];
 
  private:
   Output& out_;
+  std::string long_line_;
 };
 
 class TableWriter final : public LineWriter {
  public:
   // `compact`: kCompactTableColumns, for a narrow terminal.
-  TableWriter(bool raw_names, const LocalZone& local_zone, const TablePalette& palette, Output& out,
-              bool compact = false)
-      : LineWriter(raw_names, out),
+  TableWriter(bool raw_names, bool whole, const LocalZone& local_zone, const TablePalette& palette,
+              Output& out, bool compact = false)
+      : LineWriter(raw_names, whole, out),
         palette_(palette),
         compact_(compact),
         columns_(compact ? std::span<const TableColumn>(kCompactTableColumns)
@@ -85,7 +138,10 @@ class TableWriter final : public LineWriter {
   // The columns in kTableColumns' order.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
-    char* at = line_;
+    ShownFields fields;
+    Fields(record, fields);
+    char* const line = LineFor(fields);
+    char* at = line;
     const bool dated = HasTime(item);
     if (dated) {
       at = PutText(at, palette_.time);
@@ -96,19 +152,30 @@ class TableWriter final : public LineWriter {
     }
     at = item.direction == 'I' ? PutLiteral(at, "in   ") : PutLiteral(at, "out  ");
     if (dated) at = PutText(at, palette_.reset);
+    const WideNumbers& wide = fields.numbers;
     char text[kPutRoom];
-    at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
-    at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
-    if (!compact_) {
-      at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
-      at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
-      at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
+    if (wide.Digits() == 0) [[likely]] {
+      at = PutRightAligned(at, kColumns[kLeft], text, PutDecimal(text, item.left_number));
+      at = PutRightAligned(at, kColumns[kRight], text, PutDecimal(text, item.right_number));
+      if (!compact_) {
+        at = PutRightAligned(at, kColumns[kClock], text, PutClock(text, item.clock_seconds));
+        at = PutRightAligned(at, kColumns[kC], text, c_number_.Put(text, item.c_number));
+      }
+    } else {
+      at = PutWide(at, kColumns[kLeft], PutNumber(at, wide.left, item.left_number));
+      at = PutWide(at, kColumns[kRight], PutNumber(at, wide.right, item.right_number));
+      if (!compact_) {
+        at = PutWide(at, kColumns[kClock], PutClockText(at, wide.clock, item.clock_seconds));
+        at = PutWide(at, kColumns[kC], PutNumber(at, wide.c, item.c_number));
+      }
     }
+    if (!compact_)
+      at = PutRightAligned(at, kColumns[kOffset], text, offset_.Put(text, record.offset));
     if (dated) at = PutText(at, palette_.name);
-    at = PutTsvName(at, item.name, raw_names_);
+    at = PutName(at, item, fields, Format::kTable);
     at = PutText(at, palette_.reset);
     *at++ = '\n';
-    WriteLine(at);
+    WriteLine(line, at);
   }
 
  private:
@@ -139,6 +206,18 @@ class TableWriter final : public LineWriter {
     if (length > 16) [[unlikely]]
       std::memcpy(at + padding, text, length);
     return PutLiteral(at + padding + length, "  ");
+  }
+
+  // A right-aligned cell whose text, of any length, was written in place from `at` to `end`.
+  static char* PutWide(char* at, const TableColumn& column, char* end) {
+    const auto length = static_cast<std::size_t>(end - at);
+    if (length < column.width) {
+      const std::size_t padding = column.width - length;
+      std::memmove(at + padding, at, length);
+      std::memset(at, ' ', padding);
+      end += padding;
+    }
+    return PutLiteral(end, "  ");
   }
 
   // The cell, padded to its column's width, and two spaces before the next column.
@@ -179,8 +258,9 @@ class TableWriter final : public LineWriter {
 // TSV and CSV share the layout; only the field quoting differs. `csv` null: TSV.
 class DelimitedWriter final : public LineWriter {
  public:
-  DelimitedWriter(const CsvFlavour* csv, bool raw_names, const LocalZone& local_zone, Output& out)
-      : LineWriter(raw_names, out),
+  DelimitedWriter(const CsvFlavour* csv, bool raw_names, bool whole, const LocalZone& local_zone,
+                  Output& out)
+      : LineWriter(raw_names, whole, out),
         csv_(csv != nullptr),
         byte_order_mark_(csv != nullptr && csv->bom),
         offset_column_(csv != nullptr && csv->spreadsheet_times),
@@ -206,8 +286,12 @@ class DelimitedWriter final : public LineWriter {
   // The fields in kFields' order.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
+    ShownFields fields;
+    Fields(record, fields);
+    const WideNumbers& wide = fields.numbers;
     const char separator = separator_;
-    char* at = line_;
+    char* const line = LineFor(fields);
+    char* at = line;
     if (HasTime(item)) {
       at = time_.Put(at, item.time);
       if (offset_column_) {
@@ -223,21 +307,33 @@ class DelimitedWriter final : public LineWriter {
     *at++ = separator;
     at = item.direction == 'I' ? PutLiteral(at, "in") : PutLiteral(at, "out");  // fixed copies
     *at++ = separator;
-    at = csv_ ? PutCsvName(at, item.name, raw_names_) : PutTsvName(at, item.name, raw_names_);
+    at = PutName(at, item, fields, csv_ ? Format::kCsv : Format::kTsv);
     *at++ = separator;
-    at = PutDecimal(at, item.left_number);
-    *at++ = separator;
-    at = PutDecimal(at, item.right_number);
-    *at++ = separator;
-    at = PutClock(at, item.clock_seconds);
-    *at++ = separator;
-    at = PutDecimal(at, item.clock_seconds);
-    *at++ = separator;
-    at = c_number_.Put(at, item.c_number);
+    if (wide.Digits() == 0) [[likely]] {
+      at = PutDecimal(at, item.left_number);
+      *at++ = separator;
+      at = PutDecimal(at, item.right_number);
+      *at++ = separator;
+      at = PutClock(at, item.clock_seconds);
+      *at++ = separator;
+      at = PutDecimal(at, item.clock_seconds);
+      *at++ = separator;
+      at = c_number_.Put(at, item.c_number);
+    } else {
+      at = PutNumber(at, wide.left, item.left_number);
+      *at++ = separator;
+      at = PutNumber(at, wide.right, item.right_number);
+      *at++ = separator;
+      at = PutClockText(at, wide.clock, item.clock_seconds);
+      *at++ = separator;
+      at = PutClockSeconds(at, wide.clock, item.clock_seconds);
+      *at++ = separator;
+      at = PutNumber(at, wide.c, item.c_number);
+    }
     *at++ = separator;
     at = offset_.Put(at, record.offset);
     *at++ = '\n';
-    WriteLine(at);
+    WriteLine(line, at);
   }
 
  private:
@@ -253,13 +349,17 @@ class DelimitedWriter final : public LineWriter {
 
 class JsonLinesWriter final : public LineWriter {
  public:
-  JsonLinesWriter(bool raw_names, const LocalZone& local_zone, Output& out)
-      : LineWriter(raw_names, out), time_(local_zone, TimeForm::kIso) {}
+  JsonLinesWriter(bool raw_names, bool whole, const LocalZone& local_zone, Output& out)
+      : LineWriter(raw_names, whole, out), time_(local_zone, TimeForm::kIso) {}
 
   // The fields in kFields' order, each after its key.
   void Add(const RecordView& record) override {
     const LogItem& item = record.item;
-    char* at = PutPiece(line_, kJsonKey<FieldId::kTime, '{'>);
+    ShownFields fields;
+    Fields(record, fields);
+    const WideNumbers& wide = fields.numbers;
+    char* const line = LineFor(fields);
+    char* at = PutPiece(line, kJsonKey<FieldId::kTime, '{'>);
     if (HasTime(item)) {
       *at++ = '"';
       at = time_.Put(at, item.time);
@@ -274,23 +374,39 @@ class JsonLinesWriter final : public LineWriter {
     at = PutPiece(at, kJsonKey<FieldId::kDirection>);
     at = item.direction == 'I' ? PutLiteral(at, "\"in\"") : PutLiteral(at, "\"out\"");
     at = PutPiece(at, kJsonKey<FieldId::kName>);
-    at = PutJsonName(at, item.name, raw_names_);
-    at = PutPiece(at, kJsonKey<FieldId::kLeftNumber>);
-    at = PutDecimal(at, item.left_number);
-    at = PutPiece(at, kJsonKey<FieldId::kRightNumber>);
-    at = PutDecimal(at, item.right_number);
-    at = PutPiece(at, kJsonKey<FieldId::kClock>);
-    *at++ = '"';
-    at = PutClock(at, item.clock_seconds);
-    *at++ = '"';
-    at = PutPiece(at, kJsonKey<FieldId::kClockSeconds>);
-    at = PutDecimal(at, item.clock_seconds);
-    at = PutPiece(at, kJsonKey<FieldId::kCNumber>);
-    at = c_number_.Put(at, item.c_number);
+    at = PutName(at, item, fields, Format::kJsonl);
+    if (wide.Digits() == 0) [[likely]] {
+      at = PutPiece(at, kJsonKey<FieldId::kLeftNumber>);
+      at = PutDecimal(at, item.left_number);
+      at = PutPiece(at, kJsonKey<FieldId::kRightNumber>);
+      at = PutDecimal(at, item.right_number);
+      at = PutPiece(at, kJsonKey<FieldId::kClock>);
+      *at++ = '"';
+      at = PutClock(at, item.clock_seconds);
+      *at++ = '"';
+      at = PutPiece(at, kJsonKey<FieldId::kClockSeconds>);
+      at = PutDecimal(at, item.clock_seconds);
+      at = PutPiece(at, kJsonKey<FieldId::kCNumber>);
+      at = c_number_.Put(at, item.c_number);
+    } else {
+      // JSON's numbers are of any length; a reader that keeps 64 bits may round the longest.
+      at = PutPiece(at, kJsonKey<FieldId::kLeftNumber>);
+      at = PutNumber(at, wide.left, item.left_number);
+      at = PutPiece(at, kJsonKey<FieldId::kRightNumber>);
+      at = PutNumber(at, wide.right, item.right_number);
+      at = PutPiece(at, kJsonKey<FieldId::kClock>);
+      *at++ = '"';
+      at = PutClockText(at, wide.clock, item.clock_seconds);
+      *at++ = '"';
+      at = PutPiece(at, kJsonKey<FieldId::kClockSeconds>);
+      at = PutClockSeconds(at, wide.clock, item.clock_seconds);
+      at = PutPiece(at, kJsonKey<FieldId::kCNumber>);
+      at = PutNumber(at, wide.c, item.c_number);
+    }
     at = PutPiece(at, kJsonKey<FieldId::kOffset>);
     at = offset_.Put(at, record.offset);
     at = PutLiteral(at, "}\n");
-    WriteLine(at);
+    WriteLine(line, at);
   }
 
  private:
@@ -307,19 +423,20 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& 
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out, bool colored) {
+                                         Output& out, bool colored, bool as_plugin) {
+  const bool whole = !as_plugin;
   switch (format) {
     case Format::kTable:
-      return std::make_unique<TableWriter>(raw_names, local_zone,
+      return std::make_unique<TableWriter>(raw_names, whole, local_zone,
                                            colored ? kColoredTable : kPlainTable, out);
     case Format::kTsv:
-      return std::make_unique<DelimitedWriter>(nullptr, raw_names, local_zone, out);
+      return std::make_unique<DelimitedWriter>(nullptr, raw_names, whole, local_zone, out);
     case Format::kCsv: {
       static constexpr CsvFlavour kForPrograms;
-      return std::make_unique<DelimitedWriter>(&kForPrograms, raw_names, local_zone, out);
+      return std::make_unique<DelimitedWriter>(&kForPrograms, raw_names, whole, local_zone, out);
     }
     case Format::kJsonl:
-      return std::make_unique<JsonLinesWriter>(raw_names, local_zone, out);
+      return std::make_unique<JsonLinesWriter>(raw_names, whole, local_zone, out);
   }
   return nullptr;
 }
@@ -328,15 +445,16 @@ std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
                                          const TimeZone& zone, Output& out) {
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
   if (format == Format::kCsv) {
-    return std::make_unique<DelimitedWriter>(&options.csv, options.raw_names, local_zone, out);
+    return std::make_unique<DelimitedWriter>(&options.csv, options.raw_names, !options.as_plugin,
+                                             local_zone, out);
   }
   if (format == Format::kTable && CompactTable(options.columns)) {
     return std::make_unique<TableWriter>(
-        options.raw_names, local_zone,
+        options.raw_names, !options.as_plugin, local_zone,
         options.color == ColorWhen::kAlways ? kColoredTable : kPlainTable, out, true);
   }
   return MakeItemWriter(format, options.raw_names, local_zone, out,
-                        options.color == ColorWhen::kAlways);
+                        options.color == ColorWhen::kAlways, options.as_plugin);
 }
 
 }  // namespace kelpalog

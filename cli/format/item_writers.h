@@ -18,10 +18,11 @@ using LocalZone = const TimeZone*;
 
 // Writes each item as one line of the format (with a header row for table, TSV and CSV), its
 // time in UTC or, given a zone, in the zone's local time with the offset; the table `colored`
-// for a terminal.
+// for a terminal. Its name and numbers are kelpalog's reading of the record's bytes
+// (record_fields.h), or `as_plugin` the item's own: the host's 99 bytes and 32-bit values.
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& out);
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out, bool colored = false);
+                                         Output& out, bool colored = false, bool as_plugin = false);
 
 // The writer the options ask for: --raw-names, --bom, the stamps' wall clock in `zone` or with
 // --utc UTC, and the table's colours once the run has settled --color to always.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/base/item_fields.h"
+#include "cli/base/record_fields.h"
 #include "cli/format/stats_rows.h"
 #include "cli/format/stats_tables.h"
 #include "cli/format/stats_text.h"
@@ -12,19 +14,23 @@ namespace {
 
 class StatsWriter final : public ItemSink {
  public:
-  StatsWriter(const LocalZone& local_zone, bool count_names_beside,
+  StatsWriter(const LocalZone& local_zone, bool count_names_beside, bool as_plugin,
               std::unique_ptr<StatsReport> report, std::size_t top, Output& out)
       : collector_(local_zone, count_names_beside),
+        as_plugin_(as_plugin),
         report_(std::move(report)),
         top_(top),
         out_(out) {}
 
-  void Add(const RecordView& record) override { collector_.Add(record.item); }
+  void Add(const RecordView& record) override {
+    collector_.Add(record.item, as_plugin_ ? NameBytes(record.item) : WholeName(record));
+  }
 
   void Finish() override { report_->Write(collector_.Finish(top_), out_); }
 
  private:
   StatsCollector collector_;
+  bool as_plugin_;
   std::unique_ptr<StatsReport> report_;
   std::size_t top_;
   Output& out_;
@@ -41,8 +47,8 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                      : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
                                      options.columns);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
-  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, std::move(report),
-                                       options.top_names, out);
+  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, options.as_plugin,
+                                       std::move(report), options.top_names, out);
 }
 
 }  // namespace kelpalog

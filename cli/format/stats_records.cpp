@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/base/item_fields.h"
+#include "cli/base/record_fields.h"
 
 namespace kelpalog {
 namespace {
@@ -14,13 +15,14 @@ constexpr std::size_t kRightAt = 8;
 constexpr std::size_t kDirectionAt = 12;
 constexpr std::size_t kNameLengthAt = 13;
 static_assert(kNameLengthAt + 1 == kStatsRecordHead);
-static_assert(kelpa::kNameCapacity <= 255);
+static_assert(kelpa::kNameCapacity <= kMostStatsName && kMostStatsName <= 255);
 
 }  // namespace
 
 void StatsRecordWriter::Add(const RecordView& record) {
   const kelpa::LogItem& item = record.item;
-  const std::string_view name = NameBytes(item);
+  const std::string_view name =
+      (as_plugin_ ? NameBytes(item) : WholeName(record)).substr(0, kMostStatsName);
   char packed[kMostStatsRecord];
   std::memcpy(packed + kTimeAt, &item.time, 4);
   std::memcpy(packed + kLeftAt, &item.left_number, 4);
@@ -28,7 +30,11 @@ void StatsRecordWriter::Add(const RecordView& record) {
   packed[kDirectionAt] = item.direction;
   packed[kNameLengthAt] = static_cast<char>(name.size());
   // A copy of fixed length is a few vector moves; one of the name's own length measured far slower.
-  std::memcpy(packed + kStatsRecordHead, item.name, kelpa::kNameCapacity);
+  if (name.data() == item.name) {
+    std::memcpy(packed + kStatsRecordHead, item.name, kelpa::kNameCapacity);
+  } else {
+    std::memcpy(packed + kStatsRecordHead, name.data(), name.size());
+  }
   out_.Write(std::string_view(packed, kStatsRecordHead + name.size()));
 }
 
@@ -42,13 +48,15 @@ void StatsRecordReader::Hand(const char* record, std::size_t room) {
   std::memcpy(&item_.right_number, record + kRightAt, 4);
   item_.direction = record[kDirectionAt];
   const std::size_t name_length = static_cast<unsigned char>(record[kNameLengthAt]);
-  if (room >= kMostStatsRecord) {
+  // The item holds what the host's would of the name, the view the whole name.
+  const std::size_t copied = std::min(name_length, kelpa::kNameCapacity);
+  if (room >= kStatsRecordHead + kelpa::kNameCapacity) {
     std::memcpy(item_.name, record + kStatsRecordHead, kelpa::kNameCapacity);  // as in Add
   } else {
-    std::memcpy(item_.name, record + kStatsRecordHead, name_length);
+    std::memcpy(item_.name, record + kStatsRecordHead, copied);
   }
-  item_.name[name_length] = '\0';
-  sink_.Add(RecordView{item_, 0});
+  item_.name[copied] = '\0';
+  sink_.Add(RecordView{item_, 0, TalliedName{{record + kStatsRecordHead, name_length}}});
 }
 
 void StatsRecordReader::Write(std::string_view bytes) {

@@ -15,23 +15,28 @@ namespace kelpalog {
 // joins the segments' outputs at any byte, so a record may reach the reader in pieces.
 //
 // A record: the time, the left and the right number (each 4 bytes as the machine has them), the
-// direction letter, the name's length in one byte and the name's bytes.
+// direction letter, the name's length in one byte and the name's bytes: the whole name in
+// kelpalog's reading, up to the 255 bytes the name table tells names apart by.
 inline constexpr std::size_t kStatsRecordHead = 14;
-inline constexpr std::size_t kMostStatsRecord = kStatsRecordHead + kelpa::kNameCapacity;
+inline constexpr std::size_t kMostStatsName = 255;
+inline constexpr std::size_t kMostStatsRecord = kStatsRecordHead + kMostStatsName;
 
-// Writes each item as a record to `out`; no header, no summary.
+// Writes each item as a record to `out`; no header, no summary. `as_plugin`: the name as the
+// host's item holds it.
 class StatsRecordWriter final : public ItemSink {
  public:
-  explicit StatsRecordWriter(Output& out) : out_(out) {}
+  StatsRecordWriter(Output& out, bool as_plugin) : out_(out), as_plugin_(as_plugin) {}
   void Add(const RecordView& record) override;
 
  private:
   Output& out_;
+  bool as_plugin_;
 };
 
 // An output that reads records back and hands each item to `sink` as soon as its last byte is
 // written, so that the items written to it and those added to the sink directly keep their order.
-// The view it hands holds the item alone, offset 0 and no bytes: the tally reads nothing else.
+// The view it hands holds the item and its whole name, offset 0 and no bytes: the tally reads
+// nothing else.
 class StatsRecordReader final : public Output {
  public:
   explicit StatsRecordReader(ItemSink& sink) : sink_(sink) {}

@@ -41,15 +41,15 @@ StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_bes
   if (count_names_beside) names_beside_.emplace();
 }
 
-void StatsCollector::Add(const kelpa::LogItem& item) {
+void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {
   (item.direction == 'I' ? in_ : out_).Add(item);
   if (item.time != 0) TallyOfDay(item.time).Add(item);
   if (names_beside_) {
-    names_beside_->Add(NameBytes(item), item);
+    names_beside_->Add(name, item);
   } else {
     Tally one;
     one.Add(item);
-    names_.Add(NameBytes(item), one);
+    names_.Add(name, one);
   }
 }
 

@@ -49,7 +49,8 @@ class StatsCollector {
  public:
   // `count_names_beside`: the names are tallied on a thread of their own.
   StatsCollector(const LocalZone& local_zone, bool count_names_beside);
-  void Add(const kelpa::LogItem& item);
+  // `name`: the item's name as the run reads it (the whole name, or the host's 99 bytes).
+  void Add(const kelpa::LogItem& item, std::string_view name);
   // Once, after the last Add. `top`: how many correspondents and busiest days to list.
   StatsTables Finish(std::size_t top);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/base/output.h"
+#include "cli/filter/regex.h"
 #include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
@@ -104,7 +105,13 @@ int RunCommand(int argc, char* argv[]) {
     StopHeedingOutput heeding(*out);
     Output& items = options.follow ? static_cast<Output&>(heeding) : *out;
     NotesAfterOutput notes(reporter, items);
-    const int status = ReadInputs(options, items, notes);
+    int status;
+    try {
+      status = ReadInputs(options, items, notes);
+    } catch (const PatternFailure&) {
+      FinishStandardOutput(*out);  // the items before it are written, then the message
+      throw;
+    }
     FinishStandardOutput(*out);
     return status;
   } catch (const UsageError& error) {

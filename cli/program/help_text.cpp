@@ -80,8 +80,9 @@ Time:
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with
                        В or И is passed over, and a note counts those missing), the year
                        from today's month (a stamp of a later month than today's is of the
-                       year before), the fixed daylight-saving rule, and --tz in its shapes
-                       (UTC0, MSK-3, EST5EDT)
+                       year before), the fixed daylight-saving rule, --tz in its shapes
+                       (UTC0, MSK-3, EST5EDT), names cut to 99 bytes and numbers in 32 bits
+                       that wrap
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN
@@ -96,7 +97,8 @@ Filters (an item passes when it passes all that are given):
                        --name елкина finds Ёлкина; given several times, names holding
                        any of them
       --name-regex RE  names matching the PCRE2 regular expression RE, in UTF-8
-                       ((?i) for any case); given several times, any of them
+                       ((?i) for any case); given several times, any of them. A match
+                       PCRE2 cannot finish (its limits) ends the run with status 2
       --grep RE        records whose text matches the PCRE2 regular expression RE: the
                        record's direction line from its 0xFE (shown as ■) to the end of
                        its name line, in UTF-8, with the CR LF between them ((?m) for ^

@@ -35,7 +35,11 @@ std::shared_ptr<const TimeZone> StampsZone(const Options& options,
 // tally. -n stays on one thread: its sink holds items back that segments would write straight out.
 SegmentSinkMaker SegmentWriters(const Options& options, Format format, const TimeZone& zone) {
   if (options.jobs <= 1 || options.last_items || options.first_item > 1) return {};
-  if (options.stats) return [](Output& out) { return std::make_unique<StatsRecordWriter>(out); };
+  if (options.stats) {
+    return [as_plugin = options.as_plugin](Output& out) {
+      return std::make_unique<StatsRecordWriter>(out, as_plugin);
+    };
+  }
   return
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }

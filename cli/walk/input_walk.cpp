@@ -312,7 +312,7 @@ void InputWalk::SayWhatTheReadingSaw() {
                                                             : HiddenRecordsNote::kNone);
   if (year_plan_.Ready()) {
     const UnixSeconds anchor = reading_choice_.anchor;
-    const char* words = options.today ? "the end of the day --today names"
+    const char* words = options.today    ? "the end of the day --today names"
                         : anchor < Now() ? "the file's last write"
                                          : "now";
     notes += year_plan_.Notes(name_, *reading_choice_.zone, anchor, words);

@@ -250,18 +250,21 @@ def same_items():
                     check(result.returncode == 0 and tsv_items(result.stdout) == (whole[-last:] if last else []),
                           "%s: the last items of a whole walk" % what)
                     if len(files) == 1 and last in (1, 7):
+                        # A followed file's stamps take their years from now (here --today) one
+                        # by one, as a pipe's do: its whole walk is the file's text piped in.
+                        with open(files[0], "rb") as f:
+                            piped = tsv_items(PROGRAM.run(base + ["-"], input=f.read()).stdout)
                         process = PROGRAM.popen(["--follow", "--hold", "30", "-n", str(last)] + base + files,
                                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                        shown = collect(process, 1 + min(last, len(whole)))
+                        shown = collect(process, 1 + min(last, len(piped)))
                         status, out, _ = PROGRAM.stop(process, stop_signal())
-                        check(status == 0 and tsv_items(shown + out) == whole[-last:],
+                        check(status == 0 and tsv_items(shown + out) == piped[-last:],
                               "--follow %s: the last items of a whole walk" % what)
-        # What -n says of the reading concerns what it read: the stamps that run back near the
-        # start are told by a whole walk only.
+        # Without --follow, -n reads the whole file, whose order gives the years: what it says of
+        # the reading is a whole walk's.
         whole = PROGRAM.run(["--format", "tsv"] + PIN + [paths["year's end"]])
         tail = PROGRAM.run(["-n", "5", "--format", "tsv"] + PIN + [paths["year's end"]])
-        check(b"run backwards" in whole.stderr and b"run backwards" not in tail.stderr,
-              "-n 5 starts near the end: %r" % tail.stderr)
+        check(tail.stderr == whole.stderr, "-n 5's notes are a whole walk's: %r, %r" % (tail.stderr, whole.stderr))
 
 
 def main():

@@ -61,7 +61,7 @@ TEST(StatsRecordsTest, ReadBackFromPiecesOfEverySize) {
       Item(2147483647, 0, 0, 'O', std::string(98, 'n')),
   };
   StringOutput bytes;
-  StatsRecordWriter writer(bytes);
+  StatsRecordWriter writer(bytes, false);
   std::vector<std::size_t> ends;  // where each record ends in the bytes
   std::vector<Read> expected;
   for (const kelpa::LogItem& item : items) {

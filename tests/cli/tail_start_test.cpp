@@ -173,7 +173,8 @@ std::string RealisticText(int records) {
 
 Options BaseOptions(int variant) {
   Options options;
-  options.today = kelpa::DateParts{2026, 1, 5};
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
+  options.follow = true;  // only a followed file starts near its end
   options.jobs = 1;
   options.format = Format::kTsv;
   options.force = variant == 3;
