@@ -125,14 +125,16 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text) {
+// `lent`: the text lent in place, as the run it is compared with had it: a text at hand whole
+// takes its years from its own order, a text that comes in pieces each stamp's by itself.
+Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text, bool lent) {
   kelpalog::Options whole = options;
   whole.jobs = 1;
   whole.read_bytes = text.size() + 2;
   text.push_back(0);
   kelpalog::StringOutput out;
   CheckingReporter reporter;
-  const int status = kelpalog::RunPipeline(whole, text, out, reporter);
+  const int status = kelpalog::RunPipeline(whole, text, out, reporter, SIZE_MAX, lent);
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
@@ -222,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.insert(whole.end(), text.begin() + from, text.end());
   kelpalog::Options unbounded = options;
   unbounded.max_memory = kelpalog::Options{}.max_memory;
-  const Run expected = ReadWhole(unbounded, std::move(whole));
+  const Run expected = ReadWhole(unbounded, std::move(whole), lends);
 
   if (cut.status == 2) {
     FUZZ_CHECK(!cut.notes.empty() &&
