@@ -72,7 +72,7 @@ Time:
       --today YYYY-MM-DD  pin the year rule's anchor to the end of that day, and "now" with
                           it. Without it, a file's last stamp takes the latest year that puts
                           it at or before the file's last write (its modification time), and
-                          each earlier stamp the year of the one after it, less one where the
+                          each earlier stamp the year of the one after it, or the one before where the
                           stamps step back over half a year (a year's end); a smaller step back
                           is a clock set back, told once with its offset. Standard input and
                           --follow: each stamp at or before now. Without --tz, a stamp may lie
