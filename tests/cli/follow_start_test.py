@@ -131,8 +131,14 @@ def fifo():
             with open(path, "wb") as writer:
                 writer.write(sample)
             status, out, err = PROGRAM.finish(process, timeout=30)
-            check((status, err) == (0, b"") and tsv_items(out) == whole,
-                  "%s read to its writer's end: status %r, %d items of %d, %r" % (what, status, len(tsv_items(out)),
+            # What the writer wrote before the reader's first pause is the past, of which -n's
+            # last 10 show; how much that is depends on who ran first, so without -n +1 any
+            # ending of the items from the tenth last on is right.
+            items = tsv_items(out)
+            shown_right = items == whole if "+1" in follow else (
+                len(items) >= min(10, len(whole)) and items == whole[len(whole) - len(items):])
+            check((status, err) == (0, b"") and shown_right,
+                  "%s read to its writer's end: status %r, %d items of %d, %r" % (what, status, len(items),
                                                                                   len(whole), err))
         # A writer that keeps it open: the items come as written, and a stop signal ends the run.
         process = PROGRAM.popen(["--follow", "--hold", "30", "--format", "tsv"] + PIN + [path],
