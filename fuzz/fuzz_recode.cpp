@@ -14,29 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "chunked_source.h"
 #include "cli/input/recode_source.h"
 #include "cli/input/text_kind.h"
 #include "fuzz_input.h"
 
 namespace {
 
-class ChunkedSource final : public kelpalog::ByteSource {
- public:
-  ChunkedSource(const std::uint8_t* data, std::size_t size, std::size_t chunk)
-      : data_(data), size_(size), chunk_(chunk) {}
-  std::size_t Read(std::span<unsigned char> into) override {
-    const std::size_t count = std::min({into.size(), chunk_, size_ - at_});
-    if (count != 0) std::memcpy(into.data(), data_ + at_, count);
-    at_ += count;
-    return count;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t chunk_;
-  std::size_t at_ = 0;
-};
+using kelpa::fuzz::ChunkedSource;
 
 class CountingReporter final : public kelpalog::Reporter {
  public:
