@@ -95,13 +95,23 @@ std::int64_t Bar(std::int64_t value) {
   return std::max<std::int64_t>(value, 0);
 }
 
-// The charts' periods: every day from the first to the last, or months over a longer span, so
-// that the page stays small. `measure` picks the left (messages) or right (KB) sum.
+// How long a period's key is: "YYYY-MM-DD", "YYYY-MM" or "YYYY".
+constexpr std::size_t kDayKey = 10;
+constexpr std::size_t kMonthKey = 7;
+constexpr std::size_t kYearKey = 4;
+
+// The charts' periods: every day from the first to the last, or months over a longer span, or
+// years over more than kMostDaysCharted months, so that the page stays small. `measure` picks
+// the left (messages) or right (KB) sum.
 template <typename Measure>
 std::vector<Period> Periods(const std::vector<StatsRow>& days, Measure measure) {
   std::vector<Period> periods;
   if (days.empty()) return periods;
-  const bool by_day = days.back().day - days.front().day < kMostDaysCharted;
+  const std::int64_t span = days.back().day - days.front().day;
+  const bool by_day = span < kMostDaysCharted;
+  const std::size_t key_length = by_day                         ? kDayKey
+                                 : span < kMostDaysCharted * 30 ? kMonthKey
+                                                                : kYearKey;
   std::int64_t next_day = days.front().day;
   for (const StatsRow& row : days) {
     const std::int64_t in = Bar(measure(row.incoming));
@@ -112,8 +122,8 @@ std::vector<Period> Periods(const std::vector<StatsRow>& days, Measure measure) 
       next_day = row.day + 1;
       continue;
     }
-    const std::string month = row.key.substr(0, 7);
-    if (periods.empty() || periods.back().key != month) periods.push_back({month});
+    const std::string key = row.key.substr(0, key_length);
+    if (periods.empty() || periods.back().key != key) periods.push_back({key});
     periods.back().in += in;
     periods.back().out += out;
   }
@@ -185,12 +195,15 @@ class ReportPage final : public StatsReport {
     std::int64_t most_kilobytes = 0;
     for (const Period& p : messages) most_messages = std::max(most_messages, p.in + p.out);
     for (const Period& p : kilobytes) most_kilobytes = std::max(most_kilobytes, p.in + p.out);
-    const bool by_day = messages.empty() || messages.front().key.size() > 7;
+    const std::size_t key_length = messages.empty() ? kDayKey : messages.front().key.size();
+    const std::string_view period = key_length == kDayKey     ? "day"
+                                    : key_length == kMonthKey ? "month"
+                                                              : "year";
     const std::pair<std::string_view, std::string> fills[] = {
         {"SPAN", Span(tables.all)},
         {"ZONE", Html(ZoneName())},
         {"TOTALS", Totals(tables)},
-        {"PERIOD", by_day ? "day" : "month"},
+        {"PERIOD", std::string(period)},
         {"CHART_WIDTH",
          Number(std::max<std::int64_t>(static_cast<std::int64_t>(messages.size()) * kSlot, kSlot))},
         {"MESSAGES_CHART", Chart(messages, "messages")},

@@ -9,7 +9,8 @@
 namespace kelpalog {
 
 // The tables as one self-contained HTML page (report_template.html filled in): the totals,
-// messages and KB in and out per day (per month over kMostDaysCharted days) as SVG bars, the
+// messages and KB in and out per day (per month over kMostDaysCharted days, per year over as
+// many months) as SVG bars, the
 // items by hour and weekday, the correspondents in a table that sorts, the busiest and the
 // silent days, the span and zone of the reading and the notes it made (`notes`, which may be
 // null). Every name and note is escaped, so that what the log holds stays text.

@@ -167,6 +167,15 @@ def main():
         check(PROGRAM.run(PIN + ["--report", year_page, year_log]).returncode == 0, "--report on a year")
         check(os.path.getsize(year_page) < 300 * 1024, "a year's page: %d bytes" % os.path.getsize(year_page))
 
+        # Over 400 days the bars are months, still summing to every message.
+        long_log = os.path.join(folder, "long.log")
+        with open(long_log, "wb") as f:
+            f.write(log_of([(1, 1, 9), (1, 7, 9), (2, 7, 10), (1, 1, 9), (1, 6, 9)]))
+        check(PROGRAM.run(PIN + ["--report", year_page, long_log]).returncode == 0, "--report on a long log")
+        months = bars_of(parse(open(year_page, encoding="utf-8").read()).elements, "messages-chart")
+        check(list(months) == ["2025-01", "2025-07", "2026-01", "2026-06"]
+              and sum(map(sum, months.values())) == sum(n % 7 + 1 for n in range(5)), "the months' bars: %r" % months)
+
         if not shutil.which("chromium"):
             print("skipped the page in a browser: chromium is not installed (scripts/setup installs it)")
             return harness.result()
