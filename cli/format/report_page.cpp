@@ -172,9 +172,10 @@ std::string HoursChart(const HourByWeekday& hours) {
         svg += " class=\"none\"";
       } else {
         // From a faint .15 for the quietest hour to 1 for the busiest.
-        const std::uint64_t opacity = 15 + 85 * items / most;  // [15, 100]
-        svg += " fill-opacity=\"" +
-               (opacity == 100 ? std::string("1") : "." + Number(static_cast<int>(opacity))) + "\"";
+        const auto opacity = static_cast<int>(15 + 85 * (static_cast<double>(items) / most));
+        svg += " fill-opacity=\"";  // [.15, 1]
+        svg += opacity >= 100 ? std::string("1") : '.' + Number(opacity);
+        svg += '"';
       }
       svg += "><title>" + std::string(kWeekdays[weekday]) + " " + (hour < 10 ? "0" : "") +
              Count(hour) + ":00: " + Count(items) + " items</title></rect>\n";
