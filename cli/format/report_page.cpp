@@ -306,6 +306,7 @@ class ReportPage final : public StatsReport {
 
   // The stretches of days without items between the first day with items and the last.
   static std::string SilentDays(const std::vector<StatsRow>& days) {
+    if (days.empty()) return "<p>No day has items.</p>";
     std::string list;
     std::size_t stretches = 0;
     for (std::size_t i = 1; i < days.size(); ++i) {
