@@ -4,6 +4,7 @@
 
 #include "cli/base/item_fields.h"
 #include "cli/base/record_fields.h"
+#include "cli/format/report_page.h"
 #include "cli/format/stats_rows.h"
 #include "cli/format/stats_tables.h"
 #include "cli/format/stats_text.h"
@@ -39,16 +40,21 @@ class StatsWriter final : public ItemSink {
 }  // namespace
 
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const TimeZone& zone, Output& out) {
-  const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
+                                          const TimeZone& zone, Output& out,
+                                          const GatheredNotes* notes) {
+  const bool report = !options.report_file.empty();
+  // A page is for people: its days are the stamps' own unless UTC is asked for.
+  const bool local = report ? options.time_display != TimeDisplay::kUtc : ShowsLocalTime(options);
+  const LocalZone local_zone = local ? &zone : nullptr;
   // Rows when a form for programs is asked for by name; text otherwise, even in a pipe.
   const bool rows = options.format && *options.format != Format::kTable;
-  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
-                     : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
-                                     options.columns);
+  auto tables = report ? MakeReportPage(local_zone, notes)
+                : rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
+                       : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
+                                       options.columns);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
   return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, options.as_plugin,
-                                       std::move(report), options.top_names, out);
+                                       std::move(tables), options.top_names, out);
 }
 
 }  // namespace kelpalog

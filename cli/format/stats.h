@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cli/base/gathered_notes.h"
 #include "cli/format/item_writers.h"
 #include "cli/settings/options.h"
 #include "timeconv/date_parts.h"
@@ -12,12 +13,14 @@ namespace kelpalog {
 // the sums of the left and right numbers, in all, per direction, per day and month, for the
 // busiest days and the --top correspondents. With --format csv, tsv or jsonl one row per line
 // (stats_rows.h); otherwise aligned text (stats_text.h), with a bar chart of the days
-// for the table format, which a terminal gets. Times and days are UTC, or with --local (or the
-// table's default) those of `zone`.
+// for the table format, which a terminal gets; with --report the HTML page (report_page.h), its
+// days those of `zone` unless --utc is given, and the notes in it those `notes` gathered (may be
+// null). Times and days are UTC, or with --local (or the table's default) those of `zone`.
 //
 // Memory: under 3 MiB fixed, 74 bytes plus the name's length per distinct name (NameCounter),
 // and about 100 bytes per day that has items.
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
-                                          const TimeZone& zone, Output& out);
+                                          const TimeZone& zone, Output& out,
+                                          const GatheredNotes* notes = nullptr);
 
 }  // namespace kelpalog

@@ -43,7 +43,11 @@ StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_bes
 
 void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {
   (item.direction == 'I' ? in_ : out_).Add(item);
-  if (item.time != 0) TallyOfDay(item.time).Add(item);
+  if (item.time != 0) {
+    DayTallies& day = TallyOfDay(item.time);
+    day.all.Add(item);
+    if (item.direction == 'I') day.incoming.Add(item);
+  }
   if (names_beside_) {
     names_beside_->Add(name, item);
   } else {
@@ -53,13 +57,18 @@ void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {
   }
 }
 
-// The item's day in the shown zone. The zone's offset is looked up again only when the time
-// leaves the span it holds for, and the last day's tally kept at hand.
-Tally& StatsCollector::TallyOfDay(std::int32_t time) {
+// The item's day in the shown zone, whose hour and weekday are counted on the way. The zone's
+// offset is looked up again only when the time leaves the span it holds for, and the last day's
+// tally kept at hand.
+StatsCollector::DayTallies& StatsCollector::TallyOfDay(std::int32_t time) {
   if (local_zone_ != nullptr && (time < offset_.begin || time >= offset_.end)) {
     offset_ = local_zone_->SpanAt(time);
   }
-  const std::int64_t day = DayOf(UnixSeconds{time} + offset_.east);
+  const UnixSeconds local = UnixSeconds{time} + offset_.east;
+  const std::int64_t day = DayOf(local);
+  const auto hour = static_cast<std::size_t>((local - day * 86400) / 3600);  // [0, 23]
+  const auto weekday = static_cast<std::size_t>((day % 7 + 10) % 7);  // [0, 6]; 1970-01-01: Thu
+  ++hours_[weekday][hour];
   if (last_day_ == nullptr || day != last_day_number_) {
     last_day_ = &days_[day];
     last_day_number_ = day;
@@ -74,20 +83,22 @@ StatsTables StatsCollector::Finish(std::size_t top) {
   tables.all = in_;
   tables.all.Merge(out_);
   tables.directions = {{"in", in_}, {"out", out_}};
-  for (const auto& [day, tally] : days_) {
+  for (const auto& [day, tallies] : days_) {
+    const Tally& tally = tallies.all;
     std::string key = DayKey(day);
     std::string month = key.substr(0, key.size() - 3);
     if (tables.months.empty() || tables.months.back().key != month) {
       tables.months.push_back({std::move(month), {}});
     }
     tables.months.back().tally.Merge(tally);
-    tables.days.push_back({std::move(key), tally, day});
+    tables.days.push_back({std::move(key), tally, day, tallies.incoming});
   }
   tables.busiest_days = BusiestDays(tables.days, top);
   NameCounter::Groups groups = names.TopGroups(top);
   for (auto& [name, tally] : groups.top) tables.correspondents.push_back({std::move(name), tally});
   tables.other_correspondents = groups.other_count;
   tables.others = groups.others;
+  tables.hours = hours_;
   return tables;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,7 +23,11 @@ struct StatsRow {
   std::string key;  // "in", "2025-12-28", "2025-12", or a name's CP866 bytes as the log has them
   Tally tally;
   std::int64_t day = 0;  // day rows: days since 1970-01-01 in the shown zone
+  Tally incoming = {};   // day rows: the part of `tally` that came in
 };
+
+// Items by weekday (Monday first) and hour of the day, in the shown zone.
+using HourByWeekday = std::array<std::array<std::uint64_t, 24>, 7>;
 
 // Everything --stats answers with. Days and months are those of the shown zone (the stamps'
 // zone, or UTC with --utc) and hold only items with a time.
@@ -35,6 +40,7 @@ struct StatsTables {
   std::vector<StatsRow> correspondents;    // the --top names of most items; ties: in byte order
   std::uint64_t other_correspondents = 0;  // the names after the --top ones
   Tally others;                            // and their items
+  HourByWeekday hours{};                   // the items with a time, by weekday and hour
 };
 
 // "YYYY-MM-DD" of a day counted from 1970-01-01.
@@ -44,7 +50,7 @@ std::string DayKey(std::int64_t day);
 // Names that --name takes for one (in another case, or with е for ё) are one correspondent,
 // shown in the spelling of most items. Memory: that of the names' NameCounter (74 bytes and the
 // name's length per distinct name, and 16 more at the end to group them), 1 MiB while names are
-// counted beside the walk, and about 100 bytes per day with items.
+// counted beside the walk, 1.3 KiB for the hours, and about 150 bytes per day with items.
 class StatsCollector {
  public:
   // `count_names_beside`: the names are tallied on a thread of their own.
@@ -55,15 +61,20 @@ class StatsCollector {
   StatsTables Finish(std::size_t top);
 
  private:
-  Tally& TallyOfDay(std::int32_t time);
+  struct DayTallies {
+    Tally all;
+    Tally incoming;
+  };
+  DayTallies& TallyOfDay(std::int32_t time);
 
   LocalZone local_zone_;
   Tally in_;
   Tally out_;
-  std::map<std::int64_t, Tally> days_;  // by days since 1970-01-01 in the shown zone
-  Tally* last_day_ = nullptr;           // items come in time order, mostly many to a day
+  std::map<std::int64_t, DayTallies> days_;  // by days since 1970-01-01 in the shown zone
+  DayTallies* last_day_ = nullptr;           // items come in time order, mostly many to a day
   std::int64_t last_day_number_ = 0;
-  OffsetSpan offset_{0, 0, 0};                   // the last one looked up; UTC's 0 without a zone
+  OffsetSpan offset_{0, 0, 0};  // the last one looked up; UTC's 0 without a zone
+  HourByWeekday hours_{};
   NameCounter names_;                            // tallied on the walk's thread, or
   std::optional<NameCountThread> names_beside_;  // on one of their own
 };

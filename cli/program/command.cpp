@@ -11,6 +11,7 @@
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
 #include "cli/input/open_input.h"
+#include "cli/output/file_output.h"
 #include "cli/output/notes_after_output.h"
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
@@ -36,8 +37,9 @@ void WriteAll(std::string_view text) {
   out->Flush();
 }
 
-int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
-  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
+int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
+  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, run_reporter);
+  Reporter& reporter = reader.Notes();  // with --report, what the page gathers too
   FollowSettings follow{options.hold, kPollInterval, options.wait_for_file, [&] {
                           reader.CaughtUp();  // the last items held back for -n
                           out.Flush();
@@ -101,7 +103,10 @@ int RunCommand(int argc, char* argv[]) {
     options.columns = StandardOutputColumns();
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
-    const auto out = MakeStandardOutput(options.pager && !options.follow);
+    // --report writes its page to its file and nothing to standard output.
+    const auto out = options.report_file.empty()
+                         ? MakeStandardOutput(options.pager && !options.follow)
+                         : OpenFileOutput(options.report_file);
     StopHeedingOutput heeding(*out);
     Output& items = options.follow ? static_cast<Output&>(heeding) : *out;
     NotesAfterOutput notes(reporter, items);

@@ -55,6 +55,12 @@ Output:
                        plus 100 bytes per day
       --top N          how many correspondents and busiest days --stats lists
                        (default 10; all for every one)
+      --report FILE    write what --stats tallies as one HTML page to FILE instead:
+                       totals, messages and KB per day in and out, items by hour and
+                       weekday, the correspondents in a table that sorts, the busiest
+                       and silent days, the zone and the reading's notes. The page
+                       needs no network or other file; days are the stamps' own
+                       unless --utc
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
                        TERM=dumb; the default), always, never. Other formats never are
 )";

@@ -292,6 +292,7 @@ enum Code : int {
   kInOrderCode,
   kCsvSeparatorCode,
   kExcelCode,
+  kReportCode,
 };
 
 // The short options, each with its letter's code; ':' first for getopt to tell a missing value.
@@ -329,6 +330,7 @@ constexpr option kLongOptions[] = {
     {"in-order", no_argument, nullptr, kInOrderCode},
     {"csv-separator", required_argument, nullptr, kCsvSeparatorCode},
     {"excel", no_argument, nullptr, kExcelCode},
+    {"report", required_argument, nullptr, kReportCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -378,6 +380,7 @@ constexpr ValueWhat kValueWhats[] = {
     {kUntilCode, "a date or a time, like 2026-01-05, 2026-01-05T09:00, today or -3h"},
     {kDirectionCode, "in or out"},
     {kTopCode, "a count of rows, or all"},
+    {kReportCode, "the page's file, like report.html"},
     {kJobsCode, "a number of threads, 1 to 64"},
     {kNameCode, "a part of a name"},
     {kNameRegexCode, "a regular expression"},
@@ -510,6 +513,10 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
       case kStatsCode:
         options.stats = true;
         break;
+      case kReportCode:
+        if (value.empty()) throw UsageError("--report needs a file to write the page to");
+        options.report_file = std::string(value);
+        break;
       case kTopCode:
         options.top_names = ParseTop(value);
         break;
@@ -609,6 +616,14 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
   options.until = ResolveBound(until, BareDate::kEndOfDay, options);
   options.name_matcher = MakeNameMatcher(options);
   options.record_grep = MakeRecordGrep(options);
+  if (options.follow && !options.report_file.empty()) {
+    throw UsageError("--report cannot go with --follow: a page needs the input's end");
+  }
+  if (!options.report_file.empty() && lines_given) {
+    throw UsageError("--lines cannot go with --report");
+  }
+  // The page is written from the tally --stats makes.
+  if (!options.report_file.empty()) options.stats = true;
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }

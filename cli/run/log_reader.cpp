@@ -50,13 +50,15 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
     : options_(options),
       format_(format),
       out_(out),
-      reporter_(reporter),
+      gathered_(options.report_file.empty() ? nullptr : std::make_unique<GatheredNotes>(reporter)),
+      reporter_(gathered_ ? *gathered_ : reporter),
       today_(options.today ? *options.today : kelpa::GetCurrentDate()),
       zone_(options.zone ? *options.zone : kelpa::LoadZoneSettings()),
-      time_zone_(StampsZone(options, zone_, reporter)),
-      sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out)
+      time_zone_(StampsZone(options, zone_, reporter_)),
+      sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out, gathered_.get())
                           : MakeItemWriter(options, format, *time_zone_, out)),
       segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
+  if (gathered_ && !options.zone_note.empty()) gathered_->Keep(options.zone_note);
   if (options.last_items || options.first_item > 1) {
     sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
   }

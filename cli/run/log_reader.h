@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/base/gathered_notes.h"
 #include "cli/base/output.h"
 #include "cli/base/reporter.h"
 #include "cli/input/byte_source.h"
@@ -37,6 +38,10 @@ class LogReader {
   // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
 
+  // Where the run's notes go: the reporter it was made with, through the notes gathered for
+  // --report's page.
+  Reporter& Notes() { return reporter_; }
+
   // For a reader that walks several inputs itself (--merge): what every walk of this run shares,
   // valid while the reader lives, and the sink that the items go to, begun on the first call.
   WalkSettings Settings() const;
@@ -46,6 +51,7 @@ class LogReader {
   const Options& options_;
   Format format_;
   Output& out_;
+  std::unique_ptr<GatheredNotes> gathered_;  // --report: the notes its page shows
   Reporter& reporter_;
   kelpa::DateParts today_;
   kelpa::ZoneSettings zone_;                   // the plug-in's reading's

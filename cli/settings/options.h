@@ -38,12 +38,13 @@ inline constexpr unsigned kMostJobs = 64;
 unsigned DefaultJobs();
 
 struct Options {
-  std::optional<Format> format;             // unset: the table on a terminal, TSV otherwise
-  bool raw_names = false;                   // names as their CP866 bytes instead of UTF-8
-  CsvFlavour csv;                           // --format csv: the separator, the mark, the times
-  bool force = false;                       // read inputs that do not look like this log
-  bool stats = false;                       // a summary instead of the items
-  std::size_t top_names = 10;               // names listed by --stats
+  std::optional<Format> format;  // unset: the table on a terminal, TSV otherwise
+  bool raw_names = false;        // names as their CP866 bytes instead of UTF-8
+  CsvFlavour csv;                // --format csv: the separator, the mark, the times
+  bool force = false;            // read inputs that do not look like this log
+  bool stats = false;            // a summary instead of the items
+  std::size_t top_names = 10;    // names listed by --stats
+  std::string report_file;       // --report: the page's path (stats is set with it); empty: none
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once
   bool as_plugin = false;                   // the plug-in's reading instead of kelpalog's own
   bool verbose = false;                     // notes that tell what the reading saw, all is well
