@@ -277,7 +277,14 @@ def errors():
         print("note: running as root, the unreadable-file case is skipped")
 
     result = run(["--help"])
-    check(result.returncode == 0 and b"Usage: kelpalog" in result.stdout and b"Examples:" in result.stdout, "--help")
+    lines = result.stdout.decode("utf-8").splitlines()
+    # It opens with the ten things people do: an explanation, and under it its command.
+    start = lines.index("Examples:") + 1 if "Examples:" in lines else 0
+    pairs = lines[start:lines.index("", start)] if start else []
+    check(result.returncode == 0 and lines[0].startswith("Usage: kelpalog") and start == 4 and len(pairs) == 20
+          and all(line.startswith("  ") and line[2] != " " for line in pairs[0::2])
+          and all(line.startswith("    ") and "kelpalog" in line for line in pairs[1::2]),
+          "--help opens with ten explained examples: %r" % lines[:8])
     result = run(["--version"])
     check(result.returncode == 0 and re.fullmatch(rb"kelpalog \d+\.\d+\.\d+\n", result.stdout), "--version: %r" % result.stdout)
 
@@ -463,6 +470,12 @@ def pager():
     help_text = run(["--help"]).stdout.decode("utf-8")
     check("less -FRSX" in help_text and "SIGTERM" in help_text, "--help tells of this build's pager and signals")
     marking = {"PAGER": "sed 's/^/PAGED /'", "NO_COLOR": "1"}
+    # The help is paged as the items are, and --no-pager keeps it off the pager.
+    for args, paged in ((["--help"], True), (["--help", "--no-pager"], False)):
+        status, text = on_terminal(args, marking)
+        lines = text.splitlines()
+        check(status == 0 and len(lines) > 24 and all(line.startswith(b"PAGED ") == paged for line in lines),
+              "%s on a terminal: paged %s expected: %r" % (" ".join(args), paged, lines[:2]))
     status, long = on_terminal(PIN + [SAMPLE], marking)
     lines = long.splitlines()
     check(status == 0 and len(lines) == 82 and all(line.startswith(b"PAGED ") for line in lines)

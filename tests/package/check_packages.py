@@ -79,11 +79,11 @@ def check_deb(deb, version):
             check(os.path.exists(path), "%s is installed" % path)
         check(LICENCE_LINE in open(docs + "copyright").read() and "License: Expat" in open(docs + "copyright").read(),
               "the copyright file names the MIT (Expat) licence and its holders")
-        # What --help points at for lnav is a file the package installed.
+        # What --help's lnav section points at is installed.
         help_text = run([program, "--help"]).stdout.decode()
-        pointed = re.search(r"for lnav: see (\S+)", help_text)
-        check(pointed is not None and os.path.exists(pointed.group(1).rstrip(").,")),
-              "--help's lnav pointer names an installed file: %r" % (pointed and pointed.group(1)))
+        pointed = re.findall(r"/usr/share/\S*\w", help_text.split("\nlnav:\n", 1)[-1])
+        check(len(pointed) >= 2 and all(os.path.exists(path) for path in pointed),
+              "--help's lnav section names installed files: %r" % pointed)
         if shutil.which("man"):
             manual = run(["man", "-P", "cat", "kelpalog"], env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
             text = manual.stdout.decode("utf-8", "replace")
