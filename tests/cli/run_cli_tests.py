@@ -574,6 +574,13 @@ def lnav():
             rows = [line.split() for line in result.stdout.decode().splitlines()[1:]]
             got = {row[0]: (int(row[1]), int(row[3])) for row in rows if row[2] == "integer"}
             check(got == expected, "lnav %s: %r, expected %r" % (" ".join(extra), result.stdout, expected))
+            # The log view: each stamped item on one line of its own, none spilling onto more.
+            stamped = [item for item in items if item["time"] is not None]
+            view = subprocess.run(["lnav", "-n", "-c", ":goto 0", path], env=env, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=60).stdout.decode().splitlines()
+            check(len(view) == len(stamped) and all(re.match(r"\d{4}-\d\d-\d\dT", line) for line in view)
+                  and stamped[0]["name"] in view[0],
+                  "lnav %s: %d view lines for %d items: %r" % (" ".join(extra), len(view), len(stamped), view[:3]))
 
 
 # --- compressed: archives recognised by their first bytes, made here with the system's tools ------
