@@ -110,6 +110,9 @@ std::string LnavFormat() {
     if (OneOf(field.id, kIdentifiers)) json += ", \"identifier\": true";
     json += " }";
   }
+  for (const RetiredJsonKey& retired : kRetiredJsonKeys) {
+    json += ",\n      " + Quoted(retired.key) + ": { \"kind\": \"integer\", \"hidden\": true }";
+  }
   json +=
       "\n    },\n"
       "    \"sample\": [\n"

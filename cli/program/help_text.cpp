@@ -79,12 +79,12 @@ Output:
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print tables instead of the items: items, in, out and the sums
-                       of left_number and right_number (messages, KB) in all, per
+                       of msgs and kb (messages, kilobytes) in all, per
                        direction, per day (per month over more than 92 days), for the
                        busiest days and the --top correspondents, with first and last
                        times; a bar chart of the days on a terminal. With csv, tsv or
                        jsonl one row per line:
-                       table,key,items,in,out,left_sum,right_sum,first,last (tables total, direction, day, month,
+                       table,key,items,in,out,msgs,kb,first,last (tables total, direction, day, month,
                        busiest_day, correspondent). Names that --name takes for one
                        (case, ё as е) are one correspondent, in the spelling of most
                        items; the text ends the list with "and N more". Memory: under
@@ -223,7 +223,13 @@ std::string FieldsHelp() {
     if (i != 0) text += i + 1 == std::size(kCompactTableColumns) ? " and " : ", ";
     text += FieldOf(kCompactTableColumns[i].field).table_title;
   }
-  text += ", the time without its offset.\n";
+  text += ", the time without its offset.\nFor this release JSON lines also give ";
+  for (std::size_t i = 0; i < std::size(kRetiredJsonKeys); ++i) {
+    if (i != 0) text += " and ";
+    text.append(kRetiredJsonKeys[i].key).append(" (now ");
+    text.append(FieldOf(kRetiredJsonKeys[i].field).key).append(")");
+  }
+  text += ", last; --stats's JSON left_sum and right_sum.\n";
   return text;
 }
 

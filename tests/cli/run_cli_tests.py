@@ -111,7 +111,7 @@ def golden(update):
 
 def jsonl(args):
     result = run(args + ["--format", "jsonl"])
-    return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+    return harness.json_rows(result.stdout.decode("utf-8"))
 
 
 def csv_rows(args):
@@ -127,7 +127,7 @@ def as_json_values(row):
     """A CSV row with the types JSON gives the same fields."""
     typed = {}
     for key, value in row.items():
-        if key in ("time_seconds", "left_number", "right_number", "clock_seconds", "c_number", "offset"):
+        if key in ("time_seconds", "msgs", "kb", "clock_seconds", "c_number", "offset"):
             typed[key] = int(value) if value != "" else None
         else:
             typed[key] = value if value != "" or key != "time" else None
@@ -537,7 +537,7 @@ def colours():
     # The colours set apart the time, the direction and the name, and fade the items without a time.
     table = run(PIN + ["--format", "table", "--color", "always", SAMPLE]).stdout.decode()
     first = table.splitlines()[1]
-    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout  \x1b[0m     4       60    0:03:23      1041         119  "
+    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout        \x1b[0m     4       60    0:03:23      1041         119  "
                    "\x1b[1msupport@example.ru\x1b[0m", "the coloured table's first item: %r" % first)
     check(re.sub("\x1b\\[[0-9;]*m", "", table) == run(PIN + ["--format", "table", SAMPLE]).stdout.decode(),
           "the coloured table without its colours is not the plain table")
