@@ -23,7 +23,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 GOLDEN_TSV = os.path.join(ROOT, "tests/cli/golden/sample_default_tsv.out")
 USER_DOCS = ("README.md", "kelpalog.md", "readings.md")
-LICENCE_LINE = "Copyright: the kelpalog authors"
+LICENCE_LINE = "Copyright: 2026 the kelpalog authors"
 failures = []
 
 
@@ -87,7 +87,10 @@ def check_deb(deb, version):
         if shutil.which("man"):
             manual = run(["man", "-P", "cat", "kelpalog"], env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
             text = manual.stdout.decode("utf-8", "replace")
-            check("--format" in text and "Exit status" in text, "man kelpalog shows the options")
+            check("--format" in text and "EXIT STATUS" in text, "man kelpalog shows the options")
+            # The help's sections on the larger tasks are sections of the page.
+            for section in ("READING SEVERAL FILES", "FOLLOWING", "SPREADSHEETS", "LNAV"):
+                check("\n%s\n" % section in text, "man kelpalog has a section %s" % section)
             # Each example on a line of its own, the Cyrillic ones intact.
             examples = [line.strip() for line in text.split("EXAMPLES", 1)[-1].splitlines()]
             check("kelpalog mail.log" in examples and any("--name ёлкина" in line for line in examples),
