@@ -1,8 +1,10 @@
 # kelpalog's manual page from its --help, laid out by help2man, so that the two never differ:
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DOUTPUT=kelpalog.1 -P manual_page.cmake
 # help2man runs the program under a UTF-8 locale, or its Cyrillic examples turn into '?'. It sets
-# the examples as one filled paragraph; here they become lines of their own (.nf/.fi), one
-# command each, as --help shows them.
+# the examples as one filled paragraph; here each explanation becomes a paragraph of its own and
+# its command a line under it (.nf/.fi), as --help shows them: in --help an explanation begins
+# with a capital letter and a command does not. The help's sections on larger tasks, which
+# help2man leaves as paragraphs among the options, become sections of the page.
 
 execute_process(
   COMMAND ${HELP2MAN} --no-info --locale=C.UTF-8
@@ -31,4 +33,29 @@ else()
   string(SUBSTRING "${rest}" 0 ${examples_length} examples)
   string(SUBSTRING "${rest}" ${examples_length} -1 tail)
 endif()
-file(WRITE ${OUTPUT} "${head}.SH EXAMPLES\n.nf\n${examples}.fi\n${tail}")
+# A list's items are split at ';', which an example may hold: it stands in as a control byte.
+string(ASCII 1 semicolon)
+string(REPLACE ";" "${semicolon}" examples "${examples}")
+string(REPLACE "\n" ";" example_lines "${examples}")
+set(examples "")
+foreach(line IN LISTS example_lines)
+  if(line STREQUAL "" OR line STREQUAL ".IP")
+    continue()
+  elseif(line MATCHES "^[A-Z]")
+    string(APPEND examples ".PP\n${line}\n")
+  else()
+    string(APPEND examples ".RS\n.nf\n${line}\n.fi\n.RE\n")
+  endif()
+endforeach()
+
+foreach(section IN ITEMS "Reading files" "Reading several files" "Following" "Spreadsheets" "lnav"
+                         "Exit status")
+  string(FIND "${head}" ".PP\n${section}:\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "--help has no \"${section}:\" paragraph for the page's section")
+  endif()
+  string(TOUPPER "${section}" title)
+  string(REPLACE ".PP\n${section}:\n" ".SH \"${title}\"\n" head "${head}")
+endforeach()
+string(REPLACE "${semicolon}" ";" examples "${examples}")
+file(WRITE ${OUTPUT} "${head}.SH EXAMPLES\n${examples}${tail}")

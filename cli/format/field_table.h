@@ -37,7 +37,7 @@ struct Field {
   FieldId id;
   std::string_view key;  // the JSON key, and the CSV and TSV header
   JsonKind kind;
-  std::string_view table_title;  // the table's header, or empty: no column of the table
+  std::string_view table_title;  // the table's header, the key in capitals; empty: no column
   std::string_view help;         // --help's line for it
 };
 
@@ -46,15 +46,16 @@ inline constexpr Field kFields[] = {
      "ISO 8601, e.g. 2025-12-31T23:58:10+03:00 (empty or null without a stamp)"},
     {FieldId::kTimeSeconds, "time_seconds", JsonKind::kInteger, "",
      "the same instant in seconds since 1970-01-01 UTC"},
-    {FieldId::kDirection, "direction", JsonKind::kString, "DIR", "in or out"},
+    {FieldId::kDirection, "direction", JsonKind::kString, "DIRECTION", "in or out"},
     {FieldId::kName, "name", JsonKind::kString, "NAME", "the correspondent"},
-    {FieldId::kLeftNumber, "left_number", JsonKind::kInteger, "MSGS",
-     "the number before the slash: messages (MSGS in the tables)"},
-    {FieldId::kRightNumber, "right_number", JsonKind::kInteger, "KB",
-     "the number after the slash: kilobytes (KB in the tables)"},
+    {FieldId::kLeftNumber, "msgs", JsonKind::kInteger, "MSGS",
+     "messages: the number before the record's slash"},
+    {FieldId::kRightNumber, "kb", JsonKind::kInteger, "KB",
+     "kilobytes: the number after the record's slash"},
     {FieldId::kClock, "clock", JsonKind::kString, "CLOCK", "the record's H:MM:SS clock"},
     {FieldId::kClockSeconds, "clock_seconds", JsonKind::kInteger, "", "the same clock in seconds"},
-    {FieldId::kCNumber, "c_number", JsonKind::kInteger, "C", "the number after the record's C"},
+    {FieldId::kCNumber, "c_number", JsonKind::kInteger, "C_NUMBER",
+     "the number after the record's C"},
     {FieldId::kOffset, "offset", JsonKind::kInteger, "OFFSET",
      "the record's byte offset in its file, decompressed (its first 0xFE)"},
 };
@@ -62,6 +63,34 @@ inline constexpr Field kFields[] = {
 constexpr const Field& FieldOf(FieldId id) {
   return kFields[static_cast<std::size_t>(id)];
 }
+
+// One word for a field everywhere: the table says in capitals what the other formats say.
+static_assert(
+    [] {
+      for (const Field& field : kFields) {
+        if (field.table_title.empty()) continue;
+        if (field.table_title.size() != field.key.size()) return false;
+        for (std::size_t i = 0; i < field.key.size(); ++i) {
+          const char letter = field.key[i];
+          const char capital = letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+          if (field.table_title[i] != capital) return false;
+        }
+      }
+      return true;
+    }(),
+    "each table header is its field's key in capitals");
+
+// The JSON keys the numbers had before they took the words of the table (left_number and
+// right_number), still written after the fields for one release, so that the readers of the old
+// keys have time to move.
+struct RetiredJsonKey {
+  FieldId field;
+  std::string_view key;
+};
+inline constexpr RetiredJsonKey kRetiredJsonKeys[] = {
+    {FieldId::kLeftNumber, "left_number"},
+    {FieldId::kRightNumber, "right_number"},
+};
 
 static_assert(
     [] {
@@ -84,7 +113,7 @@ struct TableColumn {
 };
 
 inline constexpr TableColumn kTableColumns[] = {
-    {FieldId::kTime, 25, false},     {FieldId::kDirection, 3, false},
+    {FieldId::kTime, 25, false},     {FieldId::kDirection, 9, false},
     {FieldId::kLeftNumber, 6, true}, {FieldId::kRightNumber, 7, true},
     {FieldId::kClock, 9, true},      {FieldId::kCNumber, 8, true},
     {FieldId::kOffset, 10, true},    {FieldId::kName, 0, false},
@@ -105,12 +134,12 @@ static_assert(
     "the table has one column for each field with a title, and no other");
 
 // On a terminal too narrow for that table and a name of kNameRoom characters, the table is
-// compact, so that an 80-column terminal shows names of 37 characters whole: the time without
+// compact, so that an 80-column terminal shows names of 31 characters whole: the time without
 // its UTC offset (the stamps' own wall clock, as the log writes it, or UTC with --utc, as the
 // header says), the direction and the two numbers, then the name. The clock, the C number and
 // the offset are left out: a wider terminal shows them, and TSV, CSV and JSON always have them.
 inline constexpr TableColumn kCompactTableColumns[] = {
-    {FieldId::kTime, 19, false},     {FieldId::kDirection, 3, false},
+    {FieldId::kTime, 19, false},     {FieldId::kDirection, 9, false},
     {FieldId::kLeftNumber, 6, true}, {FieldId::kRightNumber, 7, true},
     {FieldId::kName, 0, false},
 };
@@ -129,17 +158,24 @@ constexpr bool CompactTable(std::size_t columns) {
 }
 static_assert(WidthBeforeName(kCompactTableColumns) + kNameRoom <= 80);
 
-// A field's key as JSON lines write it, after `lead`: ,"left_number":
-template <FieldId id, char lead = ','>
-inline constexpr auto kJsonKey = [] {
-  constexpr std::string_view key = FieldOf(id).key;
-  std::array<char, key.size() + 4> piece{};
+// A field's key as JSON lines write it, after `lead`: ,"msgs":
+template <std::size_t N>
+constexpr std::array<char, N + 4> JsonKeyPiece(std::string_view key, char lead) {
+  std::array<char, N + 4> piece{};
   piece[0] = lead;
   piece[1] = '"';
-  for (std::size_t i = 0; i < key.size(); ++i) piece[2 + i] = key[i];
-  piece[key.size() + 2] = '"';
-  piece[key.size() + 3] = ':';
+  for (std::size_t i = 0; i < N; ++i) piece[2 + i] = key[i];
+  piece[N + 2] = '"';
+  piece[N + 3] = ':';
   return piece;
-}();
+}
+
+template <FieldId id, char lead = ','>
+inline constexpr auto kJsonKey = JsonKeyPiece<FieldOf(id).key.size()>(FieldOf(id).key, lead);
+
+// kRetiredJsonKeys[i]'s key as JSON lines write it: ,"left_number":
+template <std::size_t i>
+inline constexpr auto kRetiredJsonKey =
+    JsonKeyPiece<kRetiredJsonKeys[i].key.size()>(kRetiredJsonKeys[i].key, ',');
 
 }  // namespace kelpalog

@@ -83,7 +83,7 @@ class LineWriter : public ItemSink {
   char* LineFor(const ShownFields& fields) {
     const std::size_t digits = fields.numbers.Digits();
     if (fields.name.size() <= kelpa::kNameCapacity && digits == 0) return line_;
-    long_line_.resize(NameFieldRoom(fields.name.size()) + 512 + 3 * WideRoom(digits));
+    long_line_.resize(NameFieldRoom(fields.name.size()) + 512 + 5 * WideRoom(digits));
     return long_line_.data();
   }
   char* PutName(char* at, const LogItem& item, const ShownFields& fields, Format format) const {
@@ -111,6 +111,17 @@ class LineWriter : public ItemSink {
   Output& out_;
   std::string long_line_;
 };
+
+// The table's direction cells, padded to the column and the two spaces after it.
+constexpr std::size_t kDirectionCell = kTableColumns[1].width + 2;
+static_assert(kTableColumns[1].field == FieldId::kDirection);
+constexpr std::array<char, kDirectionCell> DirectionCell(std::string_view word) {
+  std::array<char, kDirectionCell> cell{};
+  for (std::size_t i = 0; i < cell.size(); ++i) cell[i] = i < word.size() ? word[i] : ' ';
+  return cell;
+}
+constexpr auto kInCell = DirectionCell("in");
+constexpr auto kOutCell = DirectionCell("out");
 
 class TableWriter final : public LineWriter {
  public:
@@ -150,7 +161,7 @@ class TableWriter final : public LineWriter {
     } else {
       at = PutCell(PutText(at, palette_.undated), time_column_, "-");
     }
-    at = item.direction == 'I' ? PutLiteral(at, "in   ") : PutLiteral(at, "out  ");
+    at = item.direction == 'I' ? PutPiece(at, kInCell) : PutPiece(at, kOutCell);
     if (dated) at = PutText(at, palette_.reset);
     const WideNumbers& wide = fields.numbers;
     char text[kPutRoom];
@@ -186,6 +197,7 @@ class TableWriter final : public LineWriter {
                 kTableColumns[kC].field == FieldId::kCNumber &&
                 kTableColumns[kOffset].field == FieldId::kOffset &&
                 kTableColumns[kName].field == FieldId::kName && std::size(kTableColumns) == 8);
+  static_assert(kCompactTableColumns[kDirection].width == kTableColumns[kDirection].width);
   // The compact table is the full one's first columns (the same widths but the time's) and the
   // name.
   static_assert(kCompactTableColumns[kLeft].width == kTableColumns[kLeft].width &&
@@ -405,6 +417,16 @@ class JsonLinesWriter final : public LineWriter {
     }
     at = PutPiece(at, kJsonKey<FieldId::kOffset>);
     at = offset_.Put(at, record.offset);
+    // The numbers again under their retired keys, in kRetiredJsonKeys' order.
+    static_assert(kRetiredJsonKeys[0].field == FieldId::kLeftNumber &&
+                  kRetiredJsonKeys[1].field == FieldId::kRightNumber &&
+                  std::size(kRetiredJsonKeys) == 2);
+    at = PutPiece(at, kRetiredJsonKey<0>);
+    at = wide.Digits() == 0 ? PutDecimal(at, item.left_number)
+                            : PutNumber(at, wide.left, item.left_number);
+    at = PutPiece(at, kRetiredJsonKey<1>);
+    at = wide.Digits() == 0 ? PutDecimal(at, item.right_number)
+                            : PutNumber(at, wide.right, item.right_number);
     at = PutLiteral(at, "}\n");
     WriteLine(line, at);
   }

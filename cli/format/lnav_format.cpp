@@ -12,11 +12,12 @@ namespace kelpalog {
 namespace {
 
 // lnav's own choices beside the fields' kinds: the field its timestamp is read from, those it
-// groups by, those it hides; and how a line shows: the time, the direction, the name, the
-// numbers as the log writes them, the clock and the C number.
+// groups by; and how a line shows: the time, the direction, the name, the numbers as the log
+// writes them, the clock and the C number. lnav shows each field that is neither in the line
+// nor hidden on a line of its own under the item, so every other field is hidden: an item is one
+// line, and its hidden fields stay in lnav's SQL tables.
 constexpr FieldId kTimestampField = FieldId::kTime;
 constexpr FieldId kIdentifiers[] = {FieldId::kDirection, FieldId::kName};
-constexpr FieldId kHidden[] = {FieldId::kTimeSeconds};
 
 struct LinePiece {
   std::string_view text;  // written as it is, when no field is named
@@ -35,6 +36,13 @@ template <std::size_t N>
 bool OneOf(FieldId field, const FieldId (&fields)[N]) {
   for (const FieldId listed : fields) {
     if (listed == field) return true;
+  }
+  return false;
+}
+
+bool InLine(FieldId field) {
+  for (const LinePiece& piece : kLineFormat) {
+    if (piece.is_field && piece.field == field) return true;
   }
   return false;
 }
@@ -98,9 +106,12 @@ std::string LnavFormat() {
     first = false;
     json += Quoted(field.key) + ": { \"kind\": ";
     json += field.kind == JsonKind::kInteger ? "\"integer\"" : "\"string\"";
-    if (OneOf(field.id, kHidden)) json += ", \"hidden\": true";
+    if (!InLine(field.id)) json += ", \"hidden\": true";
     if (OneOf(field.id, kIdentifiers)) json += ", \"identifier\": true";
     json += " }";
+  }
+  for (const RetiredJsonKey& retired : kRetiredJsonKeys) {
+    json += ",\n      " + Quoted(retired.key) + ": { \"kind\": \"integer\", \"hidden\": true }";
   }
   json +=
       "\n    },\n"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/format/field_table.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
 #include "cli/time/iso_time.h"
@@ -11,8 +12,11 @@
 namespace kelpalog {
 namespace {
 
+// The sums of the items' numbers go by the numbers' own words, as in the other tables.
+constexpr std::string_view kMessages = FieldOf(FieldId::kLeftNumber).key;
+constexpr std::string_view kKilobytes = FieldOf(FieldId::kRightNumber).key;
 constexpr std::string_view kFieldNames[] = {
-    "table", "key", "items", "in", "out", "left_sum", "right_sum", "first", "last",
+    "table", "key", "items", "in", "out", kMessages, kKilobytes, "first", "last",
 };
 
 class StatsRows final : public StatsReport {
@@ -95,8 +99,8 @@ class StatsRows final : public StatsReport {
     number("items", static_cast<std::int64_t>(tally.Items()));
     number("in", static_cast<std::int64_t>(tally.in));
     number("out", static_cast<std::int64_t>(tally.out));
-    number("left_sum", tally.left_sum);
-    number("right_sum", tally.right_sum);
+    number(kMessages, tally.left_sum);
+    number(kKilobytes, tally.right_sum);
     const std::pair<std::string_view, std::int32_t> times[] = {{"first", tally.first},
                                                                {"last", tally.last}};
     for (const auto& [field, time] : times) {
@@ -111,6 +115,9 @@ class StatsRows final : public StatsReport {
         text += "null";
       }
     }
+    // The sums again under the keys they had before, for one release (as the items' numbers).
+    number("left_sum", tally.left_sum);
+    number("right_sum", tally.right_sum);
     text += "}\n";
   }
 

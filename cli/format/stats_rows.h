@@ -14,7 +14,9 @@ namespace kelpalog {
 //   table      total, direction, day, month, busiest_day or correspondent, in this order
 //   key        all; in or out; YYYY-MM-DD; YYYY-MM; the day again; the name
 //   items, in, out          how many items, and of them in and out
-//   left_sum, right_sum     the sums of their left and right numbers
+//   msgs, kb                the sums of their messages and kilobytes (the items' fields'
+//                           words); JSON also has them as left_sum and right_sum, last, for
+//                           one release
 //   first, last             their earliest and latest time, as the items' times are shown
 //                           (empty, or null, when none has one); --excel's without offsets
 //

@@ -86,7 +86,10 @@ int RunCommand(int argc, char* argv[]) {
   try {
     Options options = ParseOptions(argc, argv, StandardInputIsTerminal());
     if (options.help) {
-      WriteAll(HelpText());
+      // Paged on a terminal, as the items are: the help is longer than a screen.
+      const auto out = MakeStandardOutput(options.pager);
+      out->Write(HelpText());
+      FinishStandardOutput(*out);
       return 0;
     }
     if (options.version) {

@@ -17,12 +17,49 @@ namespace {
 // What every build says; the platform's parts go between these pieces.
 constexpr std::string_view kUsage =
     R"(Usage: kelpalog [OPTIONS] FILE...
-Prints the items of Kelpa (Russian edition) mail logs, one per line. FILE - reads standard input,
-and so does no FILE when standard input is not a terminal (kelpalog < mail.log).
-Files and standard input compressed with gzip, xz, zstd or bzip2 are read decompressed: they are
-recognised by their first bytes, not by their names. So is a log that an editor saved again as
-UTF-8 or UTF-16: it is read converted back to CP866, with a note. A copy saved as Windows-1251
-(which has no character for the record separator) and a zip archive are refused.
+Prints the items of Kelpa (Russian edition) mail logs, one per line.
+
+Examples:
+)";
+
+// After the examples: the full list of options, then how the larger tasks go.
+constexpr std::string_view kOptions = R"(
+Options:
+)";
+
+constexpr std::string_view kReadingFiles = R"(
+Reading files:
+FILE - reads standard input, and so does no FILE when standard input is not a terminal
+(kelpalog < mail.log). Files and standard input compressed with gzip, xz, zstd or bzip2 are
+read decompressed: they are recognised by their first bytes, not by their names. So is a log
+that an editor saved again as UTF-8 or UTF-16: it is read converted back to CP866, with a note.
+A copy saved as Windows-1251 (which has no character for the record separator) and a zip
+archive are refused.
+)";
+
+constexpr std::string_view kSeveralFiles = R"(
+Reading several files:
+A log and its rotated predecessors, named in any order and compressed or not, come out as one
+log in time order: a stable merge by time, in which an item without a stamp stays right after
+the item before it in its file. With --in-order they are read one after another, in the order
+named. Then -n N is the last N items of them all, and --stats sums them all up.
+)";
+
+constexpr std::string_view kFollowing = R"(
+Following:
+With -F (or --follow) kelpalog shows a log's last items (-n), then each item as it is
+written, as tail -F does: a rotated log is followed on, and a record whose end has not come yet is held back for
+--hold seconds. Ctrl-C ends it. Followed items are never paged.
+)";
+
+constexpr std::string_view kSpreadsheets = R"(
+Spreadsheets:
+With --excel the CSV suits a spreadsheet whose decimal mark is the comma (Russian Excel,
+LibreOffice): fields split by ;, a UTF-8 byte-order mark, each time as 2026-12-29 08:00:00 with
+its offset in a column of its own, so that it is taken for a date. --stats --excel gives "who
+sent how much" the same way. --csv-separator and --bom set the separator and the mark alone.
+A name that begins with = + - or @ gets a leading apostrophe, so that a spreadsheet shows it as
+text instead of running it as a formula.
 )";
 
 constexpr std::string_view kOutput = R"(
@@ -42,12 +79,12 @@ Output:
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
                        (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
       --stats          print tables instead of the items: items, in, out and the sums
-                       of left_number and right_number (messages, KB) in all, per
+                       of msgs and kb (messages, kilobytes) in all, per
                        direction, per day (per month over more than 92 days), for the
                        busiest days and the --top correspondents, with first and last
                        times; a bar chart of the days on a terminal. With csv, tsv or
                        jsonl one row per line:
-                       table,key,items,in,out,left_sum,right_sum,first,last (tables total, direction, day, month,
+                       table,key,items,in,out,msgs,kb,first,last (tables total, direction, day, month,
                        busiest_day, correspondent). Names that --name takes for one
                        (case, ё as е) are one correspondent, in the spelling of most
                        items; the text ends the list with "and N more". Memory: under
@@ -150,7 +187,7 @@ Formats:
                  that begins with = + - or @ gets a leading apostrophe, so that a
                  spreadsheet shows it as text instead of running it as a formula
                  (the apostrophe stays in the field: a program drops it itself)
-  jsonl          one JSON object per item (for lnav: see the README)
+  jsonl          one JSON object per item (for lnav: see lnav below)
 )";
 
 constexpr std::string_view kAfterFields = R"(
@@ -160,13 +197,13 @@ five of each input, then how many more and their bytes in all).
 
 An empty file, or a log with no records yet (at most 100 lines, each blank or begun by a
 stamp), is read as a log of no items.
+)";
 
-Exit status: 0 when all went well, 1 when a file was refused as not being this log or as a
-copy that cannot be read as one, 2 for a bad option, or a file that cannot be read, is a
-damaged archive (the items decoded before the damage are written) or needs more than
---max-memory.
-
-Examples:
+constexpr std::string_view kExitStatus = R"(
+Exit status:
+0 when all went well, 1 when a file was refused as not being this log or as a copy that
+cannot be read as one, 2 for a bad option, or a file that cannot be read, is a damaged
+archive (the items decoded before the damage are written) or needs more than --max-memory.
 )";
 
 // The fields' list, from the field table.
@@ -192,20 +229,30 @@ std::string FieldsHelp() {
     if (i != 0) text += i + 1 == std::size(kCompactTableColumns) ? " and " : ", ";
     text += FieldOf(kCompactTableColumns[i].field).table_title;
   }
-  text += ", the time without its offset.\n";
+  text += ", the time without its offset.\nFor this release JSON lines also give ";
+  for (std::size_t i = 0; i < std::size(kRetiredJsonKeys); ++i) {
+    if (i != 0) text += " and ";
+    text.append(kRetiredJsonKeys[i].key).append(" (now ");
+    text.append(FieldOf(kRetiredJsonKeys[i].field).key).append(")");
+  }
+  text += ", last; --stats's JSON left_sum and right_sum.\n";
   return text;
 }
 
+// The ten things people do first, so that a newcomer finds them without reading on; then every
+// option, the fields, and a section for each larger task (the manual page's sections too).
 std::string AssembledHelp() {
   const PlatformHelp platform = ThisPlatformHelp();
   std::string text;
-  for (const std::string_view part : {kUsage, platform.files, kOutput, platform.paging,
+  for (const std::string_view part : {kUsage, platform.examples, kOptions, kOutput, platform.paging,
                                       kTimeAndFilters, platform.follow, kRestOfInput}) {
     text += part;
   }
   text += FieldsHelp();
-  text += kAfterFields;
-  text += platform.examples;
+  for (const std::string_view part : {kAfterFields, kReadingFiles, platform.files, kSeveralFiles,
+                                      kFollowing, kSpreadsheets, platform.lnav, kExitStatus}) {
+    text += part;
+  }
   return text;
 }
 

@@ -20,24 +20,34 @@ PlatformHelp ThisPlatformHelp() {
                        goes away. One file, not standard input and not an archive; a
                        FIFO or a device is read as it comes, to its end; never paged
 )",
-      .examples = R"(  kelpalog mail.log
-  kelpalog mail.log.1.gz mail.log
-  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log | jq .name
-  kelpalog --format csv --direction in --since 2025-12-31 mail.log > in.csv
-  kelpalog --excel --stats mail.log > stats.csv
-  kelpalog --stats --top 5 mail.log old/*.log
-  kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
-  kelpalog --follow --direction in mail.log
-  kelpalog -F -n 50 mail.log
-  kelpalog -n 20 --name ёлкина mail.log mail.log.1
-  kelpalog --format table --color always mail.log | less -R
-  kelpalog --in-order mail.log.2 mail.log.1 mail.log
-  kelpalog --name елкина --name petrova --since yesterday mail.log
-  kelpalog --name-regex '^ООО ' --since -7d --utc mail.log
-  kelpalog --grep 'Conn\.ID 1077\b' --format jsonl mail.log | jq .offset
-  kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
-  kelpalog --as-plugin mail.log
-  zcat mail.log.gz | kelpalog -
+      .examples = R"(  Read a log: a table on a terminal, paged when long; TSV to a pipe or a file
+    kelpalog mail.log
+  Read a log and its rotated, compressed predecessors as one, in time order
+    kelpalog mail.log.2.gz mail.log.1 mail.log
+  Watch a log grow, as tail -F does, starting with its last 50 items
+    kelpalog -F -n 50 mail.log
+  One correspondent's items: part of the name, any case, ё and е alike
+    kelpalog --name ёлкина mail.log
+  What came in since yesterday
+    kelpalog --direction in --since yesterday mail.log
+  Who sent how much: messages and KB per correspondent and per day
+    kelpalog --stats mail.log
+  A CSV that a Russian Excel or LibreOffice opens with one field per cell
+    kelpalog --excel mail.log > items.csv
+  The records whose text matches a regular expression, as JSON lines for jq
+    kelpalog --grep 'Conn\.ID 1077\b' --format jsonl mail.log | jq .offset
+  Times in another zone, or pinned to a day, when the log was written elsewhere
+    kelpalog --tz Europe/Moscow --today 2026-01-05 mail.log
+  Read a compressed log from a pipe
+    zcat mail.log.gz | kelpalog
+)",
+      .lnav =
+          R"(
+lnav:
+The .deb installs an lnav format for the JSON lines: add it once with
+lnav -i /usr/share/kelpalog/kelpalog_lnav.json, then kelpalog --format jsonl mail.log >
+items.jsonl && lnav items.jsonl. The guide, with lnav's SQL on the items, is
+/usr/share/doc/kelpalog/kelpalog.md (docs/kelpalog.md in the source).
 )",
   };
 }

@@ -23,21 +23,32 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
                        goes away. One regular file: not standard input, an archive, a
                        pipe or a device
 )",
-      .examples = R"(  kelpalog mail.log
-  kelpalog mail.log.1.gz mail.log
-  kelpalog --today 2026-01-05 --tz MSK-3 --format jsonl mail.log > items.jsonl
-  kelpalog --excel --direction in --since 2025-12-31 mail.log > in.csv
-  kelpalog --excel --stats mail.log > stats.csv
-  kelpalog --stats --top 5 mail.log old\*.log
-  kelpalog --follow --direction in mail.log
-  kelpalog --in-order mail.log.2 mail.log.1 mail.log
-  kelpalog --name ёлкина --name petrova --since yesterday mail.log
-  kelpalog --name-regex "^ООО " --since -7d --utc mail.log
-  kelpalog --grep "Conn\.ID 1077\b" --format csv mail.log
-  kelpalog --stats --top 5 mail.log old\*.log.xz
-  kelpalog -F -n 50 mail.log
-  kelpalog --tz Europe/Moscow --since 2026-01-01 mail.log
-  type mail.log | kelpalog -
+      .examples = R"(  Read a log on the console, or as TSV to a file or a pipe
+    kelpalog mail.log
+  Read a log and its rotated, compressed predecessors as one, in time order
+    kelpalog mail.log.2.gz mail.log.1 mail.log
+  Watch a log grow, as tail -F does, starting with its last 50 items
+    kelpalog -F -n 50 mail.log
+  One correspondent's items: part of the name, any case, ё and е alike
+    kelpalog --name ёлкина mail.log
+  What came in since yesterday
+    kelpalog --direction in --since yesterday mail.log
+  Who sent how much, for Excel: messages and KB per correspondent and per day
+    kelpalog --excel --stats mail.log > stats.csv
+  A CSV that a Russian Excel or LibreOffice opens with one field per cell
+    kelpalog --excel mail.log > items.csv
+  The names that match a regular expression, over the last week, in UTC
+    kelpalog --name-regex "^ООО " --since -7d --utc mail.log
+  Times in another zone, or pinned to a day, when the log was written elsewhere
+    kelpalog --tz Europe/Moscow --today 2026-01-05 mail.log
+  Every log of a folder, wildcards expanded by kelpalog itself
+    kelpalog --stats --top 5 mail.log old\*.log.gz
+)",
+      .lnav =
+          R"(
+lnav:
+kelpalog_lnav.json, beside kelpalog.exe, teaches lnav the JSON lines (--format jsonl) where
+lnav runs; kelpalog.md, beside it too, tells how.
 )",
   };
 }

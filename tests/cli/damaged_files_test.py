@@ -21,7 +21,7 @@ import time
 import harness
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]  # MSK-3: UTC is local time less three hours
-HEADER = "time\ttime_seconds\tdirection\tname\tleft_number\tright_number\tclock\tclock_seconds\tc_number\toffset"
+HEADER = "time\ttime_seconds\tdirection\tname\tmsgs\tkb\tclock\tclock_seconds\tc_number\toffset"
 MIB = 1 << 20
 CRLF = b"\r\n"
 

@@ -96,7 +96,8 @@ TEST(FieldTable, JsonKeysAreTheRowsInOrderWithValuesOfTheirKinds) {
       }
       rest.remove_prefix(end + 1);
     }
-    EXPECT_TRUE(rest.empty()) << rest;
+    // Then the retired keys, each with its field's value: 4 and 60 here.
+    EXPECT_EQ(rest, "\"left_number\":4,\"right_number\":60}");
   }
 }
 

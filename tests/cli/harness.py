@@ -13,6 +13,7 @@ the file named by KELPA_WINE_LOG).
 """
 
 import atexit
+import json
 import os
 import re
 import signal
@@ -267,3 +268,21 @@ def csv_unescape(field):
     if field[:1] == "'" and field[1:2] in ("=", "+", "-", "@"):
         field = field[1:]
     return tsv_unescape(field)
+
+
+# The JSON keys the numbers and their sums had before they took the table's words, written after
+# the other keys for one release: each must hold its new key's value.
+RETIRED_KEYS = {"left_number": "msgs", "right_number": "kb", "left_sum": "msgs", "right_sum": "kb"}
+
+
+def json_rows(text):
+    """JSON lines as dictionaries of the current keys, the retired ones checked and taken out."""
+    rows = []
+    for line in text.splitlines():
+        row = json.loads(line)
+        for old, new in RETIRED_KEYS.items():
+            if old in row:
+                value = row.pop(old)
+                check(value == row.get(new), "%s %r is not %s %r: %s" % (old, value, new, row.get(new), line))
+        rows.append(row)
+    return rows

@@ -119,7 +119,7 @@ def fields_and_formats(folder):
         f.write(log_of(record(*case[1], minute=n) for n, case in enumerate(CASES)))
     for as_plugin in (False, True):
         plugin = ["--as-plugin"] if as_plugin else []
-        keys = ("name", "left_number", "right_number", "clock", "clock_seconds", "c_number")
+        keys = ("name", "msgs", "kb", "clock", "clock_seconds", "c_number")
         items = [json.loads(line) for line in run(plugin + ["--format", "jsonl", path]).stdout.decode().splitlines()]
         check(len(items) == len(CASES), "%d items of %d cases" % (len(items), len(CASES)))
         for case, item in zip(CASES, items):

@@ -111,7 +111,7 @@ def golden(update):
 
 def jsonl(args):
     result = run(args + ["--format", "jsonl"])
-    return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+    return harness.json_rows(result.stdout.decode("utf-8"))
 
 
 def csv_rows(args):
@@ -127,7 +127,7 @@ def as_json_values(row):
     """A CSV row with the types JSON gives the same fields."""
     typed = {}
     for key, value in row.items():
-        if key in ("time_seconds", "left_number", "right_number", "clock_seconds", "c_number", "offset"):
+        if key in ("time_seconds", "msgs", "kb", "clock_seconds", "c_number", "offset"):
             typed[key] = int(value) if value != "" else None
         else:
             typed[key] = value if value != "" or key != "time" else None
@@ -277,7 +277,14 @@ def errors():
         print("note: running as root, the unreadable-file case is skipped")
 
     result = run(["--help"])
-    check(result.returncode == 0 and b"Usage: kelpalog" in result.stdout and b"Examples:" in result.stdout, "--help")
+    lines = result.stdout.decode("utf-8").splitlines()
+    # It opens with the ten things people do: an explanation, and under it its command.
+    start = lines.index("Examples:") + 1 if "Examples:" in lines else 0
+    pairs = lines[start:lines.index("", start)] if start else []
+    check(result.returncode == 0 and lines[0].startswith("Usage: kelpalog") and start == 4 and len(pairs) == 20
+          and all(line.startswith("  ") and line[2] != " " for line in pairs[0::2])
+          and all(line.startswith("    ") and "kelpalog" in line for line in pairs[1::2]),
+          "--help opens with ten explained examples: %r" % lines[:8])
     result = run(["--version"])
     check(result.returncode == 0 and re.fullmatch(rb"kelpalog \d+\.\d+\.\d+\n", result.stdout), "--version: %r" % result.stdout)
 
@@ -463,6 +470,12 @@ def pager():
     help_text = run(["--help"]).stdout.decode("utf-8")
     check("less -FRSX" in help_text and "SIGTERM" in help_text, "--help tells of this build's pager and signals")
     marking = {"PAGER": "sed 's/^/PAGED /'", "NO_COLOR": "1"}
+    # The help is paged as the items are, and --no-pager keeps it off the pager.
+    for args, paged in ((["--help"], True), (["--help", "--no-pager"], False)):
+        status, text = on_terminal(args, marking)
+        lines = text.splitlines()
+        check(status == 0 and len(lines) > 24 and all(line.startswith(b"PAGED ") == paged for line in lines),
+              "%s on a terminal: paged %s expected: %r" % (" ".join(args), paged, lines[:2]))
     status, long = on_terminal(PIN + [SAMPLE], marking)
     lines = long.splitlines()
     check(status == 0 and len(lines) == 82 and all(line.startswith(b"PAGED ") for line in lines)
@@ -524,7 +537,7 @@ def colours():
     # The colours set apart the time, the direction and the name, and fade the items without a time.
     table = run(PIN + ["--format", "table", "--color", "always", SAMPLE]).stdout.decode()
     first = table.splitlines()[1]
-    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout  \x1b[0m     4       60    0:03:23      1041         119  "
+    check(first == "\x1b[36m2025-12-28 08:59:09+03:00  \x1b[0m\x1b[33mout        \x1b[0m     4       60    0:03:23      1041         119  "
                    "\x1b[1msupport@example.ru\x1b[0m", "the coloured table's first item: %r" % first)
     check(re.sub("\x1b\\[[0-9;]*m", "", table) == run(PIN + ["--format", "table", SAMPLE]).stdout.decode(),
           "the coloured table without its colours is not the plain table")
@@ -561,6 +574,13 @@ def lnav():
             rows = [line.split() for line in result.stdout.decode().splitlines()[1:]]
             got = {row[0]: (int(row[1]), int(row[3])) for row in rows if row[2] == "integer"}
             check(got == expected, "lnav %s: %r, expected %r" % (" ".join(extra), result.stdout, expected))
+            # The log view: each stamped item on one line of its own, none spilling onto more.
+            stamped = [item for item in items if item["time"] is not None]
+            view = subprocess.run(["lnav", "-n", "-c", ":goto 0", path], env=env, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=60).stdout.decode().splitlines()
+            check(len(view) == len(stamped) and all(re.match(r"\d{4}-\d\d-\d\dT", line) for line in view)
+                  and stamped[0]["name"] in view[0],
+                  "lnav %s: %d view lines for %d items: %r" % (" ".join(extra), len(view), len(stamped), view[:3]))
 
 
 # --- compressed: archives recognised by their first bytes, made here with the system's tools ------

@@ -84,7 +84,7 @@ def items(log):
 
 def stats(log):
     rows = rows_of(run(["--excel", "--stats", log]), ";")
-    check(rows[0] == ["table", "key", "items", "in", "out", "left_sum", "right_sum", "first", "last"],
+    check(rows[0] == ["table", "key", "items", "in", "out", "msgs", "kb", "first", "last"],
           "header %r" % rows[0])
     check(rows[1][:3] == ["total", "all", str(len(NAMES))] and rows[1][7:] == ["2026-12-29 08:00:00",
                                                                               "2026-12-29 12:00:00"],

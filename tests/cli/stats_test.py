@@ -24,7 +24,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SAMPLE = "examples/sample.log"
 ODD = "tests/cli/fixtures/odd_names.log"  # odd names, and an item without a time
 PIN = ["--today", "2026-06-30", "--tz", "MSK-3"]
-FIELDS = ["table", "key", "items", "in", "out", "left_sum", "right_sum", "first", "last"]
+FIELDS = ["table", "key", "items", "in", "out", "msgs", "kb", "first", "last"]
 
 PROGRAM = None  # a harness.Program: kelpalog, under its runner if it has one
 
@@ -53,7 +53,7 @@ def tally(items):
     timed = sorted((i for i in items if i["time"] is not None), key=lambda i: i["time_seconds"])
     return {"items": len(items), "in": sum(i["direction"] == "in" for i in items),
             "out": sum(i["direction"] == "out" for i in items),
-            "left_sum": sum(i["left_number"] for i in items), "right_sum": sum(i["right_number"] for i in items),
+            "msgs": sum(i["msgs"] for i in items), "kb": sum(i["kb"] for i in items),
             "first": timed[0]["time"] if timed else None, "last": timed[-1]["time"] if timed else None}
 
 
@@ -98,7 +98,7 @@ def spellings_log(path):
 
 def typed(row, unescape=lambda field: field):
     """A CSV or TSV row with the types the JSON lines give."""
-    numbers = ("items", "in", "out", "left_sum", "right_sum")
+    numbers = ("items", "in", "out", "msgs", "kb")
     return {k: int(v) if k in numbers else (v or None) if k in ("first", "last") else unescape(v) for k, v in row.items()}
 
 
@@ -117,8 +117,8 @@ def tables(folder):
     ]
     for args, files, top in cases:
         what = " ".join(args + files)
-        items = [json.loads(line) for line in run(args + ["--format", "jsonl"] + files).splitlines()]
-        got = [json.loads(line) for line in run(args + ["--stats", "--format", "jsonl", "--top", str(top)] + files).splitlines()]
+        items = harness.json_rows(run(args + ["--format", "jsonl"] + files))
+        got = harness.json_rows(run(args + ["--stats", "--format", "jsonl", "--top", str(top)] + files))
         check(got == expected_rows(items, top), "%s: the JSON rows differ from the items' tables:\n%s\n%s"
               % (what, got, expected_rows(items, top)))
         check(len(items) > 0 and any(row["table"] == "correspondent" for row in got), "%s: no items" % what)

@@ -40,7 +40,7 @@ def shown(args, rows, columns):
 
 def table(log):
     narrow = shown([log], 24, 80)
-    check(narrow[0].split() == ["TIME", "DIR", "MSGS", "KB", "NAME"], "the header at 80 columns: %r" % narrow[0])
+    check(narrow[0].split() == ["TIME", "DIRECTION", "MSGS", "KB", "NAME"], "the header at 80 columns: %r" % narrow[0])
     check(all(len(line) <= 80 for line in narrow), "a line wider than 80 columns:\n" + "\n".join(narrow))
     check(len(NAMES[0]) == 30 and sum(line.endswith("  " + NAMES[0]) for line in narrow) == 4,
           "the 30-character name is not whole at 80 columns:\n" + "\n".join(narrow))
@@ -49,7 +49,7 @@ def table(log):
     check(utc[0].startswith("TIME (UTC)  ") and utc[1].startswith("2026-01-02 05:00:00  "), "--utc at 80: %r" % utc[:2])
 
     wide = shown([log], 40, 160)
-    check(wide[0].split() == ["TIME", "DIR", "MSGS", "KB", "CLOCK", "C", "OFFSET", "NAME"],
+    check(wide[0].split() == ["TIME", "DIRECTION", "MSGS", "KB", "CLOCK", "C_NUMBER", "OFFSET", "NAME"],
           "the header at 160 columns: %r" % wide[0])
     check(wide[1].startswith("2026-01-02 08:00:00+03:00  in ") and wide[1].endswith("  " + NAMES[0]),
           "a row at 160 columns: %r" % wide[1])

@@ -22,6 +22,8 @@ import zipfile
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3"]
 GOLDEN_TSV = os.path.join(ROOT, "tests/cli/golden/sample_default_tsv.out")
+USER_DOCS = ("README.md", "kelpalog.md", "readings.md")
+LICENCE_LINE = "Copyright: 2026 the kelpalog authors"
 failures = []
 
 
@@ -71,13 +73,24 @@ def check_deb(deb, version):
         result = run([program] + PIN + ["examples/sample.log"])
         check((result.returncode, result.stdout) == (0, open(GOLDEN_TSV, "rb").read()),
               "the installed kelpalog reads the sample as the built one does")
-        for path in ("/usr/share/man/man1/kelpalog.1.gz", "/usr/share/doc/kelpalog/copyright",
-                     "/usr/share/doc/kelpalog/changelog.gz", "/usr/share/kelpalog/kelpalog_lnav.json"):
+        docs = "/usr/share/doc/kelpalog/"
+        for path in ("/usr/share/man/man1/kelpalog.1.gz", docs + "copyright", docs + "changelog.gz",
+                     "/usr/share/kelpalog/kelpalog_lnav.json") + tuple(docs + name for name in USER_DOCS):
             check(os.path.exists(path), "%s is installed" % path)
+        check(LICENCE_LINE in open(docs + "copyright").read() and "License: Expat" in open(docs + "copyright").read(),
+              "the copyright file names the MIT (Expat) licence and its holders")
+        # What --help's lnav section points at is installed.
+        help_text = run([program, "--help"]).stdout.decode()
+        pointed = re.findall(r"/usr/share/\S*\w", help_text.split("\nlnav:\n", 1)[-1])
+        check(len(pointed) >= 2 and all(os.path.exists(path) for path in pointed),
+              "--help's lnav section names installed files: %r" % pointed)
         if shutil.which("man"):
             manual = run(["man", "-P", "cat", "kelpalog"], env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
             text = manual.stdout.decode("utf-8", "replace")
-            check("--format" in text and "Exit status" in text, "man kelpalog shows the options")
+            check("--format" in text and "EXIT STATUS" in text, "man kelpalog shows the options")
+            # The help's sections on the larger tasks are sections of the page.
+            for section in ("READING SEVERAL FILES", "FOLLOWING", "SPREADSHEETS", "LNAV"):
+                check("\n%s\n" % section in text, "man kelpalog has a section %s" % section)
             # Each example on a line of its own, the Cyrillic ones intact.
             examples = [line.strip() for line in text.split("EXAMPLES", 1)[-1].splitlines()]
             check("kelpalog mail.log" in examples and any("--name ёлкина" in line for line in examples),
@@ -97,12 +110,15 @@ def check_zip(path, version):
     with zipfile.ZipFile(path) as archive:
         names = sorted(name for name in archive.namelist() if not name.endswith("/"))  # files only
         expected = sorted(folder + name for name in
-                          ("README.md", "ZUN_Kelpa_Rus.dll", "install-plugin.txt", "kelpalog.exe",
-                           "kelpalog_lnav.json") +
+                          USER_DOCS + ("LICENSE", "ZUN_Kelpa_Rus.dll", "install-plugin.txt",
+                                       "kelpalog.exe", "kelpalog_lnav.json") +
                           tuple("licences/%s.txt" % library for library in ("bzip2", "lzma", "pcre2", "zlib", "zstd")))
         check(names == expected, "the zip holds %s" % ", ".join(n[len(folder):] for n in expected))
         if names != expected:
             return
+        licence = archive.read(folder + "LICENSE").decode()
+        check(licence.startswith("MIT License") and "Copyright the kelpalog authors" in licence,
+              "the zip's LICENSE is the MIT licence of the kelpalog authors")
         check(pe_machine(archive.read(folder + "ZUN_Kelpa_Rus.dll")) == 0x14C, "the DLL is 32-bit x86")
         check(pe_machine(archive.read(folder + "kelpalog.exe")) == 0x8664, "kelpalog.exe is x86-64")
         with tempfile.TemporaryDirectory() as unpacked:
