@@ -19,8 +19,10 @@
 #include "cli/program/help_text.h"
 #include "cli/program/option_parser.h"
 #include "cli/run/exit_status.h"
+#include "cli/run/follow_files.h"
 #include "cli/run/log_reader.h"
 #include "cli/run/merge.h"
+#include "cli/run/read_one_input.h"
 #include "cli/settings/format_choice.h"
 #include "cli/settings/options.h"
 
@@ -37,7 +39,12 @@ void WriteAll(std::string_view text) {
 }
 
 int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
-  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, reporter);
+  const Format format = ChosenFormat(options, StandardOutputIsTerminal());
+  // Several followed files at once, each labelled as tail labels them.
+  if (options.follow && options.files.size() > 1) {
+    return FollowFiles(options, format, out, reporter, kPollInterval);
+  }
+  LogReader reader(options, format, out, reporter);
   FollowSettings follow{options.hold, kPollInterval, options.wait_for_file, [&] {
                           reader.CaughtUp();  // the last items held back for -n
                           out.Flush();
@@ -52,25 +59,13 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
   }
   int status = 0;
   for (const std::string& path : options.files) {
-    try {
-      // A compressed input or a re-encoded copy is told by its first bytes; a followed one is
-      // read as it is.
-      const auto source = options.follow
-                              ? OpenFollowedInput(path, reporter, follow)
-                              : OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
-      if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
-        status = std::max(status, kStatusRefused);
-      }
-    } catch (const RefusedInput& error) {
-      out.Flush();
-      reporter.Note(error.what());
-      status = std::max(status, kStatusRefused);
-    } catch (const InputError& error) {
-      out.Flush();  // what came before stays before the message
-      reporter.Note(error.what());
-      status = kStatusFailed;
-    }
-    out.Flush();
+    // A compressed input or a re-encoded copy is told by its first bytes; a followed one is read
+    // as it is.
+    const auto open = [&]() -> std::unique_ptr<ByteSource> {
+      if (options.follow) return OpenFollowedInput(path, reporter, follow);
+      return OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
+    };
+    status = std::max(status, ReadOneInput(reader, path, open, out, reporter));
   }
   reader.Finish();
   out.Flush();
