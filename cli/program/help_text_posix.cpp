@@ -17,8 +17,11 @@ PlatformHelp ThisPlatformHelp() {
                        tail -F does: a rotated log (renamed, or copied and truncated)
                        is followed on, with a line on standard error; ends on Ctrl-C,
                        SIGTERM (also while catching up), or when the output's reader
-                       goes away. One file, not standard input and not an archive; a
-                       FIFO or a device is read as it comes, to its end; never paged
+                       goes away. Not standard input and not an archive; a FIFO or a
+                       device is read as it comes, to its end; never paged. Several
+                       files as tail shows them: the table prints ==> name <== when
+                       the file changes, TSV and CSV add a first column file, JSON
+                       lines a first key "file"
 )",
       .examples = R"(  kelpalog mail.log
   kelpalog mail.log.1.gz mail.log
@@ -29,6 +32,7 @@ PlatformHelp ThisPlatformHelp() {
   kelpalog --stats --direction in --since 2026-01-01 --format csv mail.log
   kelpalog --follow --direction in mail.log
   kelpalog -F -n 50 mail.log
+  kelpalog -F --format tsv mail.log office/mail.log
   kelpalog -n 20 --name ёлкина mail.log mail.log.1
   kelpalog --format table --color always mail.log | less -R
   kelpalog --in-order mail.log.2 mail.log.1 mail.log
