@@ -11,6 +11,7 @@
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
 #include "cli/input/open_input.h"
+#include "cli/output/colors_on_stop.h"
 #include "cli/output/notes_after_output.h"
 #include "cli/output/pager_output.h"
 #include "cli/output/standard_streams.h"
@@ -76,6 +77,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
 
 int RunCommand(int argc, char* argv[]) {
   StderrReporter reporter(StandardErrorIsTerminal());
+  bool colors_on_terminal = false;
   try {
     Options options = ParseOptions(argc, argv, StandardInputIsTerminal());
     if (options.help) {
@@ -93,6 +95,9 @@ int RunCommand(int argc, char* argv[]) {
                               StandardOutputShowsColors(), std::getenv("NO_COLOR"))
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
+    // A stop leaves no colour open on the terminal.
+    colors_on_terminal = options.color == ColorWhen::kAlways && StandardOutputIsTerminal();
+    if (colors_on_terminal) ResetColorsOnStop();
     options.columns = StandardOutputColumns();
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
@@ -113,7 +118,15 @@ int RunCommand(int argc, char* argv[]) {
     reporter.Note(error.what());
     return kStatusFailed;
   } catch (const ClosedPipe&) {
-    return 0;  // `kelpalog log | head`: the reader has all it wanted
+    // `kelpalog log | head`: the reader has all it wanted. On a terminal it was a stop, which
+    // may have cut a coloured item short.
+    if (colors_on_terminal) {
+      try {
+        WriteAll(kColorReset);
+      } catch (const std::exception&) {
+      }
+    }
+    return 0;
   } catch (const std::exception& error) {
     reporter.Note(error.what());
     return kStatusFailed;
