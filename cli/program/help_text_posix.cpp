@@ -9,8 +9,8 @@ PlatformHelp ThisPlatformHelp() {
           R"(      --no-pager       on a terminal, do not page the output. Otherwise an output longer
                        than the screen goes through $PAGER, or less -FRSX when PAGER is
                        unset (PAGER set empty: no pager), with LESS=FRSX unless LESS is
-                       set; Ctrl-C goes to the pager. Pipes, files and --follow are never
-                       paged
+                       set; Ctrl-C goes to the pager, and SIGTERM or SIGHUP waits for it
+                       to quit. Pipes, files and --follow are never paged
 )",
       .follow =
           R"(      --follow         after the file's last items (-n), go on reading as it grows, as
