@@ -23,6 +23,8 @@ std::size_t ScreenRows() {
 PagerOutput::PagerOutput(std::size_t screen_rows) : screen_rows_(screen_rows) {}
 
 void PagerOutput::Write(std::string_view bytes) {
+  // A stop signal under the pager: no more output; the pager is waited for on the way out.
+  if (PagerProcess::StopCame()) throw ClosedPipe();
   if (out_) {
     out_->Write(bytes);
     return;

@@ -12,6 +12,8 @@ namespace kelpalog {
 
 // A pager started as git starts one: while it runs, Ctrl-C (SIGINT) and SIGQUIT reach the pager
 // alone, and the program waits for it to quit, so that the terminal is left to it and then clean.
+// SIGTERM and SIGHUP do not end the program under the pager either: they are held until it has
+// quit (StopCame tells the writer to write no more), then act as they would have.
 class PagerProcess {
  public:
   PagerProcess() = default;
@@ -26,7 +28,12 @@ class PagerProcess {
 
   int Input() const { return input_; }
 
-  // Closes the pipe and waits for the pager to quit; the signals are then the program's again.
+  // Whether SIGTERM or SIGHUP has come while a pager runs: the output is to end, and the pager
+  // to be waited for.
+  static bool StopCame();
+
+  // Closes the pipe and waits for the pager to quit; the signals are then the program's again,
+  // and a SIGTERM or SIGHUP held meanwhile is raised again.
   // A pager run by the shell that ended with status 126 or 127 could not be run: `failure`
   // then says so. Does nothing when no pager runs.
   void Wait(std::string* failure = nullptr);
@@ -39,6 +46,8 @@ class PagerProcess {
   bool signals_ignored_ = false;
   struct sigaction interrupt_ {};
   struct sigaction quit_ {};
+  struct sigaction terminate_ {};
+  struct sigaction hang_up_ {};
 };
 
 // Whether `program` would be found as the system looks for it (on PATH, unless it holds a '/').

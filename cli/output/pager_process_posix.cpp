@@ -60,6 +60,23 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// The SIGTERM or SIGHUP that came while the pager ran, or 0.
+volatile std::sig_atomic_t held_stop = 0;
+
+void HoldStop(int number) {
+  held_stop = number;
+}
+
+// Leaves a signal that is ignored (nohup's SIGHUP) as it is.
+void HoldWhilePaging(int number, struct sigaction& before) {
+  ::sigaction(number, nullptr, &before);
+  if (before.sa_handler == SIG_IGN) return;
+  struct sigaction hold {};
+  hold.sa_handler = HoldStop;  // without SA_RESTART: a write to a full pipe looks at it again
+  sigemptyset(&hold.sa_mask);
+  ::sigaction(number, &hold, nullptr);
+}
+
 void Close(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -102,6 +119,8 @@ bool PagerProcess::Start(const PagerCommand& command, std::string& failure) {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &interrupt_);
   ::sigaction(SIGQUIT, &ignore, &quit_);
+  HoldWhilePaging(SIGTERM, terminate_);
+  HoldWhilePaging(SIGHUP, hang_up_);
   signals_ignored_ = true;
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -141,6 +160,10 @@ bool PagerProcess::Start(const PagerCommand& command, std::string& failure) {
   return false;
 }
 
+bool PagerProcess::StopCame() {
+  return held_stop != 0;
+}
+
 void PagerProcess::Wait(std::string* failure) {
   Close(input_);
   int status = 0;
@@ -152,7 +175,11 @@ void PagerProcess::Wait(std::string* failure) {
   if (signals_ignored_) {
     ::sigaction(SIGINT, &interrupt_, nullptr);
     ::sigaction(SIGQUIT, &quit_, nullptr);
+    ::sigaction(SIGTERM, &terminate_, nullptr);
+    ::sigaction(SIGHUP, &hang_up_, nullptr);
     signals_ignored_ = false;
+    // The terminal is the shell's again: the stop held meanwhile ends the program now.
+    if (const int number = held_stop; number != 0) ::raise(number);
   }
   if (failure != nullptr && through_shell_ && WIFEXITED(status) &&
       (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {

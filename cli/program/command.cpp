@@ -11,6 +11,7 @@
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
 #include "cli/input/open_input.h"
+#include "cli/output/colors_on_stop.h"
 #include "cli/output/file_output.h"
 #include "cli/output/notes_after_output.h"
 #include "cli/output/pager_output.h"
@@ -20,8 +21,10 @@
 #include "cli/program/help_text.h"
 #include "cli/program/option_parser.h"
 #include "cli/run/exit_status.h"
+#include "cli/run/follow_files.h"
 #include "cli/run/log_reader.h"
 #include "cli/run/merge.h"
+#include "cli/run/read_one_input.h"
 #include "cli/settings/format_choice.h"
 #include "cli/settings/options.h"
 
@@ -38,7 +41,12 @@ void WriteAll(std::string_view text) {
 }
 
 int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
-  LogReader reader(options, ChosenFormat(options, StandardOutputIsTerminal()), out, run_reporter);
+  const Format format = ChosenFormat(options, StandardOutputIsTerminal());
+  // Several followed files at once, each labelled as tail labels them.
+  if (options.follow && options.files.size() > 1) {
+    return FollowFiles(options, format, out, run_reporter, kPollInterval);
+  }
+  LogReader reader(options, format, out, run_reporter);
   Reporter& reporter = reader.Notes();  // with --report, what the page gathers too
   FollowSettings follow{options.hold, kPollInterval, options.wait_for_file, [&] {
                           reader.CaughtUp();  // the last items held back for -n
@@ -54,25 +62,13 @@ int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
   }
   int status = 0;
   for (const std::string& path : options.files) {
-    try {
-      // A compressed input or a re-encoded copy is told by its first bytes; a followed one is
-      // read as it is.
-      const auto source = options.follow
-                              ? OpenFollowedInput(path, reporter, follow)
-                              : OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
-      if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
-        status = std::max(status, kStatusRefused);
-      }
-    } catch (const RefusedInput& error) {
-      out.Flush();
-      reporter.Note(error.what());
-      status = std::max(status, kStatusRefused);
-    } catch (const InputError& error) {
-      out.Flush();  // what came before stays before the message
-      reporter.Note(error.what());
-      status = kStatusFailed;
-    }
-    out.Flush();
+    // A compressed input or a re-encoded copy is told by its first bytes; a followed one is read
+    // as it is.
+    const auto open = [&]() -> std::unique_ptr<ByteSource> {
+      if (options.follow) return OpenFollowedInput(path, reporter, follow);
+      return OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
+    };
+    status = std::max(status, ReadOneInput(reader, path, open, out, reporter));
   }
   reader.Finish();
   out.Flush();
@@ -83,6 +79,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
 
 int RunCommand(int argc, char* argv[]) {
   StderrReporter reporter(StandardErrorIsTerminal());
+  bool colors_on_terminal = false;
   try {
     Options options = ParseOptions(argc, argv, StandardInputIsTerminal());
     if (options.help) {
@@ -103,6 +100,9 @@ int RunCommand(int argc, char* argv[]) {
                               StandardOutputShowsColors(), std::getenv("NO_COLOR"))
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
+    // A stop leaves no colour open on the terminal.
+    colors_on_terminal = options.color == ColorWhen::kAlways && StandardOutputIsTerminal();
+    if (colors_on_terminal) ResetColorsOnStop();
     options.columns = StandardOutputColumns();
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
@@ -126,7 +126,15 @@ int RunCommand(int argc, char* argv[]) {
     reporter.Note(error.what());
     return kStatusFailed;
   } catch (const ClosedPipe&) {
-    return 0;  // `kelpalog log | head`: the reader has all it wanted
+    // `kelpalog log | head`: the reader has all it wanted. On a terminal it was a stop, which
+    // may have cut a coloured item short.
+    if (colors_on_terminal) {
+      try {
+        WriteAll(kColorReset);
+      } catch (const std::exception&) {
+      }
+    }
+    return 0;
   } catch (const std::exception& error) {
     reporter.Note(error.what());
     return kStatusFailed;

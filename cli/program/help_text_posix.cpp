@@ -9,16 +9,19 @@ PlatformHelp ThisPlatformHelp() {
           R"(      --no-pager       on a terminal, do not page the output. Otherwise an output longer
                        than the screen goes through $PAGER, or less -FRSX when PAGER is
                        unset (PAGER set empty: no pager), with LESS=FRSX unless LESS is
-                       set; Ctrl-C goes to the pager. Pipes, files and --follow are never
-                       paged
+                       set; Ctrl-C goes to the pager, and SIGTERM or SIGHUP waits for it
+                       to quit. Pipes, files and --follow are never paged
 )",
       .follow =
           R"(      --follow         after the file's last items (-n), go on reading as it grows, as
                        tail -F does: a rotated log (renamed, or copied and truncated)
                        is followed on, with a line on standard error; ends on Ctrl-C,
                        SIGTERM (also while catching up), or when the output's reader
-                       goes away. One file, not standard input and not an archive; a
-                       FIFO or a device is read as it comes, to its end; never paged
+                       goes away. Not standard input and not an archive; a FIFO or a
+                       device is read as it comes, to its end; never paged. Several
+                       files as tail shows them: the table prints ==> name <== when
+                       the file changes, TSV and CSV add a first column file, JSON
+                       lines a first key "file"
 )",
       .examples = R"(  Read a log: a table on a terminal, paged when long; TSV to a pipe or a file
     kelpalog mail.log

@@ -20,8 +20,10 @@ Unicode; to a file or a pipe it is UTF-8 (with --bom for Excel).
                        tail -F does: a rotated log (renamed, or copied and truncated)
                        is followed on, with a line on standard error; ends on Ctrl-C or
                        Ctrl-Break (also while catching up), or when the output's reader
-                       goes away. One regular file: not standard input, an archive, a
-                       pipe or a device
+                       goes away. Regular files: not standard input, an archive, a
+                       pipe or a device. Several files as tail shows them: the table
+                       prints ==> name <== when the file changes, TSV and CSV add a
+                       first column file, JSON lines a first key "file"
 )",
       .examples = R"(  Read a log on the console, or as TSV to a file or a pipe
     kelpalog mail.log

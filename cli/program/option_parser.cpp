@@ -628,12 +628,11 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }
   if (options.follow && merge_given) {
-    throw UsageError("--merge cannot go with --follow, which takes one file");
+    throw UsageError(
+        "--merge cannot go with --follow, which shows each file's items as they come, labelled "
+        "with its name");
   }
-  if (options.follow && options.files.size() != 1) {
-    throw UsageError("--follow takes one file");
-  }
-  if (options.follow && options.files.front() == "-") {
+  if (options.follow && std::ranges::find(options.files, "-") != options.files.end()) {
     throw UsageError(
         "--follow reads a file as it grows, and standard input is no file: without --follow it "
         "is read as it comes, to its end");

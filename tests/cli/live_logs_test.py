@@ -2,7 +2,7 @@
 """kelpalog on logs that change while they are read.
 
   live_logs_test.py --binary PATH GROUP...      groups: shrink, follow, wait_for_file, tail,
-                                                follow_empty, follow_names
+                                                follow_empty, follow_names, follow_many
   live_logs_test.py --runner CMD --binary PATH  the binary run through CMD (wine64 for
                                                 kelpalog.exe); exits 77, skipped, when CMD says
                                                 with 77 that it cannot run it
@@ -22,6 +22,10 @@ says once that it went away when it is deleted, and reads the one made again und
 tail: --follow starts with the last items as tail does (-n), and a record whose second line went
 with the old text of a log copied and truncated is reported in one line.
 follow_empty: an empty log is followed in silence, and gives its records when they come.
+
+follow_many: two files followed at once, as tail follows them: each item's line names its file in
+the first column, the header row comes once, each file keeps its own rotation and its notes name
+it; the table shows "==> name <==" when the file changes.
 
 follow_names: a record whose name begins with В or И (a direction line's letters) comes as soon
 as its name line is complete, as every other record does, not after --hold.
@@ -141,6 +145,72 @@ def follow():
         notes = errors.decode().splitlines()
         check(len(notes) == 2 and "replaced" in notes[0] and "truncated" in notes[1],
               "follow: one line per rotation: %r" % notes)
+
+
+def follow_many():
+    generator = random.Random(35)
+    with tempfile.TemporaryDirectory() as folder:
+        paths = [os.path.join(folder, name) for name in ("a.log", "b.log")]
+        texts = {paths[0]: OPENING + b"".join(record(i) for i in range(0, 20)),
+                 paths[1]: OPENING + b"".join(record(i) for i in range(100, 105))}
+        for path in paths:
+            with open(path, "wb") as log:
+                log.write(texts[path])
+        program = PROGRAM.popen(["--follow", "-n", "+1", "--hold", "30", "--format", "tsv"] + PIN + paths,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pieces = []
+        reader = threading.Thread(target=read_all, args=(program.stdout, pieces))
+        reader.start()
+
+        def shown(path, i):
+            line = ("%s\t" % path).encode() + b"\t"
+            return wait_for("the item of Абонент %d from %s" % (i, path),
+                            lambda: any(line_of.startswith(line[:-1]) and ("\tАбонент %d\t" % i).encode() in line_of
+                                        for line_of in b"".join(pieces).split(b"\n")) or program.poll() is not None)
+
+        shown(paths[0], 19)
+        shown(paths[1], 104)
+        more = {paths[0]: b"".join(record(i) for i in range(20, 40)), paths[1]: b"".join(record(i) for i in range(105, 120))}
+        append_in_pieces(paths[1], more[paths[1]], generator)
+        append_in_pieces(paths[0], more[paths[0]], generator)
+        shown(paths[0], 39)
+        shown(paths[1], 119)
+        os.rename(paths[1], paths[1] + ".1")  # b.log rotated by rename; a.log goes on
+        newer = b"".join(record(i) for i in range(120, 130))
+        append_in_pieces(paths[1], newer, generator)
+        append_in_pieces(paths[0], record(40), generator)
+        shown(paths[1], 129)
+        shown(paths[0], 40)
+        status, _, errors = PROGRAM.stop(program, signal.SIGINT if RUNNER else signal.SIGTERM)
+        reader.join()
+        lines = b"".join(pieces).decode().splitlines()
+        check(status == 0, "follow_many: status 0 after the stop signal, got %s" % status)
+        check(lines[0].startswith("file\ttime\t") and not any(line.startswith("file\t") for line in lines[1:]),
+              "follow_many: one header row, with the file's column first: %r" % lines[:2])
+        for path, ranges in ((paths[0], [range(0, 41)]), (paths[1], [range(100, 120), range(120, 130)])):
+            names = [line.split("\t")[4] for line in lines[1:] if line.split("\t")[0] == path]
+            expected = ["Абонент %d" % i for numbers in ranges for i in numbers]
+            check(names == expected, "follow_many: %s's items, each once, in order: %r" % (path, names))
+        notes = errors.decode().splitlines()
+        check(len(notes) == 1 and paths[1] in notes[0] and "replaced" in notes[0],
+              "follow_many: one note, naming the rotated file: %r" % notes)
+
+        # The table: tail's banner each time the file changes, none for the header row.
+        program = PROGRAM.popen(["--follow", "-n", "2", "--format", "table"] + PIN + paths,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        got = collect(program.stdout, 8)  # the header, two banners, a blank line, two items each
+        banners = [line for line in got.decode().splitlines() if line.startswith("==> ")]
+        other = paths[1] if banners[-1] == "==> %s <==" % paths[0] else paths[0]
+        append_in_pieces(other, record(200), generator)
+        got += collect(program.stdout, 3)  # a blank line, the banner, the item
+        append_in_pieces(other, record(201), generator)
+        got += collect(program.stdout, 1)  # the same file again: no banner
+        PROGRAM.stop(program)
+        shown_lines = got.decode().splitlines()
+        check(shown_lines[0].startswith("TIME") and len(banners) == 2
+              and shown_lines[-4:] == ["", "==> %s <==" % other] + shown_lines[-2:]
+              and shown_lines[-2].endswith("Абонент 200") and shown_lines[-1].endswith("Абонент 201"),
+              "follow_many: the table's banners: %r" % shown_lines)
 
 
 def read_all(stream, into):
@@ -361,7 +431,7 @@ def main():
     global PROGRAM, RUNNER
     parser = argparse.ArgumentParser()
     parser.add_argument("groups", nargs="+", choices=["shrink", "follow", "wait_for_file", "tail", "follow_empty",
-                                                      "follow_names"])
+                                                      "follow_names", "follow_many"])
     PROGRAM, args = harness.program_from_arguments(parser)
     RUNNER = PROGRAM.runner
     for group in args.groups:

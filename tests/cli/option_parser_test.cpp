@@ -66,7 +66,12 @@ TEST(OptionParser, RefusesWithAMessageThatHelps) {
       {{"--follow", "-"},
        "--follow reads a file as it grows, and standard input is no file: without --follow it is "
        "read as it comes, to its end"},
-      {{"-F", "a.log", "b.log"}, "--follow takes one file"},
+      {{"-F", "a.log", "-"},
+       "--follow reads a file as it grows, and standard input is no file: without --follow it is "
+       "read as it comes, to its end"},
+      {{"-F", "--merge", "a.log", "b.log"},
+       "--merge cannot go with --follow, which shows each file's items as they come, labelled "
+       "with its name"},
       {{"--grep", "(a", "x"}, "--grep: '(a' at offset 2: missing closing parenthesis"},
   };
   for (const Case& c : cases) {

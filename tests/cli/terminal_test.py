@@ -10,6 +10,13 @@ cannot); Ctrl-C ends it with status 0.
 pager: Ctrl-C while less shows a long table neither kills kelpalog nor upsets the terminal: after
 q the prompt comes back clean, and the next command typed runs as typed.
 
+pager_stop: SIGTERM or SIGHUP sent to kelpalog while less shows its table leave less the
+terminal: kelpalog waits for it, and after q the terminal is as it was (stty: icanon, echo), and
+kelpalog's status says the signal ended it.
+
+colour_stop: Ctrl-C while a long coloured table is written straight to the terminal (--no-pager)
+leaves no colour on: what is printed next has none.
+
 Exits 77 (skipped) where tmux is not installed. The shell, and whatever it started, has ended
 before the test's folder is removed.
 """
@@ -17,6 +24,7 @@ before the test's folder is removed.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -120,6 +128,67 @@ def pager(binary, folder):
               "the prompt after the pager is not clean:\n%s" % "\n".join(lines[command - 2:]))
 
 
+def kelpalog_pid(shell_pid):
+    """The kelpalog the shell started, waited for: its child of that name."""
+    def find():
+        with open("/proc/%d/task/%d/children" % (shell_pid, shell_pid)) as children:
+            for pid in children.read().split():
+                with open("/proc/%s/comm" % pid) as comm:
+                    if comm.read().strip() == "kelpalog":
+                        return int(pid)
+        return None
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.02)
+    check(False, "kelpalog is not running under the shell")
+    return None
+
+
+def pager_stop(binary, folder, shell_pid):
+    path = os.path.join(folder, "long.log")
+    for number, status in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+        type_line("clear")
+        type_line("%s %s %s" % (binary, " ".join(PIN), path))
+        if wait_for("less", lambda lines: len(lines) > 30 and lines[-1] == ":") is None:
+            return
+        pid = kelpalog_pid(shell_pid)
+        if pid is None:
+            return
+        os.kill(pid, number)
+        check(wait_for("less's prompt after %s" % number.name, lambda lines: lines and lines[-1] == ":")
+              and alive(pid), "%s: kelpalog did not wait for its pager" % number.name)
+        tmux("send-keys", "-t", "t", "q")
+        wait_for("the prompt after q", lambda lines: lines and lines[-1].startswith("$"))
+        type_line("echo status=$?; stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)' | tr '\\n' ' '; echo")
+        lines = wait_for("the status and the terminal's modes after %s" % number.name,
+                         lambda lines: any(line.startswith("status=") for line in lines)
+                         and lines[-1].startswith("$"))
+        if lines is not None:
+            got = [line for line in lines if line.startswith("status=")][0]
+            modes = lines[lines.index(got) + 1].split()
+            check(got == "status=%d" % status and modes == ["icanon", "echo"],
+                  "%s while paging: %s, modes %r" % (number.name, got, modes))
+
+
+def colour_stop(binary, folder):
+    path = os.path.join(folder, "longer.log")
+    with open(path, "wb") as log:
+        log.write(OPENING + b"".join(record(i) for i in range(200000)))  # more than a stop lets through
+    type_line("clear")
+    type_line("%s --no-pager %s %s" % (binary, " ".join(PIN), path))
+    if wait_for("the coloured table", lambda lines: any("Абонент" in line for line in lines)) is None:
+        return
+    tmux("send-keys", "-t", "t", "C-c")
+    wait_for("the prompt after Ctrl-C", lambda lines: lines[-1].rstrip().endswith("$"))
+    type_line("clear; echo plain-$((40 + 2))")
+    wait_for("the line after the stop", lambda lines: "plain-42" in lines)
+    shown = [line for line in screen(escapes=True) if "plain-42" in line]
+    check(shown and "\x1b[" not in shown[-1], "colour left on after Ctrl-C: %r" % shown)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -139,6 +208,8 @@ def main():
             wait_for("the shell's prompt", lambda lines: lines and lines[-1].startswith("$"))
             follow(binary, folder)
             pager(binary, folder)
+            pager_stop(binary, folder, shell_pid)
+            colour_stop(binary, folder)
         finally:
             end_session(shell_pid)
     return harness.result()
