@@ -21,11 +21,6 @@ constexpr std::size_t kMostLineBytes = std::size_t{64} << 10;
 constexpr std::size_t kStampBytes = 14;  // "DD/MM hh:mm:ss"
 constexpr unsigned char kCarriageReturn = 0x0D;
 
-// The key of the field that tells a record's lines apart from the others (1: its first, 2: its
-// name line) and of the line's text, beside the item's fields.
-constexpr std::string_view kRecordLineKey = "record_line";
-constexpr std::string_view kTextKey = "text";
-
 // One finished line, as the forms write it.
 struct Line {
   std::string_view text;     // CP866, the stamp and the space after it left out
@@ -190,7 +185,10 @@ class DelimitedLines final : public LinesWriter {
         items_(MakeItemWriter(options, csv != nullptr ? Format::kCsv : Format::kTsv, zone,
                               written_)) {}
 
+  // CSV's header, for a spreadsheet; TSV's lines are a log's, one line each, for less, grep,
+  // tail -F and lnav, and have none.
   void Begin() override {
+    if (csv_ == nullptr) return;
     std::string header;
     if (csv_ != nullptr && csv_->bom) header += "\xEF\xBB\xBF";
     for (const Field& field : kFields) {
