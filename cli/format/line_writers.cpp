@@ -63,21 +63,31 @@ class LinesWriter : public LinesSink {
       const auto* line_feed = static_cast<const char*>(
           std::memchr(at, kelpa::kLineFeed, static_cast<std::size_t>(end - at)));
       const char* const piece_end = line_feed != nullptr ? line_feed : end;
-      Keep({at, static_cast<std::size_t>(piece_end - at)});
-      if (line_feed == nullptr) break;
-      EndLine(offset + static_cast<std::uint64_t>(line_feed - begin));
+      const std::string_view piece(at, static_cast<std::size_t>(piece_end - at));
+      if (line_feed == nullptr) {
+        Keep(piece);
+        break;
+      }
+      const std::uint64_t line_end = offset + static_cast<std::uint64_t>(line_feed - begin);
+      if (line_.empty()) {
+        EndLine(line_end, piece.substr(0, kMostLineBytes));  // the whole line is at hand
+      } else {
+        Keep(piece);
+        EndLine(line_end, line_);
+      }
       at = line_feed + 1;
     }
   }
 
   void TextEnded() override {
-    if (line_open_) EndLine(line_offset_ + line_.size());
+    if (line_open_) EndLine(line_offset_ + line_.size(), line_);
   }
 
  protected:
   // The record's fields, after those of its time, as this form writes them.
   virtual void RecordFields(const RecordView& record, std::string& fields) = 0;
-  virtual void WriteLine(const Line& line, std::string& out) = 0;
+  // Writes the line into `buffer` from its start, as long as it needs; returns the end.
+  virtual char* WriteLine(const Line& line, std::string& buffer) = 0;
   void Write(std::string_view text) { out_.Write(text); }
 
   const Options& options_;
@@ -86,7 +96,6 @@ class LinesWriter : public LinesSink {
   void StartLine(const char* at, std::uint64_t offset, const kelpa::Reading& reading) {
     line_open_ = true;
     line_offset_ = offset;
-    line_.clear();
     stamped_ = false;
     const auto* stamp = reinterpret_cast<kelpa::TextPos>(at);
     if (kelpa::IsStampLine(stamp)) {
@@ -101,9 +110,9 @@ class LinesWriter : public LinesSink {
     line_.append(piece.substr(0, room));
   }
 
-  void EndLine(std::uint64_t end) {
+  // The line from line_offset_ to `end` (its line feed) is `text`, cut at kMostLineBytes.
+  void EndLine(std::uint64_t end, std::string_view text) {
     line_open_ = false;
-    std::string_view text = line_;
     if (!text.empty() && static_cast<unsigned char>(text.back()) == kCarriageReturn)
       text.remove_suffix(1);
     if (stamped_) {
@@ -116,10 +125,11 @@ class LinesWriter : public LinesSink {
       line.fields = pending_.fields;
       if (end >= pending_.to) pending_.active = false;
     }
-    if (!Wanted(line)) return;
-    shown_.clear();
-    WriteLine(line, shown_);
-    out_.Write(shown_);
+    if (Wanted(line)) {
+      const char* const written = WriteLine(line, shown_);
+      out_.Write({shown_.data(), static_cast<std::size_t>(written - shown_.data())});
+    }
+    line_.clear();
   }
 
   bool Wanted(const Line& line) const {
@@ -146,12 +156,9 @@ char* PutText(char* at, std::string_view text) {
 
 // Room for a line's text written by PutJsonName, PutCsvName or PutTsvName, and the rest.
 char* Room(std::string& out, const Line& line) {
-  out.resize(NameFieldRoom(line.text.size()) + line.fields.size() + 128);
+  const std::size_t room = NameFieldRoom(line.text.size()) + line.fields.size() + 128;
+  if (out.size() < room) out.resize(room);
   return out.data();
-}
-
-void Trim(std::string& out, const char* end) {
-  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // The item writer's line for the record, less its first `skipped` fields and its line feed, led
@@ -214,7 +221,7 @@ class DelimitedLines final : public LinesWriter {
     ItemFieldsAfter(*items_, written_, record, offset_column() ? 3 : 2, separator_, fields);
   }
 
-  void WriteLine(const Line& line, std::string& out) override {
+  char* WriteLine(const Line& line, std::string& out) override {
     char* at = Room(out, line);
     const char separator = separator_;
     if (line.time != 0) {
@@ -240,7 +247,7 @@ class DelimitedLines final : public LinesWriter {
       for (std::size_t i = 0; i < kItemFieldsAfterTime; ++i) *at++ = separator;
     }
     *at++ = '\n';
-    Trim(out, at);
+    return at;
   }
 
   static constexpr std::size_t kItemFieldsAfterTime = std::size(kFields) - 2;
@@ -275,7 +282,7 @@ class JsonLines final : public LinesWriter {
     fields.assign(line);
   }
 
-  void WriteLine(const Line& line, std::string& out) override {
+  char* WriteLine(const Line& line, std::string& out) override {
     char* at = Room(out, line);
     if (line.time != 0) {
       at = PutText(at, "{\"time\":\"");
@@ -293,7 +300,7 @@ class JsonLines final : public LinesWriter {
     at = PutJsonName(at, line.text, options_.raw_names);
     at = PutText(at, line.fields);
     at = PutText(at, "}\n");
-    Trim(out, at);
+    return at;
   }
 
   TimeWriter time_;
@@ -315,7 +322,7 @@ class TableLines final : public LinesWriter {
  private:
   void RecordFields(const RecordView&, std::string&) override {}
 
-  void WriteLine(const Line& line, std::string& out) override {
+  char* WriteLine(const Line& line, std::string& out) override {
     char* at = Room(out, line);
     char* const time_end = at + (utc_ ? 19 : 25);
     if (line.time != 0) at = time_.Put(at, line.time);
@@ -325,7 +332,7 @@ class TableLines final : public LinesWriter {
     at = PutText(at, line.record_line == 1 ? "┌ " : line.record_line != 0 ? "└ " : "  ");
     at = PutTsvName(at, line.text, options_.raw_names);
     *at++ = '\n';
-    Trim(out, at);
+    return at;
   }
 
   TimeWriter time_;

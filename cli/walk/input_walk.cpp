@@ -299,6 +299,18 @@ void InputWalk::PassTo(std::size_t to) {
   passed_ = to;
 }
 
+// The bytes up to the start of the line that holds the byte at `at`, as far as they are new: the
+// observer then mostly hears of whole lines.
+void InputWalk::PassToLineBefore(std::size_t at) {
+  if (settings_.text_observer == nullptr) return;
+  for (std::size_t p = at; p > passed_; --p) {
+    if (window_->Byte(p - 1) == kelpa::kLineFeed) {
+      PassTo(p);
+      return;
+    }
+  }
+}
+
 // A record not found yet begins after the position: at the byte after it when GetItem takes that
 // byte for a separator, else at a separator. No line that ends before that byte is a record's,
 // so the lines up to the last line feed before it are finished: a followed log's lines without
@@ -401,8 +413,8 @@ const RecordView* InputWalk::Next() {
     }
 
     if (step_.Call(WindowText(), At(pos_)) == CallResult::kRecord) {
-      // The bytes before the record's first separator pass before the record.
-      PassTo(pos_ + static_cast<std::size_t>(step_.Record().offset - Offset(pos_)));
+      // The lines before the record's first line pass before the record.
+      PassToLineBefore(pos_ + static_cast<std::size_t>(step_.Record().offset - Offset(pos_)));
       step_.Tell(watch_, Offset(pos_));
       pos_ = static_cast<std::size_t>(step_.Next() - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {

@@ -85,6 +85,7 @@ class InputWalk final : private WindowUser {
   void LookForNul();
   // The observer hears of the bytes up to `to`, if it has not yet.
   void PassTo(std::size_t to);
+  void PassToLineBefore(std::size_t at);
   // Before the walk waits for more bytes: the lines that no record can hold any more.
   void PassFinishedLines();
   void NoteCutRecord();
