@@ -15,6 +15,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -70,8 +71,8 @@ def inputs():
     check(len(local) == len(utc) and all(u["time"].endswith("Z") and u["time_seconds"] == l["time_seconds"]
                                          for l, u in zip(local, utc)),
           "--utc: the same instants, in UTC")
-    check(local[0]["time"] == "2025-12-28T08:00:00+03:00" and local[0]["text"].startswith("Журнал"),
-          "the first line's time and text: %r" % local[0])
+    check(local and local[0]["time"] == "2025-12-28T08:00:00+03:00" and local[0]["text"].startswith("Журнал"),
+          "the first line's time and text: %r" % local[:1])
     failed = [line for line in local if line["text"].startswith("Ошибка")]
     check(len(failed) == 8 and all("record_line" not in line for line in failed),
           "the failed sessions' error lines, no record's: %r" % failed[:1])
@@ -139,7 +140,8 @@ def follow():
         with open(path, "ab") as log:
             log.write(closing)
         wait_for("the closing line", lambda: "Сеанс завершён".encode() in b"".join(pieces) or program.poll() is not None)
-        status, _, _ = PROGRAM.stop(program)
+        # On Windows Ctrl-C, which Wine makes of SIGINT.
+        status, _, _ = PROGRAM.stop(program, signal.SIGINT if PROGRAM.runner else signal.SIGTERM)
         reader.join()
         lines = b"".join(pieces).decode().splitlines()
         check(status == 0 and [line.split("\t")[3] for line in lines] ==
