@@ -289,9 +289,6 @@ void InputWalk::EndText() {
   pos_ = nul_at_;
 }
 
-// The old text of a rotated log ends here, and a record begun after the last one read cannot end
-// now: a writer that had written its first line when the log was copied and truncated wrote the
-// second into the copy, after the last read.
 void InputWalk::PassTo(std::size_t to) {
   if (settings_.text_observer == nullptr || to <= passed_) return;
   const std::string_view bytes(reinterpret_cast<const char*>(At(passed_)), to - passed_);
@@ -317,11 +314,14 @@ void InputWalk::PassToLineBefore(std::size_t at) {
 // records show as they are written, not once the next record comes.
 void InputWalk::PassFinishedLines() {
   if (settings_.text_observer == nullptr || phase_ != Phase::kInText) return;
+  LookForNul();  // the lines passed are the text's own
   const std::size_t end = std::min(nul_at_, window_->End());
   if (pos_ + 1 >= end) return;
   std::size_t limit = pos_ + 1;
   if (!HasDirectionLetter(At(pos_ + 1))) {
-    const void* separator = std::memchr(At(pos_ + 1), kSeparator, end - (pos_ + 1));
+    // None lies before what the last look passed (from an earlier position, or none as far).
+    const std::size_t from = std::max(pos_ + 1, passed_);
+    const void* separator = std::memchr(At(from), kSeparator, end - from);
     limit = separator == nullptr
                 ? end
                 : static_cast<std::size_t>(static_cast<TextPos>(separator) - At(0));
@@ -335,6 +335,9 @@ void InputWalk::PassFinishedLines() {
   }
 }
 
+// The old text of a rotated log ends here, and a record begun after the last one read cannot end
+// now: a writer that had written its first line when the log was copied and truncated wrote the
+// second into the copy, after the last read.
 void InputWalk::NoteCutRecord() {
   for (std::size_t at = pos_; at + 2 < nul_at_; ++at) {
     const unsigned char direction = window_->Byte(at + 2);

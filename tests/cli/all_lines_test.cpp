@@ -127,14 +127,22 @@ std::string Sample() {
 TEST(AllLines, TheSameWhereverTheReadsEnd) {
   std::string stretch;
   for (int i = 0; i < 3000; ++i) stretch += Line("09:00:00", kError + " " + std::to_string(i));
-  const std::string logs[] = {
-      Sample(), Record("08:00:05", "a", 1) + stretch + Record("09:30:00", "b", 2) + stretch};
+  // NUL runs too: one in a record's name line, which cuts it, one between lines.
+  const std::string cut = Record("08:00:05", "a", 1).substr(0, 60);
+  const struct {
+    std::string log;
+    std::size_t lines;
+  } logs[] = {
+      {Sample(), 255},
+      {Record("08:00:05", "a", 1) + stretch + Record("09:30:00", "b", 2) + stretch, 6004},
+      {cut + std::string(5, '\0') + Line("08:01:00", kEnd) + Record("08:02:00", "b", 2) +
+           std::string(2, '\0') + Record("08:03:00", "c", 3),
+       7},
+  };
   Options options = LinesOptions({"--format", "jsonl"});
   options.read_bytes = 7;
-  for (const std::string& log : logs) {
+  for (const auto& [log, lines] : logs) {
     const std::string whole = LinesOf(log, options);
-    std::size_t lines = 0;
-    for (const char byte : log) lines += byte == '\n';
     EXPECT_EQ(static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')), lines);
     for (const std::size_t max_read : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
       for (const bool lent : {false, true}) {
