@@ -4,9 +4,10 @@
 
 namespace kelpalog {
 
-// The lnav format of kelpalog's JSON lines (lnav -i takes it), made from the field table: every
-// field is a value of its JSON kind, and the sample line is one the JSON lines writer wrote. The
-// repository ships it as cli/kelpalog_lnav.json, which a test holds to this.
+// The lnav formats of kelpalog's JSON lines and of --all-lines in TSV (lnav -i takes the file
+// that holds both), made from the field table: every field is a value of its kind, and the
+// sample lines are ones the writers wrote. The repository ships it as cli/kelpalog_lnav.json,
+// which a test holds to this.
 std::string LnavFormat();
 
 }  // namespace kelpalog

@@ -25,6 +25,7 @@
 #include "cli/run/log_reader.h"
 #include "cli/run/merge.h"
 #include "cli/run/read_one_input.h"
+#include "cli/run/written_order.h"
 #include "cli/settings/format_choice.h"
 #include "cli/settings/options.h"
 
@@ -54,14 +55,17 @@ int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
                         }};
   // Several files in time order; a summary is the same in any order, and reads each file on
   // threads.
-  if (!options.in_order && !options.stats && options.files.size() > 1) {
+  if (!options.in_order && !options.stats && !options.all_lines && options.files.size() > 1) {
     const int status = MergeFiles(reader, options.files, out, reporter);
     reader.Finish();
     out.Flush();
     return status;
   }
   int status = 0;
-  for (const std::string& path : options.files) {
+  // Lines are not merged: the files of a rotated log are read one after another, in time order.
+  const std::vector<std::string> paths =
+      options.all_lines && !options.in_order ? InWrittenOrder(options.files) : options.files;
+  for (const std::string& path : paths) {
     // A compressed input or a re-encoded copy is told by its first bytes; a followed one is read
     // as it is.
     const auto open = [&]() -> std::unique_ptr<ByteSource> {

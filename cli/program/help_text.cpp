@@ -98,6 +98,14 @@ Output:
                        and silent days, the zone and the reading's notes. The page
                        needs no network or other file; days are the stamps' own
                        unless --utc
+      --all-lines      every line of the log instead of the items, in time order: its
+                       stamp replaced by the true time (a line without one keeps the
+                       time before it), its text in UTF-8; a record's two lines carry
+                       record_line 1 and 2 and the item's fields. tsv: time,
+                       time_seconds, record_line, text, then the item's fields from
+                       direction on, without a header (lnav reads it with the format
+                       installed as kelpalog_lnav.json); --since, --until and --grep pick
+                       lines. Several files are read whole, the one written first first
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
                        TERM=dumb; the default), always, never. Other formats never are
 )";

@@ -235,6 +235,21 @@ void ParseLines(std::string_view value, Options& options) {
   }
 }
 
+// --all-lines prints lines, which --since, --until and --grep pick; what picks items does not
+// go with it.
+void RefuseWithAllLines(const Options& options, bool lines_given) {
+  const char* other = options.stats                                ? "--stats"
+                      : options.direction != DirectionFilter::kAny ? "--direction"
+                      : !options.names.empty()                     ? "--name"
+                      : !options.name_regexes.empty()              ? "--name-regex"
+                      : lines_given                                ? "-n"
+                                                                   : nullptr;
+  if (other != nullptr) {
+    throw UsageError(std::string("--all-lines cannot go with ") + other +
+                     ", which picks items (--since, --until and --grep pick lines)");
+  }
+}
+
 // --top: a count, or all as -n takes it.
 std::size_t ParseTop(std::string_view value) {
   if (value == "all") return std::numeric_limits<std::size_t>::max();
@@ -293,6 +308,7 @@ enum Code : int {
   kCsvSeparatorCode,
   kExcelCode,
   kReportCode,
+  kAllLinesCode,
 };
 
 // The short options, each with its letter's code; ':' first for getopt to tell a missing value.
@@ -331,6 +347,7 @@ constexpr option kLongOptions[] = {
     {"csv-separator", required_argument, nullptr, kCsvSeparatorCode},
     {"excel", no_argument, nullptr, kExcelCode},
     {"report", required_argument, nullptr, kReportCode},
+    {"all-lines", no_argument, nullptr, kAllLinesCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -572,6 +589,9 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
       case kExcelCode:
         excel = true;
         break;
+      case kAllLinesCode:
+        options.all_lines = true;
+        break;
       case kFollowAndWaitCode:
         options.wait_for_file = true;
         [[fallthrough]];
@@ -639,6 +659,7 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
   }
   if (options.follow && !lines_given) options.last_items = 10;  // as tail starts
   if (options.stats && lines_given) throw UsageError("--lines cannot go with --stats");
+  if (options.all_lines) RefuseWithAllLines(options, lines_given);
   SettleCsvFlavour(excel, separator, options);
   if (options.since && options.until && *options.since > *options.until) {
     throw UsageError("--since lies after --until");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/format/item_writers.h"
+#include "cli/format/line_writers.h"
 #include "cli/format/stats.h"
 #include "cli/format/stats_records.h"
 #include "cli/format/tail_sink.h"
@@ -34,7 +35,8 @@ std::shared_ptr<const TimeZone> StampsZone(const Options& options,
 // run's format, or for --stats as records that the thread writing the output reads back into the
 // tally. -n stays on one thread: its sink holds items back that segments would write straight out.
 SegmentSinkMaker SegmentWriters(const Options& options, Format format, const TimeZone& zone) {
-  if (options.jobs <= 1 || options.last_items || options.first_item > 1) return {};
+  if (options.jobs <= 1 || options.last_items || options.first_item > 1 || options.all_lines)
+    return {};
   if (options.stats) {
     return [as_plugin = options.as_plugin](Output& out) {
       return std::make_unique<StatsRecordWriter>(out, as_plugin);
@@ -44,10 +46,23 @@ SegmentSinkMaker SegmentWriters(const Options& options, Format format, const Tim
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }
 
+// The lines' filters are the lines writer's: every record goes to it.
+Options WalkOptions(const Options& options) {
+  Options walk = options;
+  if (options.all_lines) {
+    walk.since.reset();
+    walk.until.reset();
+    walk.greps.clear();
+    walk.record_grep.reset();
+  }
+  return walk;
+}
+
 }  // namespace
 
 LogReader::LogReader(const Options& options, Format format, Output& out, Reporter& reporter)
     : options_(options),
+      walk_options_(WalkOptions(options)),
       format_(format),
       out_(out),
       gathered_(options.report_file.empty() ? nullptr : std::make_unique<GatheredNotes>(reporter)),
@@ -59,7 +74,12 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
                           : MakeItemWriter(options, format, *time_zone_, out)),
       segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
   if (gathered_ && !options.zone_note.empty()) gathered_->Keep(options.zone_note);
-  if (options.last_items || options.first_item > 1) {
+  if (options.all_lines) {
+    // --follow's start near the end stays: the lines from the last records on.
+    auto lines = MakeLinesWriter(options, format, *time_zone_, out);
+    text_observer_ = lines.get();
+    sink_ = std::move(lines);
+  } else if (options.last_items || options.first_item > 1) {
     sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
   }
   if (options.stats && segment_sinks_) stats_records_ = std::make_unique<StatsRecordReader>(*sink_);
@@ -82,7 +102,8 @@ WalkSettings LogReader::Settings() const {
   reading.zone = time_zone_.get();
   reading.plugin_zone = zone_;
   reading.today = today_;
-  return {options_, reading, segment_sinks_, SharesOf(options_.max_memory).window};
+  return {walk_options_, reading, segment_sinks_, SharesOf(options_.max_memory).window,
+          text_observer_};
 }
 
 ItemSink& LogReader::BegunSink() {

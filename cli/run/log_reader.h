@@ -49,6 +49,8 @@ class LogReader {
 
  private:
   const Options& options_;
+  // What the walks filter by: the options, less the filters that --all-lines applies to lines.
+  Options walk_options_;
   Format format_;
   Output& out_;
   std::unique_ptr<GatheredNotes> gathered_;  // --report: the notes its page shows
@@ -57,7 +59,8 @@ class LogReader {
   kelpa::ZoneSettings zone_;                   // the plug-in's reading's
   std::shared_ptr<const TimeZone> time_zone_;  // the stamps' zone as the output shows it
   std::unique_ptr<ItemSink> sink_;
-  SegmentSinkMaker segment_sinks_;  // empty: every walk stays on one thread
+  TextObserver* text_observer_ = nullptr;  // --all-lines: the sink, told of the texts' bytes
+  SegmentSinkMaker segment_sinks_;         // empty: every walk stays on one thread
   // --stats walked on threads: where the segments' records go, to be read back into sink_.
   std::unique_ptr<Output> stats_records_;
   bool begun_ = false;

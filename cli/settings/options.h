@@ -43,6 +43,7 @@ struct Options {
   CsvFlavour csv;                // --format csv: the separator, the mark, the times
   bool force = false;            // read inputs that do not look like this log
   bool stats = false;            // a summary instead of the items
+  bool all_lines = false;        // every line of the log instead of the items
   std::size_t top_names = 10;    // names listed by --stats
   std::string report_file;       // --report: the page's path (stats is set with it); empty: none
   std::optional<kelpa::DateParts> today;    // unset: the system's date, read once

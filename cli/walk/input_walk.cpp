@@ -81,7 +81,8 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       settings_(settings),
       reporter_(reporter),
       nul_notes_(name_, reporter),
-      walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
+      walks_on_threads_(static_cast<bool>(settings.segment_sinks) &&
+                        settings.text_observer == nullptr),
       reading_choice_(Anchored(settings, source, year_plan_)),
       step_(reading_choice_),
       window_(MakeTextWindow(name_, source, settings.options, walks_on_threads_,
@@ -162,6 +163,7 @@ std::size_t InputWalk::KeepFrom() const {
     if (text_start_known_ && text_start_ < keep_from && text_start_ + kKeptBehind > pos_) {
       keep_from = text_start_;  // all of the text up to the position is kept, or enough of it
     }
+    if (settings_.text_observer != nullptr) keep_from = std::min(keep_from, passed_);
   }
   return keep_from;
 }
@@ -220,6 +222,7 @@ bool InputWalk::PassOverTextWithoutRecords() {
     if (!HasDirectionLetter(At(q + 1))) to = q;
   }
   if (to == pos_) return false;
+  PassTo(to);
   pos_ = to;
   step_.Forget();
   return true;
@@ -228,6 +231,7 @@ bool InputWalk::PassOverTextWithoutRecords() {
 void InputWalk::Moved(std::size_t by, std::uintptr_t from, std::intptr_t shift) {
   step_.Moved(from, shift);
   pos_ -= by;
+  passed_ -= std::min(passed_, by);
   nul_at_ -= std::min(nul_at_, by);
   if (nul_unknown_from_ != SIZE_MAX) nul_unknown_from_ -= std::min(nul_unknown_from_, by);
   if (text_start_known_ && text_start_ < by) text_start_known_ = false;
@@ -268,6 +272,7 @@ void InputWalk::StartText() {
   phase_ = Phase::kInText;
   text_start_ = pos_;
   text_start_known_ = true;
+  passed_ = pos_;
   nul_at_ = window_->FindNul(pos_);
   nul_unknown_from_ = SIZE_MAX;
   step_.Forget();
@@ -276,8 +281,58 @@ void InputWalk::StartText() {
 
 void InputWalk::EndText() {
   if (nul_at_ == window_->RestartNul()) NoteCutRecord();
+  if (settings_.text_observer != nullptr) {
+    PassTo(nul_at_);
+    settings_.text_observer->TextEnded();
+  }
   phase_ = Phase::kBetweenTexts;
   pos_ = nul_at_;
+}
+
+void InputWalk::PassTo(std::size_t to) {
+  if (settings_.text_observer == nullptr || to <= passed_) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(At(passed_)), to - passed_);
+  settings_.text_observer->Passed(bytes, Offset(passed_), step_.Reading().Get());
+  passed_ = to;
+}
+
+// The bytes up to the start of the line that holds the byte at `at`, as far as they are new: the
+// observer then mostly hears of whole lines.
+void InputWalk::PassToLineBefore(std::size_t at) {
+  if (settings_.text_observer == nullptr) return;
+  for (std::size_t p = at; p > passed_; --p) {
+    if (window_->Byte(p - 1) == kelpa::kLineFeed) {
+      PassTo(p);
+      return;
+    }
+  }
+}
+
+// A record not found yet begins after the position: at the byte after it when GetItem takes that
+// byte for a separator, else at a separator. No line that ends before that byte is a record's,
+// so the lines up to the last line feed before it are finished: a followed log's lines without
+// records show as they are written, not once the next record comes.
+void InputWalk::PassFinishedLines() {
+  if (settings_.text_observer == nullptr || phase_ != Phase::kInText) return;
+  LookForNul();  // the lines passed are the text's own
+  const std::size_t end = std::min(nul_at_, window_->End());
+  if (pos_ + 1 >= end) return;
+  std::size_t limit = pos_ + 1;
+  if (!HasDirectionLetter(At(pos_ + 1))) {
+    // None lies before what the last look passed (from an earlier position, or none as far).
+    const std::size_t from = std::max(pos_ + 1, passed_);
+    const void* separator = std::memchr(At(from), kSeparator, end - from);
+    limit = separator == nullptr
+                ? end
+                : static_cast<std::size_t>(static_cast<TextPos>(separator) - At(0));
+  }
+  if (limit <= passed_) return;
+  for (std::size_t at = limit; at > passed_;) {
+    if (window_->Byte(--at) == kelpa::kLineFeed) {
+      PassTo(at + 1);
+      return;
+    }
+  }
 }
 
 // The old text of a rotated log ends here, and a record begun after the last one read cannot end
@@ -361,6 +416,8 @@ const RecordView* InputWalk::Next() {
     }
 
     if (step_.Call(WindowText(), At(pos_)) == CallResult::kRecord) {
+      // The lines before the record's first line pass before the record.
+      PassToLineBefore(pos_ + static_cast<std::size_t>(step_.Record().offset - Offset(pos_)));
       step_.Tell(watch_, Offset(pos_));
       pos_ = static_cast<std::size_t>(step_.Next() - At(0));
       if (++items_since_report_ == kItemsBetweenReports) {
@@ -380,6 +437,7 @@ const RecordView* InputWalk::Next() {
     }
     // The call read up to the window's end: it is made again once more bytes are there.
     if (window_->Failed()) EndReading();
+    PassFinishedLines();
     step_.FreshSearchStart();
     window_->Fill();
   }

@@ -15,6 +15,7 @@
 #include "cli/walk/nul_run_notes.h"
 #include "cli/walk/parallel_walk.h"
 #include "cli/walk/reading_watch.h"
+#include "cli/walk/text_observer.h"
 #include "cli/walk/text_window.h"
 #include "scan/text.h"
 
@@ -29,6 +30,9 @@ struct WalkSettings {
   SegmentSinkMaker segment_sinks;
   // The most that the window's buffers may take at once, those it grows out of included.
   std::size_t window_bytes;
+  // Hears of every byte of the texts as the walk goes past it (--lines), or null. A walk with one
+  // stays on one thread.
+  TextObserver* text_observer = nullptr;
 };
 
 // One input walked as GetItem walks it, over a window of its bytes that its source fills as the
@@ -79,6 +83,11 @@ class InputWalk final : private WindowUser {
   void StartText();
   void EndText();
   void LookForNul();
+  // The observer hears of the bytes up to `to`, if it has not yet.
+  void PassTo(std::size_t to);
+  void PassToLineBefore(std::size_t at);
+  // Before the walk waits for more bytes: the lines that no record can hold any more.
+  void PassFinishedLines();
   void NoteCutRecord();
   void NoteNulRun();
   std::uint64_t Offset(std::size_t index) const { return window_->Offset(index); }
@@ -120,6 +129,7 @@ class InputWalk final : private WindowUser {
   std::uint64_t nul_run_length_ = 0;
   bool first_text_ = true;
   bool waiting_told_ = false;  // a followed input too short to be recognised yet
+  std::size_t passed_ = 0;     // the observer has heard of the text's bytes before this one
 
   bool parallel_stuck_ = false;             // a walk on threads could not get far in this text
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch

@@ -106,12 +106,12 @@ def main():
         # What a run with room to spare gives: the items, and notes on the stamps of the twice
         # written sample, read the same way (a file's years come from its whole order, a pipe's
         # from each stamp).
-        def unbounded(path, piped=False):
+        def unbounded(path, piped=False, extra=()):
             if piped:
-                _, out, err, _ = run(binary, ["--force", "--max-memory", "1G", "-"],
+                _, out, err, _ = run(binary, list(extra) + ["--force", "--max-memory", "1G", "-"],
                                      open(path, "rb").read())
                 return out, err
-            _, out, err, _ = run(binary, ["--force", "--max-memory", "1G", path])
+            _, out, err, _ = run(binary, list(extra) + ["--force", "--max-memory", "1G", path])
             return out, err
 
         settled = unbounded(settling_path)
@@ -119,6 +119,9 @@ def main():
         lines_read = unbounded(lines_path)
         lines_piped = unbounded(lines_path, piped=True)
         one_line_read = unbounded(one_line_path)
+        every_line = unbounded(lines_path, extra=["--all-lines"])
+        every_line_piped = unbounded(lines_path, piped=True, extra=["--all-lines"])
+        every_long_line = unbounded(one_line_path, extra=["--all-lines"])
         # name, arguments, standard input, exit status, then for a stop the items before it and
         # the input's name, or for an exact reading the unbounded run's output and notes
         cases = [
@@ -131,6 +134,10 @@ def main():
             ("lines without records", [lines_path], None, 0) + lines_read,
             ("the same, piped", ["-"], lines, 0) + lines_piped,
             ("one long line without records", [one_line_path], None, 0) + one_line_read,
+            # --all-lines holds no more of such text than the walk does, and cuts a long line.
+            ("every line of lines without records", ["--all-lines", lines_path], None, 0) + every_line,
+            ("the same, piped", ["--all-lines", "-"], lines, 0) + every_line_piped,
+            ("every line, one of them long", ["--all-lines", one_line_path], None, 0) + every_long_line,
             ("a long line without records after a stamp", [stamped_path], None, 2, items_a_year_before,
              stamped_path),
         ]

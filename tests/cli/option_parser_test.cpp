@@ -73,6 +73,12 @@ TEST(OptionParser, RefusesWithAMessageThatHelps) {
        "--merge cannot go with --follow, which shows each file's items as they come, labelled "
        "with its name"},
       {{"--grep", "(a", "x"}, "--grep: '(a' at offset 2: missing closing parenthesis"},
+      {{"--all-lines", "--name", "a", "x"},
+       "--all-lines cannot go with --name, which picks items (--since, --until and --grep pick "
+       "lines)"},
+      {{"--all-lines", "-n", "3", "x"},
+       "--all-lines cannot go with -n, which picks items (--since, --until and --grep pick "
+       "lines)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.words));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "records/reading.h"
+
+namespace kelpalog {
+
+// Hears of every byte of an input's texts that a walk on one thread goes past, in order, each
+// byte once: the lines between the records as well as the records' own. A record's view reaches
+// the sink before the bytes that end its first line are passed, so a line can be told to be a
+// record's by its offset. The bytes lie in the walk's window, which goes on after them up to a
+// NUL: a stamp at a line's start can be read in place, with `reading`, which converts it as the
+// walk converts the records' stamps (the same zone, year plan and anchor). Both are valid
+// during the call only.
+class TextObserver {
+ public:
+  virtual void Passed(std::string_view bytes, std::uint64_t offset,
+                      const kelpa::Reading& reading) = 0;
+  // The text ended: a NUL run, or the input's end, follows. A line left open ends here.
+  virtual void TextEnded() = 0;
+
+ protected:
+  ~TextObserver() = default;
+};
+
+}  // namespace kelpalog

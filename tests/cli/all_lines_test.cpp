@@ -1,0 +1,197 @@
+// --all-lines: every line of a log, in order, each once, with the time of its own stamp or of the
+// line before, a record's two lines marked and carrying its fields. What a walk passes over
+// without calls (long stretches without records), NUL runs and where the window's reads end must
+// change none of it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/base/output.h"
+#include "cli/program/option_parser.h"
+#include "cli/run/log_reader.h"
+#include "cli/settings/options.h"
+
+namespace kelpalog {
+namespace {
+
+class QuietReporter final : public Reporter {
+ public:
+  void Note(std::string_view) override {}
+};
+
+Options LinesOptions(std::vector<std::string> extra = {}) {
+  std::vector<std::string> words = {"kelpalog", "--all-lines", "--today", "2026-01-05",
+                                    "--tz",     "MSK-3",       "--jobs",  "1"};
+  words.insert(words.end(), extra.begin(), extra.end());
+  words.emplace_back("input");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string LinesOf(const std::string& log, const Options& options, std::size_t max_read = SIZE_MAX,
+                    bool lent = false) {
+  std::string bytes = log + '\0';
+  StringOutput out;
+  QuietReporter reporter;
+  RunPipeline(options,
+              std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), out,
+              reporter, max_read, lent);
+  return out.text;
+}
+
+// CP866 of the words the logs use.
+const std::string kConnect =
+    "\x91\xAE\xA5\xA4\xA8\xAD\xA5\xAD\xA8\xA5 \xE1 mail:110";  // Соединение с
+const std::string kEnd = "\x91\xA5\xA0\xAD\xE1 \xA7\xA0\xA2\xA5\xE0\xE8\xF1\xAD";  // Сеанс завершён
+const std::string kError = "\x8E\xE8\xA8\xA1\xAA\xA0: timeout";  // Ошибка: timeout
+
+std::string Line(const std::string& clock, const std::string& text) {
+  return "28/12 " + clock + " " + text + "\r\n";
+}
+
+std::string Record(const std::string& clock, const std::string& name, int c_number) {
+  return Line(clock, "\xFE \x82\xE5\xAE\xA4\xEF\xE9\xA5\xA5 Conn.ID " + std::to_string(c_number)) +
+         Line(clock, "\xFE " + name + ", msgs 3/40 time: 0:01:02");
+}
+
+TEST(AllLines, EachLineWithItsTimeAndARecordsLinesMarked) {
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string expected;  // TSV: time, record line and text of each line
+  };
+  const Case cases[] = {
+      {"a session with a record",
+       Line("08:00:00", kConnect) + Record("08:00:05", "petrova", 7) + Line("08:01:00", kEnd),
+       "2025-12-28T08:00:00+03:00\t\tСоединение с mail:110\n"
+       "2025-12-28T08:00:05+03:00\t1\t■ Входящее Conn.ID 7\n"
+       "2025-12-28T08:00:05+03:00\t2\t■ petrova, msgs 3/40 time: 0:01:02\n"
+       "2025-12-28T08:01:00+03:00\t\tСеанс завершён\n"},
+      {"a failed session: no records",
+       Line("08:00:00", kConnect) + Line("08:00:30", kError) + Line("08:00:31", kEnd),
+       "2025-12-28T08:00:00+03:00\t\tСоединение с mail:110\n"
+       "2025-12-28T08:00:30+03:00\t\tОшибка: timeout\n"
+       "2025-12-28T08:00:31+03:00\t\tСеанс завершён\n"},
+      {"lines without a stamp keep the time before; none before the first stamp",
+       "no stamp yet\r\n" + Line("08:00:00", kConnect) + "  more of it\r\n\r\n" +
+           Record("08:00:05", "x", 1),
+       "\t\tno stamp yet\n"
+       "2025-12-28T08:00:00+03:00\t\tСоединение с mail:110\n"
+       "2025-12-28T08:00:00+03:00\t\t  more of it\n"
+       "2025-12-28T08:00:00+03:00\t\t\n"
+       "2025-12-28T08:00:05+03:00\t1\t■ Входящее Conn.ID 1\n"
+       "2025-12-28T08:00:05+03:00\t2\t■ x, msgs 3/40 time: 0:01:02\n"},
+      {"the last line without a line feed, and a NUL run that ends a text",
+       Record("08:00:05", "x", 1) + "cut" + std::string(3, '\0') + Line("08:02:00", kEnd) +
+           "28/12 08:03:00 tail",
+       "2025-12-28T08:00:05+03:00\t1\t■ Входящее Conn.ID 1\n"
+       "2025-12-28T08:00:05+03:00\t2\t■ x, msgs 3/40 time: 0:01:02\n"
+       "2025-12-28T08:00:05+03:00\t\tcut\n"
+       "2025-12-28T08:02:00+03:00\t\tСеанс завершён\n"
+       "2025-12-28T08:03:00+03:00\t\ttail\n"},
+  };
+  const Options options = LinesOptions({"--format", "tsv"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string shown;  // time, record line and text: the columns before the item's fields
+    const std::string out = LinesOf(c.log, options);
+    for (std::size_t start = 0; start < out.size();) {
+      const std::size_t end = out.find('\n', start);
+      const std::string line = out.substr(start, end - start);
+      // time, time_seconds, record_line, text, then the item's fields
+      const std::size_t seconds = line.find('\t');
+      const std::size_t record_line = line.find('\t', seconds + 1);
+      const std::size_t fields = line.find('\t', line.find('\t', record_line + 1) + 1);
+      shown += line.substr(0, seconds) + line.substr(record_line, fields - record_line) + "\n";
+      start = end + 1;
+    }
+    EXPECT_EQ(shown, c.expected);
+  }
+}
+
+std::string Sample() {
+  std::ifstream file(KELPALOG_SOURCE_DIR "/examples/sample.log", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sample, and a log with a long stretch without records, which a walk passes over without
+// calls once its window would otherwise grow: read a few bytes at a time, lent in place or not,
+// the lines are those of one read of the whole.
+TEST(AllLines, TheSameWhereverTheReadsEnd) {
+  std::string stretch;
+  for (int i = 0; i < 3000; ++i) stretch += Line("09:00:00", kError + " " + std::to_string(i));
+  // NUL runs too: one in a record's name line, which cuts it, one between lines.
+  const std::string cut = Record("08:00:05", "a", 1).substr(0, 60);
+  const struct {
+    std::string log;
+    std::size_t lines;
+  } logs[] = {
+      {Sample(), 255},
+      {Record("08:00:05", "a", 1) + stretch + Record("09:30:00", "b", 2) + stretch, 6004},
+      {cut + std::string(5, '\0') + Line("08:01:00", kEnd) + Record("08:02:00", "b", 2) +
+           std::string(2, '\0') + Record("08:03:00", "c", 3),
+       7},
+  };
+  Options options = LinesOptions({"--format", "jsonl"});
+  options.read_bytes = 7;
+  for (const auto& [log, lines] : logs) {
+    const std::string whole = LinesOf(log, options);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')), lines);
+    for (const std::size_t max_read : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+      for (const bool lent : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "max_read " << max_read << (lent ? ", lent" : ""));
+        EXPECT_EQ(LinesOf(log, options, max_read, lent), whole);
+      }
+    }
+  }
+}
+
+// A record's first line, whose stamp is its item's, carries the item's fields: less its record
+// line and text, it is the item as --format jsonl writes it.
+TEST(AllLines, RecordLinesCarryTheItemsFields) {
+  Options options = LinesOptions({"--format", "jsonl"});
+  const std::string lines = LinesOf(Sample(), options);
+  options.all_lines = false;
+  const std::string items = LinesOf(Sample(), options);
+  std::string first_lines;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = lines.find('\n', start);
+    const std::string line = lines.substr(start, end - start);
+    if (line.find("\"record_line\":1,") != std::string::npos) {
+      first_lines += line.substr(0, line.find(",\"record_line\"")) +
+                     line.substr(line.find(",\"direction\"")) + "\n";
+    }
+    start = end + 1;
+  }
+  EXPECT_EQ(first_lines, items);
+}
+
+TEST(AllLines, SinceUntilAndGrepPickLines) {
+  const std::string log = Line("08:00:00", kConnect) + Line("08:00:30", kError) +
+                          Record("08:00:40", "petrova", 3) + Line("08:01:00", kEnd);
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {{"--since", "2025-12-28T08:00:30"}, 4},
+      {{"--until", "2025-12-28T08:00:30"}, 2},
+      {{"--grep", "^Ошибка"}, 1},
+      {{"--grep", "petrova|Conn"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front() + " " + c.options.back());
+    const std::string out = LinesOf(log, LinesOptions(c.options));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), c.lines) << out;
+  }
+}
+
+}  // namespace
+}  // namespace kelpalog
