@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "cli/base/memory_bound.h"
+#include "cli/base/memory_bound.h"
 #include "cli/base/output.h"
 #include "cli/filter/regex.h"
 #include "cli/input/follow_source.h"
@@ -55,9 +57,8 @@ int ReadInputs(const Options& options, Output& out, Reporter& reporter) {
     try {
       // A compressed input or a re-encoded copy is told by its first bytes; a followed one is
       // read as it is.
-      const auto source = options.follow
-                              ? OpenFollowedInput(path, reporter, follow)
-                              : OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
+      const auto source = options.follow ? OpenFollowedInput(path, reporter, follow)
+                                         : OpenInput(path, SharesOf(options).decoder, reporter);
       if (reader.Read(InputName(path), *source) == InputResult::kRefused) {
         status = std::max(status, kStatusRefused);
       }
@@ -110,6 +111,9 @@ int RunCommand(int argc, char* argv[]) {
       status = ReadInputs(options, items, notes);
     } catch (const PatternFailure&) {
       FinishStandardOutput(*out);  // the items before it are written, then the message
+      throw;
+    } catch (const MemoryBoundStop&) {
+      FinishStandardOutput(*out);
       throw;
     }
     FinishStandardOutput(*out);

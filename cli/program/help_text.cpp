@@ -112,7 +112,10 @@ constexpr std::string_view kRestOfInput =
   -n, --lines N        only the last N items (--follow: 10 unless given), read back from
                        the end of a regular file; +K from the K-th item on, read from
                        the start; all (or +1) every item. What is said of the reading
-                       (NUL runs, hidden records) concerns the part read
+                       (NUL runs, hidden records) concerns the part read. The last N are
+                       held in a quarter of what --max-memory leaves (about 150,000 items
+                       of a real log by default): more ends the run with a message, no
+                       items and exit status 2
       --hold SECONDS   how long, with --follow, a record whose end has not come yet is
                        held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log (a zip

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/base/memory_bound.h"
 #include "cli/format/item_writers.h"
 #include "cli/format/stats.h"
 #include "cli/format/stats_records.h"
@@ -58,7 +59,14 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
                           : MakeItemWriter(options, format, *time_zone_, out)),
       segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
   if (options.last_items || options.first_item > 1) {
-    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
+    std::string stop;
+    if (options.last_items) {
+      stop = "-n " + std::to_string(*options.last_items) + ": stopped at the memory bound of " +
+             SizeText(options.max_memory) +
+             ": the last items take more than the share it leaves them (--max-memory)";
+    }
+    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item,
+                                       SharesOf(options).held, std::move(stop));
   }
   if (options.stats && segment_sinks_) stats_records_ = std::make_unique<StatsRecordReader>(*sink_);
 }
@@ -80,7 +88,7 @@ WalkSettings LogReader::Settings() const {
   reading.zone = time_zone_.get();
   reading.plugin_zone = zone_;
   reading.today = today_;
-  return {options_, reading, segment_sinks_, SharesOf(options_.max_memory).window};
+  return {options_, reading, segment_sinks_, SharesOf(options_).window};
 }
 
 ItemSink& LogReader::BegunSink() {
