@@ -52,7 +52,9 @@ Output:
                        (case, ё as е) are one correspondent, in the spelling of most
                        items; the text ends the list with "and N more". Memory: under
                        3 MiB, plus 90 bytes and the name's length per distinct name,
-                       plus 100 bytes per day
+                       plus 100 bytes per day; names past three eighths of what
+                       --max-memory leaves (about 800,000 by default) end the run with
+                       a message, no tables and exit status 2
       --top N          how many correspondents and busiest days --stats lists
                        (default 10; all for every one)
       --color WHEN     colour the table: auto (on a terminal, unless NO_COLOR is set or
@@ -113,7 +115,7 @@ constexpr std::string_view kRestOfInput =
                        the end of a regular file; +K from the K-th item on, read from
                        the start; all (or +1) every item. What is said of the reading
                        (NUL runs, hidden records) concerns the part read. The last N are
-                       held in a quarter of what --max-memory leaves (about 150,000 items
+                       held in three eighths of what --max-memory leaves (250,000 items
                        of a real log by default): more ends the run with a message, no
                        items and exit status 2
       --hold SECONDS   how long, with --follow, a record whose end has not come yet is

@@ -99,7 +99,7 @@ static_assert((kMostJobs + 2) * kStackMemory <= kReservedMemory / 3);
 // How --max-memory is shared out: of what is left after the reserve, half to an
 // input's window of text (the buffer it grows out of included), three eighths to a decompressor,
 // an eighth to the outputs of segments walked on threads. A run that holds what it reads (-n's
-// items held back, --stats's name table) gives half of the window's half to that.
+// items held back, --stats's name table) gives three quarters of the window's half to that.
 struct MemoryShares {
   std::size_t window;
   std::size_t decoder;
@@ -115,7 +115,7 @@ inline MemoryShares SharesOf(const Options& options) {
   const std::size_t left =
       options.max_memory > kReservedMemory ? options.max_memory - kReservedMemory : 0;
   if (!HoldsWhatItReads(options)) return {left / 2, left / 8 * 3, left / 8, 0};
-  return {left / 4, left / 8 * 3, left / 8, left / 4};
+  return {left / 8, left / 8 * 3, left / 8, left / 8 * 3};
 }
 
 }  // namespace kelpalog

@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import crafted_archive  # noqa: E402
+import distinct_names_log  # noqa: E402
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3", "--format", "tsv"]
 BOUND = "32M"
@@ -169,6 +170,10 @@ def main():
         # gives with room to spare; one that does not stops with its message and status 2.
         many_items = sample * 2000  # 162,000 items of about 150 bytes: 25 MiB held as they come
         many_path = file_of("many_items.log", many_items)
+        distinct_names = "".join(distinct_names_log.sessions(200000)).encode("latin-1")
+        distinct_path = file_of("distinct_names.log", distinct_names)  # 22 MiB of names' table
+        names_stop = ("kelpalog: --stats: stopped at the memory bound of 32 MiB: the names' table "
+                      "takes more than the share it leaves it (--max-memory)\n")
         # name, arguments, standard input, then the message of a stop, or None: the unbounded output
         held_cases = [
             ("-n within its share", ["-n", "5000", many_path], None, None),
@@ -178,6 +183,10 @@ def main():
             ("the same, piped", ["-n", "150000", "-"], many_items,
              "kelpalog: -n 150000: stopped at the memory bound of 32 MiB: the last items take more "
              "than the share it leaves them (--max-memory)\n"),
+            ("--stats within its share", ["--stats", many_path], None, None),
+            ("--stats past its share", ["--stats", distinct_path], None, names_stop),
+            ("the same on one thread", ["--stats", "--jobs", "1", distinct_path], None, names_stop),
+            ("the same, piped", ["--stats", "-"], distinct_names, names_stop),
         ]
         for name, args, stdin_bytes, stop_message in held_cases:
             got_status, got_out, got_err, peak = run(binary, ["--max-memory", BOUND] + args, stdin_bytes)
