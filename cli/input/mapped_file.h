@@ -25,8 +25,11 @@ class MappedFile {
 
   // The bytes before `to` will not be read again: the memory that holds them may go.
   virtual void Release(std::size_t to) = 0;
-  // The bytes are read again from the start (after a quick pass over them all): those let go of
-  // come back as they are read, and go again as Release passes them.
+  // Release lets go in steps of at least `bytes` (each step is one system call): small steps
+  // for a window with little room, as each of many files read at once has.
+  virtual void ReleaseInSteps(std::size_t bytes) { (void)bytes; }
+  // The bytes are read again from the start (after a quick pass over them all): all are let go
+  // of, come back as they are read, and go again as Release passes them.
   virtual void ReadAgain() {}
 
   // Set once pages were lost, before any read of them gives zeros: a walk that has read bytes

@@ -10,7 +10,8 @@
 namespace kelpalog {
 namespace {
 
-// Pages behind the walk are let go in steps this large: each step is one system call.
+// Pages behind the walk are let go in steps this large unless told otherwise: each step is one
+// system call.
 constexpr std::size_t kReleaseStep = 4 << 20;
 
 class LinuxMappedFile final : public MappedFile {
@@ -34,12 +35,20 @@ class LinuxMappedFile final : public MappedFile {
   // over a large file would seem to hold all of it.
   void Release(std::size_t to) override {
     const std::size_t page_end = to / page_ * page_;
-    if (page_end < released_ + kReleaseStep) return;
+    if (page_end < released_ + step_) return;
     ::madvise(base_ + released_, page_end - released_, MADV_DONTNEED);
     released_ = page_end;
   }
 
-  void ReadAgain() override { released_ = 0; }
+  void ReleaseInSteps(std::size_t bytes) override { step_ = std::max(bytes, page_); }
+
+  // What the pass left mapped in goes too: of many files read at once, each one's last stretch
+  // would stay until the walk came there.
+  void ReadAgain() override {
+    const std::size_t page_end = size_ / page_ * page_;
+    if (page_end > released_) ::madvise(base_ + released_, page_end - released_, MADV_DONTNEED);
+    released_ = 0;
+  }
 
   const std::atomic<bool>* LostBytes() const override { return &kelpalog::LostBytes(slot_); }
 
@@ -61,6 +70,7 @@ class LinuxMappedFile final : public MappedFile {
   std::size_t page_;
   int slot_;
   std::size_t released_ = 0;
+  std::size_t step_ = kReleaseStep;
 };
 
 }  // namespace

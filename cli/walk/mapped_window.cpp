@@ -30,6 +30,9 @@ MappedWindow::MappedWindow(const std::string& name, std::unique_ptr<MappedFile> 
       hidden_(data_[0]) {
   base_ = data_;
   lost_ = file_->LostBytes();
+  // Pages behind the walk held until a step is passed count in the window's share: a quarter of
+  // it, at most what one step of the file's would be.
+  file_->ReleaseInSteps(std::clamp<std::size_t>(window_limit_ / 4, 64 << 10, 4 << 20));
   data_[0] = 0;
 }
 
