@@ -174,6 +174,9 @@ def main():
         distinct_path = file_of("distinct_names.log", distinct_names)  # 22 MiB of names' table
         names_stop = ("kelpalog: --stats: stopped at the memory bound of 32 MiB: the names' table "
                       "takes more than the share it leaves it (--max-memory)\n")
+        # 70 files of 2 MiB merged in time order: 140 MiB mapped at once, each file's pages let go
+        # behind its walk
+        parts = [file_of("part%02d.log" % i, sample * 160) for i in range(70)]
         # name, arguments, standard input, then the message of a stop, or None: the unbounded output
         held_cases = [
             ("-n within its share", ["-n", "5000", many_path], None, None),
@@ -187,6 +190,7 @@ def main():
             ("--stats past its share", ["--stats", distinct_path], None, names_stop),
             ("the same on one thread", ["--stats", "--jobs", "1", distinct_path], None, names_stop),
             ("the same, piped", ["--stats", "-"], distinct_names, names_stop),
+            ("70 files merged", parts, None, None),
         ]
         for name, args, stdin_bytes, stop_message in held_cases:
             got_status, got_out, got_err, peak = run(binary, ["--max-memory", BOUND] + args, stdin_bytes)
