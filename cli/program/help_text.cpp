@@ -125,9 +125,12 @@ constexpr std::string_view kRestOfInput =
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor); the output is the same for every N; -n walks on one
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
-                         with K, M or G, at least 32M). A record that reads further
-                         ahead than its window may hold (crafted text, never a real
-                         log) ends the file's reading: the items before it are
+                         with K, M or G, at least 32M): the program and its threads'
+                         stacks, the window of text (a mapped file's pages), a
+                         decoder, the outputs of segments on threads, the items -n
+                         holds back and the names --stats tallies. A record that reads
+                         further ahead than its window may hold (crafted text, never a
+                         real log) ends the file's reading: the items before it are
                          written, then a message, and the exit status is 2
       --in-order       read several files one after another, in the order named. Without
                        it their items come out in time order (a log and its rotated
