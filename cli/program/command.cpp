@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cli/base/memory_bound.h"
-#include "cli/base/memory_bound.h"
 #include "cli/base/output.h"
 #include "cli/filter/regex.h"
 #include "cli/input/follow_source.h"
