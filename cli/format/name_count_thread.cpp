@@ -25,11 +25,15 @@ struct Figures {
 constexpr std::size_t kFiguresBytes = offsetof(Figures, direction) + 1;
 // A batch is handed over once it holds kBatchBytes; the item that passes that fits behind.
 constexpr std::size_t kBatchRoom = kBatchBytes + 1 + 255 + kFiguresBytes;
+static_assert(kMostBatches * kBatchRoom <= NameCountThread::kBatchMemory);
 
 }  // namespace
 
-NameCountThread::NameCountThread()
-    : full_(kMostWaiting), spare_(kMostBatches), thread_([this] { CountBatches(); }) {
+NameCountThread::NameCountThread(NameCounter counter)
+    : counter_(std::move(counter)),
+      full_(kMostWaiting),
+      spare_(kMostBatches),
+      thread_([this] { CountBatches(); }) {
   batch_.resize(kBatchRoom);
 }
 

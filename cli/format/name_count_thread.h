@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -17,14 +18,18 @@ namespace kelpalog {
 // the NameCounter and 1 MiB.
 class NameCountThread {
  public:
-  NameCountThread();
+  // What the batches take at most, besides the counter.
+  static constexpr std::size_t kBatchMemory = (std::size_t{1} << 20) + (4 << 10);
+  // `counter`: the table it counts into, bounded or not.
+  explicit NameCountThread(NameCounter counter = NameCounter());
   // Stops the thread; the names not yet counted are dropped.
   ~NameCountThread();
   NameCountThread(const NameCountThread&) = delete;
   NameCountThread& operator=(const NameCountThread&) = delete;
 
   // The item's name (up to 255 bytes; a longer one is cut there, as NameCounter does) and what
-  // it adds to the name's tally. Rethrows what the thread failed with (std::bad_alloc).
+  // it adds to the name's tally. Rethrows what the thread failed with (std::bad_alloc, or the
+  // counter's MemoryBoundStop).
   void Add(std::string_view name, const kelpa::LogItem& item);
   // Waits until every name is counted and returns the counts. No Add may follow.
   const NameCounter& Finish();

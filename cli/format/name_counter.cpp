@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "cli/base/memory_bound.h"
 #include "cli/base/name_fold.h"
 #include "cli/base/zeroed_memory.h"
 
@@ -95,6 +96,18 @@ NameCounter::NameCounter()
       slot_count_(kFirstSlots),
       block_used_(kBlockSize) {}
 
+NameCounter::NameCounter(std::size_t most_bytes, std::string stop_message) : NameCounter() {
+  most_bytes_ = most_bytes;
+  stop_message_ = std::move(stop_message);
+}
+
+void NameCounter::CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) const {
+  // TopGroups sorts 16 bytes per distinct name.
+  if (slots * sizeof(Slot) + blocks * kBlockSize + distinct * 16 > most_bytes_) {
+    throw MemoryBoundStop(stop_message_);
+  }
+}
+
 char* NameCounter::Entry(std::uint32_t place) const {
   const std::uint32_t at = place - 1;
   return static_cast<char*>(blocks_[at >> kBlockBits].get()) + (at & (kBlockSize - 1));
@@ -103,6 +116,8 @@ char* NameCounter::Entry(std::uint32_t place) const {
 std::uint32_t NameCounter::Store(std::string_view name, const Tally& item) {
   if (kBlockSize - block_used_ < kEntryHead + name.size()) {
     if (blocks_.size() == kMostBlocks) throw std::bad_alloc();  // 4 GiB of names
+    // With the most names the new block can hold.
+    CheckRoom(slot_count_, blocks_.size() + 1, distinct_ + kBlockSize / kEntryHead);
     blocks_.push_back(Map(kBlockSize));
     block_used_ = 0;
   }
@@ -164,6 +179,7 @@ void NameCounter::Count(std::uint32_t hash, std::string_view name, const Tally& 
 // Doubles the table; the stored hashes place every slot without reading its name.
 void NameCounter::Grow() {
   const std::size_t count = slot_count_ * 2;
+  CheckRoom(slot_count_ + count, blocks_.size(), distinct_);  // both tables, while it moves
   Mapping grown = Map(count * sizeof(Slot));
   Slot* const slots = static_cast<Slot*>(grown.get());
   const std::size_t mask = count - 1;

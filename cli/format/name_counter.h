@@ -21,11 +21,15 @@ namespace kelpalog {
 // most 22 bytes (33 while it doubles); with the fixed part (the first table, one block, the names
 // waiting), under 2.1 MiB and 74 + length bytes per distinct name.
 //
+// Bounded, it holds at most `most_bytes` of memory, counting what TopGroups will take: a name
+// that would take it past that throws MemoryBoundStop with the message it was given.
+//
 // A name is counted kDepth names after it is added: its slot is fetched from memory meanwhile,
 // so that the misses of a table far larger than the caches overlap instead of coming one by one.
 class NameCounter {
  public:
   NameCounter();
+  NameCounter(std::size_t most_bytes, std::string stop_message);
   // `item`: what one item (or several) of the name adds to its tally.
   void Add(std::string_view name, const Tally& item);
   // Counts the names still waiting; Top and Distinct need it after the last Add.
@@ -80,6 +84,9 @@ class NameCounter {
   std::uint32_t Store(std::string_view name, const Tally& item);
   void Count(std::uint32_t hash, std::string_view name, const Tally& item);
   void Grow();
+  // Throws MemoryBoundStop unless the table with `slots` slots and `blocks` blocks of names, and
+  // the grouping of `distinct` names, fit the bound.
+  void CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) const;
 
   Mapping table_;
   Slot* slots_;
@@ -90,6 +97,8 @@ class NameCounter {
   std::size_t waiting_count_ = 0;
   std::vector<Mapping> blocks_;
   std::size_t block_used_;  // in the last block
+  std::size_t most_bytes_ = SIZE_MAX;
+  std::string stop_message_;
 };
 
 }  // namespace kelpalog

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/base/item_fields.h"
+#include "cli/base/memory_bound.h"
 #include "cli/base/record_fields.h"
 #include "cli/format/report_page.h"
 #include "cli/format/stats_rows.h"
@@ -15,9 +16,10 @@ namespace {
 
 class StatsWriter final : public ItemSink {
  public:
-  StatsWriter(const LocalZone& local_zone, bool count_names_beside, bool as_plugin,
-              std::unique_ptr<StatsReport> report, std::size_t top, Output& out)
-      : collector_(local_zone, count_names_beside),
+  StatsWriter(const LocalZone& local_zone, bool count_names_beside, std::size_t names_memory,
+              std::string stop_message, bool as_plugin, std::unique_ptr<StatsReport> report,
+              std::size_t top, Output& out)
+      : collector_(local_zone, count_names_beside, names_memory, std::move(stop_message)),
         as_plugin_(as_plugin),
         report_(std::move(report)),
         top_(top),
@@ -53,8 +55,11 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                        : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
                                        options.columns);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
-  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, options.as_plugin,
-                                       std::move(tables), options.top_names, out);
+  std::string stop = "--stats: stopped at the memory bound of " + SizeText(options.max_memory) +
+                     ": the names' table takes more than the share it leaves it (--max-memory)";
+  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, SharesOf(options).held,
+                                       std::move(stop), options.as_plugin, std::move(tables),
+                                       options.top_names, out);
 }
 
 }  // namespace kelpalog

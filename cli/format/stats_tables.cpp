@@ -36,9 +36,14 @@ std::string DayKey(std::int64_t day) {
   return std::string(put, static_cast<std::size_t>(end - put) - 9);
 }
 
-StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_beside)
-    : local_zone_(local_zone) {
-  if (count_names_beside) names_beside_.emplace();
+StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_beside,
+                               std::size_t names_memory, std::string stop_message)
+    : local_zone_(local_zone), names_(names_memory, stop_message) {
+  if (count_names_beside) {
+    const std::size_t batches = NameCountThread::kBatchMemory;
+    names_beside_.emplace(
+        NameCounter(names_memory > batches ? names_memory - batches : 0, std::move(stop_message)));
+  }
 }
 
 void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {

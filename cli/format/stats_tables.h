@@ -53,8 +53,11 @@ std::string DayKey(std::int64_t day);
 // counted beside the walk, 1.3 KiB for the hours, and about 150 bytes per day with items.
 class StatsCollector {
  public:
-  // `count_names_beside`: the names are tallied on a thread of their own.
-  StatsCollector(const LocalZone& local_zone, bool count_names_beside);
+  // `count_names_beside`: the names are tallied on a thread of their own. `names_memory`: the
+  // most the names may take, the thread's batches included; past it, Add throws
+  // MemoryBoundStop with `stop_message`.
+  StatsCollector(const LocalZone& local_zone, bool count_names_beside,
+                 std::size_t names_memory = SIZE_MAX, std::string stop_message = {});
   // `name`: the item's name as the run reads it (the whole name, or the host's 99 bytes).
   void Add(const kelpa::LogItem& item, std::string_view name);
   // Once, after the last Add. `top`: how many correspondents and busiest days to list.

@@ -25,8 +25,20 @@ class MappedFile {
 
   // The bytes before `to` will not be read again: the memory that holds them may go.
   virtual void Release(std::size_t to) = 0;
-  // The bytes are read again from the start (after a quick pass over them all): those let go of
-  // come back as they are read, and go again as Release passes them.
+  // Release lets go in steps of at least `bytes` (each step is one system call): small steps
+  // for a window with little room, as each of many files read at once has.
+  virtual void ReleaseInSteps(std::size_t bytes) { (void)bytes; }
+  // Maps in the pages of [from, to) now and lets go of those the system mapped with them before
+  // the page that holds `keep` and past the page that holds `to`: it maps a large folio of the
+  // page cache whole when one of its pages is read, which for a window of little room would be
+  // more than its share.
+  virtual void MapOnly(std::size_t keep, std::size_t from, std::size_t to) {
+    (void)keep;
+    (void)from;
+    (void)to;
+  }
+  // The bytes are read again from the start (after a quick pass over them all): all are let go
+  // of, come back as they are read, and go again as Release passes them.
   virtual void ReadAgain() {}
 
   // Set once pages were lost, before any read of them gives zeros: a walk that has read bytes

@@ -10,8 +10,11 @@
 namespace kelpalog {
 namespace {
 
-// Pages behind the walk are let go in steps this large: each step is one system call.
+// Pages behind the walk are let go in steps this large unless told otherwise: each step is one
+// system call.
 constexpr std::size_t kReleaseStep = 4 << 20;
+// The largest folio the page cache maps at once below a huge page's.
+constexpr std::size_t kMostFolio = 2 << 20;
 
 class LinuxMappedFile final : public MappedFile {
  public:
@@ -34,12 +37,36 @@ class LinuxMappedFile final : public MappedFile {
   // over a large file would seem to hold all of it.
   void Release(std::size_t to) override {
     const std::size_t page_end = to / page_ * page_;
-    if (page_end < released_ + kReleaseStep) return;
-    ::madvise(base_ + released_, page_end - released_, MADV_DONTNEED);
+    if (page_end < released_ + step_) return;
+    // From a folio's length before: the system maps a large folio of the page cache whole when
+    // one of its pages is read, those behind what was let go included.
+    const std::size_t from = released_ > kMostFolio ? released_ - kMostFolio : 0;
+    ::madvise(base_ + from, page_end - from, MADV_DONTNEED);
     released_ = page_end;
   }
 
-  void ReadAgain() override { released_ = 0; }
+  void ReleaseInSteps(std::size_t bytes) override { step_ = std::max(bytes, page_); }
+
+  void MapOnly(std::size_t keep, std::size_t from, std::size_t to) override {
+    volatile unsigned char sum = 0;
+    for (std::size_t at = from / page_ * page_; at < to; at += page_) sum = sum + base_[at];
+    const std::size_t behind = keep / page_ * page_;
+    const std::size_t behind_from = behind > kMostFolio ? behind - kMostFolio : 0;
+    if (behind_from < behind) ::madvise(base_ + behind_from, behind - behind_from, MADV_DONTNEED);
+    const std::size_t ahead = (to / page_ + 1) * page_;
+    const std::size_t file_end = (size_ + page_ - 1) / page_ * page_;
+    if (ahead < file_end) {
+      ::madvise(base_ + ahead, std::min(file_end, ahead + kMostFolio) - ahead, MADV_DONTNEED);
+    }
+  }
+
+  // What the pass left mapped in goes too: of many files read at once, each one's last stretch
+  // would stay until the walk came there.
+  void ReadAgain() override {
+    const std::size_t page_end = size_ / page_ * page_;
+    ::madvise(base_, page_end, MADV_DONTNEED);
+    released_ = 0;
+  }
 
   const std::atomic<bool>* LostBytes() const override { return &kelpalog::LostBytes(slot_); }
 
@@ -61,6 +88,7 @@ class LinuxMappedFile final : public MappedFile {
   std::size_t page_;
   int slot_;
   std::size_t released_ = 0;
+  std::size_t step_ = kReleaseStep;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/base/memory_bound.h"
 #include "cli/base/output.h"
 #include "cli/filter/regex.h"
 #include "cli/input/follow_source.h"
@@ -70,7 +71,7 @@ int ReadInputs(const Options& options, Output& out, Reporter& run_reporter) {
     // as it is.
     const auto open = [&]() -> std::unique_ptr<ByteSource> {
       if (options.follow) return OpenFollowedInput(path, reporter, follow);
-      return OpenInput(path, SharesOf(options.max_memory).decoder, reporter);
+      return OpenInput(path, SharesOf(options).decoder, reporter);
     };
     status = std::max(status, ReadOneInput(reader, path, open, out, reporter));
   }
@@ -122,6 +123,9 @@ int RunCommand(int argc, char* argv[]) {
       status = ReadInputs(options, items, notes);
     } catch (const PatternFailure&) {
       FinishStandardOutput(*out);  // the items before it are written, then the message
+      throw;
+    } catch (const MemoryBoundStop&) {
+      FinishStandardOutput(*out);
       throw;
     }
     FinishStandardOutput(*out);

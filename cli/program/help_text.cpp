@@ -89,7 +89,9 @@ Output:
                        (case, ё as е) are one correspondent, in the spelling of most
                        items; the text ends the list with "and N more". Memory: under
                        3 MiB, plus 90 bytes and the name's length per distinct name,
-                       plus 100 bytes per day
+                       plus 100 bytes per day; names past three eighths of what
+                       --max-memory leaves (about 800,000 by default) end the run with
+                       a message, no tables and exit status 2
       --top N          how many correspondents and busiest days --stats lists
                        (default 10; all for every one)
       --report FILE    write what --stats tallies as one HTML page to FILE instead:
@@ -163,7 +165,10 @@ constexpr std::string_view kRestOfInput =
   -n, --lines N        only the last N items (--follow: 10 unless given), read back from
                        the end of a regular file; +K from the K-th item on, read from
                        the start; all (or +1) every item. What is said of the reading
-                       (NUL runs, hidden records) concerns the part read
+                       (NUL runs, hidden records) concerns the part read. The last N are
+                       held in three eighths of what --max-memory leaves (250,000 items
+                       of a real log by default): more ends the run with a message, no
+                       items and exit status 2
       --hold SECONDS   how long, with --follow, a record whose end has not come yet is
                        held back before it is taken as it stands (default 2)
       --force          read a file even when it does not look like this log (a zip
@@ -171,9 +176,12 @@ constexpr std::string_view kRestOfInput =
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor); the output is the same for every N; -n walks on one
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
-                         with K, M or G, at least 32M). A record that reads further
-                         ahead than its window may hold (crafted text, never a real
-                         log) ends the file's reading: the items before it are
+                         with K, M or G, at least 32M): the program and its threads'
+                         stacks, the window of text (a mapped file's pages), a
+                         decoder, the outputs of segments on threads, the items -n
+                         holds back and the names --stats tallies. A record that reads
+                         further ahead than its window may hold (crafted text, never a
+                         real log) ends the file's reading: the items before it are
                          written, then a message, and the exit status is 2
       --in-order       read several files one after another, in the order named. Without
                        it their items come out in time order (a log and its rotated

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/base/memory_bound.h"
 #include "cli/format/item_writers.h"
 #include "cli/format/line_writers.h"
 #include "cli/format/stats.h"
@@ -80,7 +81,14 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
     text_observer_ = lines.get();
     sink_ = std::move(lines);
   } else if (options.last_items || options.first_item > 1) {
-    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
+    std::string stop;
+    if (options.last_items) {
+      stop = "-n " + std::to_string(*options.last_items) + ": stopped at the memory bound of " +
+             SizeText(options.max_memory) +
+             ": the last items take more than the share it leaves them (--max-memory)";
+    }
+    sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item,
+                                       SharesOf(options).held, std::move(stop));
   }
   if (options.stats && segment_sinks_) stats_records_ = std::make_unique<StatsRecordReader>(*sink_);
 }
@@ -102,8 +110,7 @@ WalkSettings LogReader::Settings() const {
   reading.zone = time_zone_.get();
   reading.plugin_zone = zone_;
   reading.today = today_;
-  return {walk_options_, reading, segment_sinks_, SharesOf(options_.max_memory).window,
-          text_observer_};
+  return {walk_options_, reading, segment_sinks_, SharesOf(options_).window, text_observer_};
 }
 
 ItemSink& LogReader::BegunSink() {

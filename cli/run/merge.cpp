@@ -92,8 +92,8 @@ int MergeFiles(LogReader& reader, const std::vector<std::string>& paths, Output&
   int status = 0;
   std::vector<MergeInput> inputs;
   // Every input's decompressor works at once: they share the decompressors' part of the bound.
-  const std::size_t decoder_memory = SharesOf(reader.Settings().options.max_memory).decoder /
-                                     std::max<std::size_t>(paths.size(), 1);
+  const std::size_t decoder_memory =
+      SharesOf(reader.Settings().options).decoder / std::max<std::size_t>(paths.size(), 1);
   for (const std::string& path : paths) {
     try {
       inputs.push_back({InputName(path), OpenInput(path, decoder_memory, reporter)});

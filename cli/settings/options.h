@@ -88,23 +88,36 @@ struct Options {
   std::vector<std::string> files;  // "-" is standard input
 };
 
-// What the program takes whatever the input: its code and libraries, the decompressor's
-// read-ahead, the output's buffer. --max-memory less this is shared out by MemoryShares.
+// What the program takes whatever the input: its code and libraries (about 5 MiB), the
+// decompressor's read-ahead, the output's buffer, and the stacks of its threads besides the main
+// one (the walking threads, the one that tallies names, the one that reads ahead), each of which
+// touches a few pages of its stack (8 KiB measured). --max-memory less this is shared out by
+// SharesOf.
 inline constexpr std::size_t kReservedMemory = std::size_t{16} << 20;
 inline constexpr std::size_t kLeastMaxMemory = 2 * kReservedMemory;
+inline constexpr std::size_t kStackMemory = std::size_t{64} << 10;
+static_assert((kMostJobs + 2) * kStackMemory <= kReservedMemory / 3);
 
-// How --max-memory is shared out: half of what is left after the reserve to an input's window
-// of text (the buffer it grows out of included), three eighths to a decompressor, an eighth to
-// the outputs of segments walked on threads.
+// How --max-memory is shared out: of what is left after the reserve, half to an
+// input's window of text (the buffer it grows out of included), three eighths to a decompressor,
+// an eighth to the outputs of segments walked on threads. A run that holds what it reads (-n's
+// items held back, --stats's name table) gives three quarters of the window's half to that.
 struct MemoryShares {
   std::size_t window;
   std::size_t decoder;
   std::size_t segments;
+  std::size_t held;  // 0 when the run holds nothing
 };
 
-inline MemoryShares SharesOf(std::size_t max_memory) {
-  const std::size_t left = max_memory > kReservedMemory ? max_memory - kReservedMemory : 0;
-  return {left / 2, left / 8 * 3, left / 8};
+inline bool HoldsWhatItReads(const Options& options) {
+  return options.stats || options.last_items.has_value();
+}
+
+inline MemoryShares SharesOf(const Options& options) {
+  const std::size_t left =
+      options.max_memory > kReservedMemory ? options.max_memory - kReservedMemory : 0;
+  if (!HoldsWhatItReads(options)) return {left / 2, left / 8 * 3, left / 8, 0};
+  return {left / 8, left / 8 * 3, left / 8, left / 8 * 3};
 }
 
 }  // namespace kelpalog

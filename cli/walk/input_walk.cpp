@@ -462,7 +462,7 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
           parallel_ = std::make_unique<ParallelWalk>(options.jobs, settings_.segment_sinks,
-                                                     SharesOf(options.max_memory).segments);
+                                                     SharesOf(options).segments);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the

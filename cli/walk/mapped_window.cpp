@@ -8,6 +8,9 @@ namespace {
 
 // Walks on threads take several segments at a time.
 constexpr std::size_t kSegmentsPerStretch = 4;
+// A window smaller than this (one of many files read at once) maps in only what it hands out:
+// the system would map the large folios of the page cache whole, a few MiB a file.
+constexpr std::size_t kLeastWindowForFolios = 16 << 20;
 
 }  // namespace
 
@@ -30,6 +33,9 @@ MappedWindow::MappedWindow(const std::string& name, std::unique_ptr<MappedFile> 
       hidden_(data_[0]) {
   base_ = data_;
   lost_ = file_->LostBytes();
+  // Pages behind the walk held until a step is passed count in the window's share: a quarter of
+  // it, at most what one step of the file's would be.
+  file_->ReleaseInSteps(std::clamp<std::size_t>(window_limit_ / 4, 64 << 10, 4 << 20));
   data_[0] = 0;
 }
 
@@ -56,6 +62,8 @@ bool MappedWindow::Fill() {
   data_[to] = 0;
   end_ = to;
   ended_ = to == size_;
+  if (window_limit_ < kLeastWindowForFolios)
+    file_->MapOnly(std::min(user_.KeepFrom(), from), from, to);
   user_.Arrived(from, kNotLookedFor, false);
   return true;
 }

@@ -2,21 +2,12 @@
 
 #include <cstring>
 
+#include "cli/base/memory_bound.h"
 #include "cli/input/mapped_file.h"
 #include "cli/walk/copied_window.h"
 #include "cli/walk/mapped_window.h"
 
 namespace kelpalog {
-namespace {
-
-// "256 MiB", "1 GiB", or bytes when neither fits exactly.
-std::string SizeText(std::size_t bytes) {
-  if (bytes % (std::size_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
-  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-}  // namespace
 
 std::size_t TextWindow::FindNul(std::size_t from) {
   const void* nul = std::memchr(At(from), 0, end_ - from);

@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import crafted_archive  # noqa: E402
+import distinct_names_log  # noqa: E402
 
 PIN = ["--today", "2026-01-05", "--tz", "MSK-3", "--format", "tsv"]
 BOUND = "32M"
@@ -163,6 +164,52 @@ def main():
                 match = stop.fullmatch(got_err)
                 if not match or match.group(1) != last or not len(sample) - 200 < int(match.group(2)) <= len(sample):
                     problems.append("stderr %r" % got_err)
+            if peak is not None and not options.no_peak and peak > 32 * MIB:
+                problems.append("peak memory %.1f MiB" % (peak / MIB))
+            if problems:
+                failures.append(name)
+                print("FAIL %s: %s" % (name, "; ".join(problems)))
+            else:
+                print("ok   %s: exit status %d, peak memory %s" % (name, got_status, "%.1f MiB" % (peak / MIB) if peak else "not measured"))
+
+        # What a run holds as it reads (the items -n holds back, the names --stats tallies, the
+        # pages of many files mapped at once) stays in the bound: a run that fits gives what it
+        # gives with room to spare; one that does not stops with its message and status 2.
+        many_items = sample * 2000  # 162,000 items of about 150 bytes: 25 MiB held as they come
+        many_path = file_of("many_items.log", many_items)
+        distinct_names = "".join(distinct_names_log.sessions(200000)).encode("latin-1")
+        distinct_path = file_of("distinct_names.log", distinct_names)  # 22 MiB of names' table
+        names_stop = ("kelpalog: --stats: stopped at the memory bound of 32 MiB: the names' table "
+                      "takes more than the share it leaves it (--max-memory)\n")
+        # 70 files of 2 MiB merged in time order: 140 MiB mapped at once, each file's pages let go
+        # behind its walk
+        parts = [file_of("part%02d.log" % i, sample * 160) for i in range(70)]
+        # name, arguments, standard input, then the message of a stop, or None: the unbounded output
+        held_cases = [
+            ("-n within its share", ["-n", "5000", many_path], None, None),
+            ("-n past its share", ["-n", "150000", many_path], None,
+             "kelpalog: -n 150000: stopped at the memory bound of 32 MiB: the last items take more "
+             "than the share it leaves them (--max-memory)\n"),
+            ("the same, piped", ["-n", "150000", "-"], many_items,
+             "kelpalog: -n 150000: stopped at the memory bound of 32 MiB: the last items take more "
+             "than the share it leaves them (--max-memory)\n"),
+            ("--stats within its share", ["--stats", many_path], None, None),
+            ("--stats past its share", ["--stats", distinct_path], None, names_stop),
+            ("the same on one thread", ["--stats", "--jobs", "1", distinct_path], None, names_stop),
+            ("the same, piped", ["--stats", "-"], distinct_names, names_stop),
+            ("70 files merged", parts, None, None),
+        ]
+        for name, args, stdin_bytes, stop_message in held_cases:
+            got_status, got_out, got_err, peak = run(binary, ["--max-memory", BOUND] + args, stdin_bytes)
+            problems = []
+            if stop_message is None:
+                expected = run(binary, ["--max-memory", "1G"] + args, stdin_bytes)[:3]
+                if (got_status, got_out, got_err) != expected:
+                    problems.append("exit status %d, %d bytes out, stderr %r (expected %d, %d bytes, %r)"
+                                    % (got_status, len(got_out), got_err[-300:], expected[0],
+                                       len(expected[1]), expected[2][-300:]))
+            elif got_status != 2 or not got_err.endswith(stop_message):
+                problems.append("exit status %d, stderr %r" % (got_status, got_err[-300:]))
             if peak is not None and not options.no_peak and peak > 32 * MIB:
                 problems.append("peak memory %.1f MiB" % (peak / MIB))
             if problems:

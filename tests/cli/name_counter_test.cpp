@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/base/memory_bound.h"
 #include "cli/format/name_count_thread.h"
 
 namespace kelpalog {
@@ -85,6 +86,40 @@ TEST(NameCountThread, TalliesAsTheCounterDoesOverManyBatches) {
   const NameCounter& counted = beside.Finish();
   EXPECT_EQ(counted.Distinct(), direct.Distinct());
   EXPECT_EQ(counted.Top(100), direct.Top(100));
+}
+
+// A bounded table: many items of few names fit, however many; distinct names past the bound stop
+// with the message given, on the counting thread as well, where the stop reaches the adding
+// side at a later Add or at Finish.
+TEST(NameCounter, StopsAtItsBound) {
+  constexpr std::size_t kBound = 8 << 20;  // a few blocks of names
+  Tally one;
+  one.Add(true, 1, 2, 3);
+  NameCounter few(kBound, "full");
+  for (int i = 0; i < 1000000; ++i) few.Add("name " + std::to_string(i % 1000), one);
+  few.Flush();
+  EXPECT_EQ(few.Distinct(), 1000u);
+
+  NameCounter many(kBound, "full");
+  try {
+    for (int i = 0; i < 1000000; ++i) many.Add("name " + std::to_string(i), one);
+    many.Flush();
+    FAIL() << "no stop";
+  } catch (const MemoryBoundStop& stop) {
+    EXPECT_STREQ(stop.what(), "full");
+  }
+  EXPECT_GT(many.Distinct(), 10000u);  // the bound, not an early refusal
+
+  NameCountThread beside(NameCounter(kBound, "full"));
+  kelpa::LogItem item{};
+  item.direction = 'I';
+  try {
+    for (int i = 0; i < 1000000; ++i) beside.Add("name " + std::to_string(i), item);
+    beside.Finish();
+    FAIL() << "no stop";
+  } catch (const MemoryBoundStop& stop) {
+    EXPECT_STREQ(stop.what(), "full");
+  }
 }
 
 TEST(NameCounter, CountsNamesStillWaitingOnlyAfterFlush) {

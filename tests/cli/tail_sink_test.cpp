@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/base/memory_bound.h"
+
 namespace kelpalog {
 namespace {
 
@@ -81,6 +83,30 @@ TEST(TailSink, ReleasesTheHeldItemsWhenCaughtUp) {
   sink.CaughtUp();  // only the first one counts
   sink.Finish();
   EXPECT_EQ(seen, (std::vector<int>{4, 5, 6}));
+}
+
+// The held items stay within their room: the ring that fits passes its items, one that does not
+// stops with the message given, holding nothing, and passes nothing at the end.
+TEST(TailSink, StopsPastItsRoom) {
+  std::vector<int> seen;
+  TailSink fits(std::make_unique<Numbers>(seen), 3, 1, 3 * 200, "stop");
+  for (int i = 1; i <= 1000; ++i) Add(fits, i);  // the ring wraps: its room is reused
+  fits.Finish();
+  EXPECT_EQ(seen, (std::vector<int>{998, 999, 1000}));
+
+  seen.clear();
+  TailSink too_small(std::make_unique<Numbers>(seen), 100, 1, 3 * 200, "stop");
+  int added = 0;
+  try {
+    for (; added < 100; ++added) Add(too_small, added + 1);
+    FAIL() << "no stop";
+  } catch (const MemoryBoundStop& stop) {
+    EXPECT_STREQ(stop.what(), "stop");
+  }
+  EXPECT_GE(added, 2);
+  EXPECT_LE(added, 4);
+  too_small.Finish();
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace
