@@ -119,7 +119,7 @@ class SegmentWalkers {
       stopping_ = true;
     }
     called_off_.store(true, std::memory_order_relaxed);
-    changed_.notify_all();
+    work_.notify_all();
     threads_.clear();  // joins, before the slots go
   }
 
@@ -140,7 +140,7 @@ class SegmentWalkers {
       known_end_.store(nullptr, std::memory_order_relaxed);
     }
     while (threads_.size() < threads_wanted_) threads_.emplace_back([this] { Work(); });
-    changed_.notify_all();
+    work_.notify_all();
   }
 
   // Calls the text's walks off and waits for every thread to leave it.
@@ -148,7 +148,7 @@ class SegmentWalkers {
     std::unique_lock lock(mutex_);
     next_begin_ = length_;
     called_off_.store(true, std::memory_order_relaxed);
-    changed_.wait(lock, [&] { return walking_ == 0; });
+    WriterWait(lock, [&] { return walking_ == 0; });
     for (Segment& slot : slots_) {
       slot.done = false;
       slot.calls.clear();
@@ -160,7 +160,7 @@ class SegmentWalkers {
   // Whether the text has a segment k. k is at most one past the oldest segment not yet dropped.
   bool Exists(std::size_t k) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return next_ > k || next_begin_ >= length_; });
+    WriterWait(lock, [&] { return next_ > k || next_begin_ >= length_; });
     return next_ > k;
   }
 
@@ -173,7 +173,7 @@ class SegmentWalkers {
   Segment& Get(std::size_t k) {
     Segment& slot = slots_[k % slots_.size()];
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return slot.done && slot.index == k; });
+    WriterWait(lock, [&] { return slot.done && slot.index == k; });
     if (slot.error) std::rethrow_exception(slot.error);
     return slot;
   }
@@ -188,16 +188,34 @@ class SegmentWalkers {
       slot.done = false;
       dropped_ = k + 1;
     }
-    changed_.notify_all();
+    work_.notify_one();  // one slot for one walk
   }
 
  private:
+  // The writer waits for `ready` alone, and the walks wake it only while it waits: waking every
+  // thread at every segment's end cost the kernel more than the walks at short segments.
+  template <typename Ready>
+  void WriterWait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    while (!ready()) {
+      writer_waits_ = true;
+      writer_.wait(lock);
+      writer_waits_ = false;
+    }
+  }
+
+  // Wakes the writer if it waits; `lock` is let go first.
+  void TellWriter(std::unique_lock<std::mutex>& lock) {
+    const bool waits = writer_waits_;
+    lock.unlock();
+    if (waits) writer_.notify_one();
+  }
+
   void Work() {
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
+        work_.wait(lock, [&] {
           return stopping_ ||
                  (walk_ != nullptr && next_begin_ < length_ && next_ < dropped_ + slots_.size());
         });
@@ -209,6 +227,7 @@ class SegmentWalkers {
         slot.end = next_begin_ + std::min(length_ - next_begin_, SegmentLength());
         next_begin_ = slot.end;
         ++walking_;
+        TellWriter(lock);  // it may wait to know whether segment k exists
       }
       Segment& slot = slots_[k % slots_.size()];
       slot.error = nullptr;
@@ -219,11 +238,11 @@ class SegmentWalkers {
         slot.error = std::current_exception();
       }
       {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         slot.done = true;
         --walking_;
+        TellWriter(lock);
       }
-      changed_.notify_all();
     }
   }
 
@@ -328,7 +347,9 @@ class SegmentWalkers {
   std::atomic<std::size_t> held_per_256_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;    // the walks wait here for a segment
+  std::condition_variable writer_;  // the writer waits here for a walk
+  bool writer_waits_ = false;
   const TextWalk* walk_ = nullptr;  // the text being walked, while there is one
   std::size_t segment_bytes_ = 1;   // the longest segment
   std::size_t length_ = 0;          // the text's length
