@@ -27,14 +27,16 @@ YearPlan YearPlanOnThreads(const unsigned char* text, std::size_t size, unsigned
   std::condition_variable changed;
   std::size_t next = 0;    // the next part to pass
   std::size_t joined = 0;  // the parts before this one are joined
+  bool stopping = false;   // the pass is left, joined whole or not
 
   const auto work = [&] {
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return next >= count || next < joined + slots.size(); });
-        if (next >= count) return;
+        changed.wait(lock,
+                     [&] { return stopping || next >= count || next < joined + slots.size(); });
+        if (stopping || next >= count) return;
         k = next++;
       }
       const std::size_t from = k * part_bytes;
@@ -53,6 +55,20 @@ YearPlan YearPlanOnThreads(const unsigned char* text, std::size_t size, unsigned
   YearPlan plan = YearPlan::OfPart(text, size, 0, 0);
   {
     std::vector<std::jthread> workers;
+    // However the joining ends (an exception from `passed` too), the threads stop before they go.
+    struct Stop {
+      std::mutex& mutex;
+      std::condition_variable& changed;
+      bool& stopping;
+      ~Stop() {
+        {
+          const std::lock_guard lock(mutex);
+          stopping = true;
+        }
+        changed.notify_all();
+      }
+    };
+    const Stop stop{mutex, changed, stopping};  // after the threads' vector: it goes first
     for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
     passed(0);
     for (std::size_t k = 0; k < count; ++k) {

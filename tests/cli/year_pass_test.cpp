@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ TEST(YearPassTest, OnThreadsInPartsAsOnePass) {
       EXPECT_EQ(passed.back(), text.size());
     }
   }
+  // A `passed` that throws ends the pass: the threads, waiting for parts to be joined, stop.
+  EXPECT_THROW(YearPlanOnThreads(bytes, text.size(), 3, 1,
+                                 [](std::size_t to) {
+                                   if (to > 10) throw std::runtime_error("stopped");
+                                 }),
+               std::runtime_error);
   // An empty text: no stamps, nothing to wait for.
   passed.clear();
   EXPECT_FALSE(YearPlanOnThreads(bytes, 0, 3, 8, tell).HasStamps());
