@@ -50,14 +50,15 @@ def main():
         for jobs in sorted({1, 2, 4, 8, cores}) + ["default"]:
             for name, options in FORMATS:
                 threads = [] if jobs == "default" else ["--jobs", str(jobs)]
-                commands[(cores, jobs, name)] = pin + [args.kelpalog] + threads + options + [args.log]
+                argv = pin + [args.kelpalog] + threads + options + [args.log]
+                commands[(cores, jobs, name)] = argv
 
-    print(f"load before: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
+    print("load before: " + " ".join(f"{load:.1f}" for load in os.getloadavg()))
     times = {key: [] for key in commands}
     for _ in range(args.rounds):
         for key, argv in commands.items():
             times[key].append(run_once(argv))
-    print(f"load after: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
+    print("load after: " + " ".join(f"{load:.1f}" for load in os.getloadavg()))
 
     for cores in sorted({key[0] for key in commands}):
         cat = statistics.median(wall for wall, _ in times[(cores, "cat", "")])
@@ -67,7 +68,8 @@ def main():
         print()
         print("| --jobs | " + " | ".join(name for name, _ in FORMATS) + " |")
         print("|---|" + "---|" * len(FORMATS))
-        for jobs in sorted({k[1] for k in commands if k[0] == cores and k[1] not in ("cat", "default")}) + ["default"]:
+        counts = {k[1] for k in commands if k[0] == cores and k[1] not in ("cat", "default")}
+        for jobs in sorted(counts) + ["default"]:
             cells = []
             for name, _ in FORMATS:
                 runs = times[(cores, jobs, name)]
