@@ -1,8 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,7 +23,31 @@ void FailUnlessInterrupted() {
   throw OutputError(std::string("writing the output: ") + std::strerror(error));
 }
 
+// Widens the pipe `fd` writes to up to the system's limit for unprivileged processes; a pipe
+// already as wide, a limit that cannot be read, or a refusal (the user's pipes already hold
+// their share) leave it as it is.
+void WidenPipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  std::FILE* limit_file = std::fopen("/proc/sys/fs/pipe-max-size", "r");
+  if (limit_file == nullptr) return;
+  long limit = 0;
+  const bool read = std::fscanf(limit_file, "%ld", &limit) == 1;
+  std::fclose(limit_file);
+  if (!read || limit <= 0 || limit > INT_MAX) return;
+  if (fcntl(fd, F_GETPIPE_SZ) >= limit) return;
+  (void)fcntl(fd, F_SETPIPE_SZ, static_cast<int>(limit));
+#else
+  (void)fd;
+#endif
+}
+
 }  // namespace
+
+FdOutput::FdOutput(int fd) : fd_(fd) {
+  WidenPipe(fd);
+}
 
 void FdOutput::Send(std::string_view bytes) {
   while (!bytes.empty()) {

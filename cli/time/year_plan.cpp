@@ -56,22 +56,23 @@ std::string StampText(const std::int32_t (&fields)[5]) {
 
 YearPlan YearPlan::Of(const unsigned char* text, std::size_t size,
                       const std::function<void(std::size_t)>& passed) {
+  YearPlan plan = OfPart(text, size, 0, 0);
+  // In stretches, so that the memory of those passed can go however long the lines are.
+  for (std::size_t from = 0; from < size; from += kPassStretch) {
+    passed(from);
+    plan.Join(OfPart(text, size, from, std::min(size, from + kPassStretch)));
+  }
+  return plan;
+}
+
+YearPlan YearPlan::OfPart(const unsigned char* text, std::size_t size, std::size_t from,
+                          std::size_t to) {
   YearPlan plan;
   plan.text_ = text;
   const unsigned char* const end = text + size;
-  std::int32_t last_place = 0;
-  // In stretches, so that the memory of those passed can go however long the lines are.
-  const unsigned char* stretch_end = text;
-  for (const unsigned char* p = text;;) {
-    const void* line_feed = nullptr;
-    while (line_feed == nullptr && p < end) {
-      if (p == stretch_end) {
-        passed(static_cast<std::size_t>(p - text));
-        stretch_end = p + std::min<std::size_t>(kPassStretch, static_cast<std::size_t>(end - p));
-      }
-      line_feed = std::memchr(p, '\n', static_cast<std::size_t>(stretch_end - p));
-      if (line_feed == nullptr) p = stretch_end;
-    }
+  const unsigned char* const part_end = text + to;
+  for (const unsigned char* p = text + from; p < part_end;) {
+    const void* line_feed = std::memchr(p, '\n', static_cast<std::size_t>(part_end - p));
     if (line_feed == nullptr) break;
     p = static_cast<const unsigned char*>(line_feed) + 1;
     if (end - p < 18 || !kelpa::IsStampLine(p)) continue;
@@ -80,19 +81,43 @@ YearPlan YearPlan::Of(const unsigned char* text, std::size_t size,
     if (!NamesATime(fields)) continue;
     const std::size_t offset = static_cast<std::size_t>(p - text);
     const std::int32_t place = PlaceInYear(fields);
-    if (plan.last_month_ != 0 && place < last_place) {
-      if (last_place - place > kHalfYear) {
-        plan.year_starts_.push_back(offset);
-      } else if (!plan.set_back_ && last_place - place > kUntoldStepBack) {
-        plan.set_back_ = Step{offset, last_place - place};
-      }
+    if (plan.last_month_ != 0) {
+      plan.StepTo(offset, place);
+    } else {
+      plan.first_offset_ = offset;
+      plan.first_place_ = place;
     }
-    last_place = place;
+    plan.last_place_ = place;
     plan.last_offset_ = offset;
     std::copy(std::begin(fields), std::end(fields), plan.last_fields_);
     plan.last_month_ = fields[1];
   }
   return plan;
+}
+
+void YearPlan::StepTo(std::size_t offset, std::int32_t place) {
+  if (place >= last_place_) return;
+  if (last_place_ - place > kHalfYear) {
+    year_starts_.push_back(offset);
+  } else if (!set_back_ && last_place_ - place > kUntoldStepBack) {
+    set_back_ = Step{offset, last_place_ - place};
+  }
+}
+
+void YearPlan::Join(const YearPlan& later) {
+  if (!later.HasStamps()) return;
+  if (HasStamps()) {
+    StepTo(later.first_offset_, later.first_place_);
+  } else {
+    first_offset_ = later.first_offset_;
+    first_place_ = later.first_place_;
+  }
+  year_starts_.insert(year_starts_.end(), later.year_starts_.begin(), later.year_starts_.end());
+  if (!set_back_) set_back_ = later.set_back_;
+  last_place_ = later.last_place_;
+  last_offset_ = later.last_offset_;
+  std::copy(std::begin(later.last_fields_), std::end(later.last_fields_), last_fields_);
+  last_month_ = later.last_month_;
 }
 
 void YearPlan::Settle(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway) {

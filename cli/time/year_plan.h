@@ -32,6 +32,14 @@ class YearPlan {
   static YearPlan Of(const unsigned char* text, std::size_t size,
                      const std::function<void(std::size_t)>& passed);
 
+  // A part of that pass, which parts may make on threads of their own: the stamps at the starts
+  // of the lines after the line feeds in [from, to) of `text` (`size` bytes).
+  static YearPlan OfPart(const unsigned char* text, std::size_t size, std::size_t from,
+                         std::size_t to);
+  // Takes into this plan the part that follows the one it has come to: the plan is then that of
+  // one pass over both.
+  void Join(const YearPlan& later);
+
   bool HasStamps() const { return last_month_ != 0; }
   // Whether the plan is made and settled: its stamps' years can be told.
   bool Ready() const { return base_ != nullptr; }
@@ -64,11 +72,17 @@ class YearPlan {
     std::int32_t seconds = 0;
   };
 
+  // The stamp at `offset`, whose place in its year is `place`, follows the last one.
+  void StepTo(std::size_t offset, std::int32_t place);
+
   const unsigned char* text_ = nullptr;  // the text planned
   const unsigned char* base_ = nullptr;  // the same, once settled
   std::vector<std::size_t>
       year_starts_;               // the offset of each year's first stamp, the first's aside
   std::optional<Step> set_back_;  // the first clock set back
+  std::size_t first_offset_ = 0;
+  std::int32_t first_place_ = 0;  // the first stamp's place in its year (see PlaceInYear)
+  std::int32_t last_place_ = 0;
   std::size_t last_offset_ = 0;
   std::int32_t last_fields_[5] = {};  // day, month, hours, minutes, seconds
   std::int32_t last_month_ = 0;

@@ -9,6 +9,7 @@
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
+#include "cli/walk/year_pass_on_threads.h"
 #include "records/record_layout.h"
 #include "scan/scan.h"
 #include "scan/test_block.h"
@@ -29,6 +30,10 @@ using kelpa::kLetterVe;
 using kelpa::kSeparator;
 // How many positions are tried for a call that finds no record, before giving up on it.
 constexpr std::size_t kPassOverTries = 64;
+// The parts of the pass over the stamps made on threads: long enough that handing them out
+// costs nothing beside them, short enough that two a thread stay within the window.
+constexpr std::size_t kLeastYearPart = 64 << 10;
+constexpr std::size_t kMostYearPart = 1 << 20;
 
 // GetItem looks for a record from the byte after the position it is given, and nothing may
 // come before a text's first byte: a record whose first separator is that very byte cannot be
@@ -97,7 +102,16 @@ void InputWalk::PlanYears() {
   std::size_t size;
   const unsigned char* text = window_->WholeInput(size);
   if (text == nullptr) return;
-  year_plan_ = YearPlan::Of(text, size, [this](std::size_t to) { window_->PassedTo(to); });
+  const auto passed = [this](std::size_t to) { window_->PassedTo(to); };
+  // On threads where the walk will be: the pass would otherwise keep every other processor
+  // waiting. Each thread holds two parts at most, all of them the input's window.
+  const unsigned threads = walks_on_threads_ ? settings_.options.jobs : 1;
+  year_plan_ = threads > 1 ? YearPlanOnThreads(
+                                 text, size, threads,
+                                 std::clamp<std::size_t>(settings_.window_bytes / (2 * threads),
+                                                         kLeastYearPart, kMostYearPart),
+                                 passed)
+                           : YearPlan::Of(text, size, passed);
   window_->EndPass();
   year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
   watch_.YearsFromOrder();

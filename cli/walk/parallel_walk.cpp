@@ -34,6 +34,15 @@ constexpr unsigned kCallsBetweenChecks = 4096;
 // How often a segment's walk looks whether it has been called off or holds too much: a call's
 // item takes a few hundred bytes at most, so a slot passes its share by some KiB at most.
 constexpr unsigned kCallsBetweenLooks = 64;
+// The shortest segment handed out, unless segment_bytes is shorter: twice the default overlap,
+// so that a segment's walk is mostly its own.
+constexpr std::size_t kLeastSegmentBytes = 16 << 10;
+// What a segment is to hold as a share of what it may hold (2/3): its output is foreseen from
+// the segments before it, and the room left takes a denser stretch of items.
+constexpr std::size_t kAimedShareTimes3 = 2;
+// Before any segment has been walked, its output is foreseen at this many bytes (and its calls')
+// per byte of text, in 256ths: JSON lines come to about 2.1 times the realistic log.
+constexpr std::size_t kFirstHeldPer256 = 640;
 
 struct Call {
   TextPos pos;              // where GetItem was called
@@ -51,6 +60,8 @@ struct Call {
 // every item, and slots sharing a line would make the threads take it from each other each time.
 struct alignas(64) Segment {
   std::size_t index = 0;
+  std::size_t begin = 0;  // the offset of its first byte in the text
+  std::size_t end = 0;    // the offset of the next segment's first byte
   bool done = false;
   std::vector<Call> calls;   // every call, accepted or not, in the order made
   TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
@@ -97,7 +108,8 @@ class SegmentWalkers {
   SegmentWalkers(unsigned jobs, const SegmentSinkMaker& segment_sinks, std::size_t memory)
       : threads_wanted_(std::max(jobs, 1u)),
         slots_(2 * threads_wanted_),
-        most_held_(memory / slots_.size() / 2) {
+        most_held_(memory / slots_.size() / 2),
+        held_per_256_(kFirstHeldPer256) {
     for (Segment& slot : slots_) slot.writer = segment_sinks(slot.out);
   }
 
@@ -107,35 +119,36 @@ class SegmentWalkers {
       stopping_ = true;
     }
     called_off_.store(true, std::memory_order_relaxed);
-    changed_.notify_all();
+    work_.notify_all();
     threads_.clear();  // joins, before the slots go
   }
 
   SegmentWalkers(const SegmentWalkers&) = delete;
   SegmentWalkers& operator=(const SegmentWalkers&) = delete;
 
-  // Hands out the segments of a text; the threads start on the first text.
-  void Begin(const TextWalk& walk, std::size_t segment_count) {
+  // Hands out the segments of a text `length` bytes long; the threads start on the first text.
+  void Begin(const TextWalk& walk, std::size_t length) {
     {
       const std::lock_guard lock(mutex_);
       walk_ = &walk;
       segment_bytes_ = std::max<std::size_t>(walk.options.segment_bytes, 1);
-      segment_count_ = segment_count;
+      length_ = length;
+      next_begin_ = 0;
       next_ = 0;
       dropped_ = 0;
       called_off_.store(false, std::memory_order_relaxed);
       known_end_.store(nullptr, std::memory_order_relaxed);
     }
     while (threads_.size() < threads_wanted_) threads_.emplace_back([this] { Work(); });
-    changed_.notify_all();
+    work_.notify_all();
   }
 
   // Calls the text's walks off and waits for every thread to leave it.
   void End() {
     std::unique_lock lock(mutex_);
-    next_ = segment_count_;
+    next_begin_ = length_;
     called_off_.store(true, std::memory_order_relaxed);
-    changed_.wait(lock, [&] { return walking_ == 0; });
+    WriterWait(lock, [&] { return walking_ == 0; });
     for (Segment& slot : slots_) {
       slot.done = false;
       slot.calls.clear();
@@ -144,15 +157,23 @@ class SegmentWalkers {
     walk_ = nullptr;
   }
 
-  std::size_t count() const { return segment_count_; }
+  // Whether the text has a segment k. k is at most one past the oldest segment not yet dropped.
+  bool Exists(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    WriterWait(lock, [&] { return next_ > k || next_begin_ >= length_; });
+    return next_ > k;
+  }
 
-  TextPos Start(std::size_t k) const { return walk_->text.origin + k * segment_bytes_; }
+  // Where segment k starts, while its slot holds it.
+  TextPos Start(std::size_t k) const {
+    return walk_->text.origin + slots_[k % slots_.size()].begin;
+  }
 
   // Waits for segment k's walk. k is the oldest segment not yet dropped or the one after it.
   Segment& Get(std::size_t k) {
     Segment& slot = slots_[k % slots_.size()];
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return slot.done && slot.index == k; });
+    WriterWait(lock, [&] { return slot.done && slot.index == k; });
     if (slot.error) std::rethrow_exception(slot.error);
     return slot;
   }
@@ -167,37 +188,61 @@ class SegmentWalkers {
       slot.done = false;
       dropped_ = k + 1;
     }
-    changed_.notify_all();
+    work_.notify_one();  // one slot for one walk
   }
 
  private:
+  // The writer waits for `ready` alone, and the walks wake it only while it waits: waking every
+  // thread at every segment's end cost the kernel more than the walks at short segments.
+  template <typename Ready>
+  void WriterWait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    while (!ready()) {
+      writer_waits_ = true;
+      writer_.wait(lock);
+      writer_waits_ = false;
+    }
+  }
+
+  // Wakes the writer if it waits; `lock` is let go first.
+  void TellWriter(std::unique_lock<std::mutex>& lock) {
+    const bool waits = writer_waits_;
+    lock.unlock();
+    if (waits) writer_.notify_one();
+  }
+
   void Work() {
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
+        work_.wait(lock, [&] {
           return stopping_ ||
-                 (walk_ != nullptr && next_ < segment_count_ && next_ < dropped_ + slots_.size());
+                 (walk_ != nullptr && next_begin_ < length_ && next_ < dropped_ + slots_.size());
         });
         if (stopping_) return;
         k = next_++;
-        slots_[k % slots_.size()].index = k;
+        Segment& slot = slots_[k % slots_.size()];
+        slot.index = k;
+        slot.begin = next_begin_;
+        slot.end = next_begin_ + std::min(length_ - next_begin_, SegmentLength());
+        next_begin_ = slot.end;
         ++walking_;
+        TellWriter(lock);  // it may wait to know whether segment k exists
       }
       Segment& slot = slots_[k % slots_.size()];
       slot.error = nullptr;
       try {
         Walk(k, slot);
+        Learn(slot);
       } catch (...) {
         slot.error = std::current_exception();
       }
       {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         slot.done = true;
         --walking_;
+        TellWriter(lock);
       }
-      changed_.notify_all();
     }
   }
 
@@ -212,7 +257,7 @@ class SegmentWalkers {
     const TextPos end = known_end_.load(std::memory_order_relaxed);
     if (end != nullptr && start > end) return;
 
-    const std::size_t limit = SaturatingAdd((k + 1) * segment_bytes_, walk.options.overlap_bytes);
+    const std::size_t limit = SaturatingAdd(segment.end, walk.options.overlap_bytes);
     CallStep step(walk.reading);
     TextPos pos = start;
     unsigned calls_to_look = kCallsBetweenLooks;
@@ -256,6 +301,34 @@ class SegmentWalkers {
     return segment.out.size() + segment.calls.size() * sizeof(Call);
   }
 
+  // How long the next segment is: what its output is foreseen to come to fills the share of the
+  // slot aimed at, so that segments end where their text does, not at their slot's bound, and
+  // the writer only writes. Never longer than segment_bytes.
+  std::size_t SegmentLength() const {
+    const std::size_t per_256 =
+        std::max<std::size_t>(held_per_256_.load(std::memory_order_relaxed), 1);
+    const std::size_t aimed = most_held_ / 3 * kAimedShareTimes3;
+    const std::size_t length = aimed > SIZE_MAX / 256 ? SIZE_MAX : aimed * 256 / per_256;
+    return std::clamp(length, std::min(segment_bytes_, kLeastSegmentBytes), segment_bytes_);
+  }
+
+  // Takes what a walked segment held per byte of its text into the foresight: at once when it
+  // held more than foreseen, a quarter of the way when less, so that a dense stretch is heeded
+  // at once and a sparse one is not trusted too soon.
+  void Learn(const Segment& segment) {
+    const TextPos last = segment.resume != nullptr ? segment.resume
+                         : !segment.calls.empty()  ? segment.calls.back().pos
+                                                   : nullptr;
+    if (last == nullptr) return;
+    const std::size_t walked = OffsetOf(last, walk_->text.origin) - segment.begin;
+    if (walked < kLeastSegmentBytes / 4) return;  // too little text to tell
+    const std::size_t held = std::min(Held(segment), SIZE_MAX / 256);
+    const std::size_t seen = std::max<std::size_t>(held * 256 / walked, 1);
+    const std::size_t foreseen = held_per_256_.load(std::memory_order_relaxed);
+    held_per_256_.store(seen >= foreseen ? seen : foreseen - (foreseen - seen) / 4,
+                        std::memory_order_relaxed);
+  }
+
   // Segments that start past a terminator belong to no text of this walk; they are skipped.
   void NoteEnd(TextPos end) {
     TextPos known = known_end_.load(std::memory_order_relaxed);
@@ -269,15 +342,21 @@ class SegmentWalkers {
   // What a slot's output and calls may come to: the slots share their part of the memory bound,
   // and the calls' vector, which grows by doubling, may take twice what it holds.
   const std::size_t most_held_;
+  // What a segment's walk held, in 256ths of a byte per byte of its text, as the segments walked
+  // so far tell (see Learn).
+  std::atomic<std::size_t> held_per_256_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;    // the walks wait here for a segment
+  std::condition_variable writer_;  // the writer waits here for a walk
+  bool writer_waits_ = false;
   const TextWalk* walk_ = nullptr;  // the text being walked, while there is one
-  std::size_t segment_bytes_ = 1;
-  std::size_t segment_count_ = 0;
-  std::size_t next_ = 0;     // the next segment to walk
-  std::size_t dropped_ = 0;  // the segments before this one are done with
-  unsigned walking_ = 0;     // threads on a segment now
+  std::size_t segment_bytes_ = 1;   // the longest segment
+  std::size_t length_ = 0;          // the text's length
+  std::size_t next_begin_ = 0;      // where the next segment starts
+  std::size_t next_ = 0;            // the next segment to walk
+  std::size_t dropped_ = 0;         // the segments before this one are done with
+  unsigned walking_ = 0;            // threads on a segment now
   bool stopping_ = false;
 
   std::atomic<bool> called_off_{false};
@@ -328,10 +407,8 @@ ParallelWalk::~ParallelWalk() = default;
 
 WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
                             WalkProgress& progress) {
-  const std::size_t segment_bytes = std::max<std::size_t>(walk.options.segment_bytes, 1);
-  const std::size_t length = OffsetOf(walk.text.end, walk.text.origin);
   SegmentWalkers& walkers = *walkers_;
-  walkers.Begin(walk, length / segment_bytes + (length % segment_bytes != 0));
+  walkers.Begin(walk, OffsetOf(walk.text.end, walk.text.origin));
   // However the walk ends, the threads leave the text before it goes.
   struct EndWalk {
     SegmentWalkers& walkers;
@@ -371,7 +448,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
     }
     // Where this walk meets the next segment's walk, the output goes on in that segment.
-    if (k + 1 < walkers.count()) {
+    if (walkers.Exists(k + 1)) {
       Segment& next = walkers.Get(k + 1);
       const Match match = FirstCommonCall(held->calls, at, next.calls);
       if (match.found) {
@@ -395,7 +472,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     walkers.Drop(k);
     ++k;
     CallStep step(walk.reading);
-    Segment* ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
+    Segment* ahead = walkers.Exists(k) ? &walkers.Get(k) : nullptr;
     std::size_t j = 0;
     unsigned calls_to_report = kCallsBetweenChecks;
     for (;;) {
@@ -405,7 +482,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
         walkers.Drop(k);
         ++k;
         j = 0;
-        ahead = k < walkers.count() ? &walkers.Get(k) : nullptr;
+        ahead = walkers.Exists(k) ? &walkers.Get(k) : nullptr;
       }
       if (ahead != nullptr && ahead->calls[j].pos == pos) break;
       const CallResult result = step.Call(walk.text, pos);

@@ -50,8 +50,9 @@ class ParallelWalk {
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;
 
-  // Walks the text with GetItem on the threads, each from the start of a segment of
-  // segment_bytes, and writes to `out` exactly what one walk from walk.text.origin writes through
+  // Walks the text with GetItem on the threads, each from the start of a segment of at most
+  // segment_bytes (shorter where the output foreseen would not fit its share of `memory`), and
+  // writes to `out` exactly what one walk from walk.text.origin writes through
   // `sink` (which must write to `out`): every item that passes the filters, in order. Throws
   // what the output throws, once every thread has left the text.
   WalkStop Walk(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);

@@ -3,6 +3,7 @@
 
 #include "cli/output/fd_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,6 +82,30 @@ TEST_F(FdOutputFile, WritesPiecesInOrderWhetherBufferedOrSentStraightOn) {
   out.Flush();
   EXPECT_EQ(Written(), expected);
 }
+
+#ifdef F_SETPIPE_SZ
+// A pipe is widened to the system's limit, and what is written through it arrives whole.
+TEST(FdOutputPipe, WidensThePipeToTheSystemsLimit) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  long limit = 0;
+  std::FILE* limit_file = std::fopen("/proc/sys/fs/pipe-max-size", "r");
+  ASSERT_NE(limit_file, nullptr);
+  ASSERT_EQ(std::fscanf(limit_file, "%ld", &limit), 1);
+  std::fclose(limit_file);
+  {
+    FdOutput out(ends[1]);
+    EXPECT_GE(fcntl(ends[1], F_GETPIPE_SZ), limit);
+    out.Write("through the pipe\n");
+    out.Flush();
+  }
+  char text[32] = {};
+  EXPECT_EQ(read(ends[0], text, sizeof text), 17);
+  EXPECT_STREQ(text, "through the pipe\n");
+  close(ends[0]);
+  close(ends[1]);
+}
+#endif
 
 }  // namespace
 }  // namespace kelpalog

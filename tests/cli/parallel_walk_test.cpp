@@ -240,6 +240,32 @@ TEST(ParallelWalkTest, CraftedTextsAsOnOneThreadInOneRead) {
   EXPECT_NE(RunOn(inputs[0].bytes, options).out.find("\"name\":\"nnnn"), std::string::npos);
 }
 
+// Under the least memory bound the segments are shorter than segment_bytes, each as long as the
+// output foreseen from those before it allows, and differ between formats: the splice of
+// segments of differing lengths must still give one thread's output.
+TEST(ParallelWalkTest, SegmentsSizedByTheirOutputAsOnOneThread) {
+  const std::string log = "28/12 08:00:00 opened\r\n" + Records(20000);
+  for (const Format format : {Format::kJsonl, Format::kTsv, Format::kTable}) {
+    for (const bool stats : {false, true}) {
+      for (const bool lent : {false, true}) {
+        Options options = BaseOptions();
+        options.force = true;
+        options.format = format;
+        options.stats = stats;
+        options.max_memory = kLeastMaxMemory;
+        const RunResult expected = RunOn(log, options, SIZE_MAX, lent);
+        options.jobs = 3;
+        const RunResult run = RunOn(log, options, SIZE_MAX, lent);
+        SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)) +
+                     (stats ? ", --stats" : "") + (lent ? ", lent" : ""));
+        EXPECT_EQ(run.status, expected.status);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.notes, expected.notes);
+      }
+    }
+  }
+}
+
 // Fails like a closed pipe once more than `limit` bytes have come.
 class ClosingOutput final : public Output {
  public:
