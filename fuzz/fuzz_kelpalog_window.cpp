@@ -8,7 +8,8 @@
 // for an idle input takes a held record as complete, so there the sanitizers and the shape of the
 // notes are all that is checked. Under a memory bound small enough for a record to read past the
 // window's share, the walk may stop instead: its output and notes must then be whole lines that
-// begin what one read of the whole text gives, followed by one note of the stop, and its status 2.
+// begin what one read of the whole text gives, followed by one note of the stop, and its status 2;
+// a rotated input read in pieces may also tell of a record the rotation cut, which one read cannot.
 //
 // Input: a header, then the log's bytes (NULs included).
 //   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
@@ -149,6 +150,11 @@ bool SaidAtAnInputsEnd(const std::string& note) {
          note.find(": the stamps run backwards by more than a day") != std::string::npos;
 }
 
+// The note of a record whose rest went with a rotated log's old text.
+bool CutByRotation(const std::string& note) {
+  return note.find(": a record was cut short when the file was rotated: ") != std::string::npos;
+}
+
 // The TSV items of one read of the texts joined by NULs, each offset (the last column) counted
 // from the start of its own text instead: `restarts` are where the texts after the first start,
 // before the NULs were put in.
@@ -232,7 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Notes that sum an input up at its end count what was read, which the stop cut short.
     auto before_stop = cut.notes.end() - 1;
     while (before_stop != cut.notes.begin() && SaidAtAnInputsEnd(*(before_stop - 1))) --before_stop;
-    const auto told = static_cast<std::size_t>(before_stop - cut.notes.begin());
+    // A read in pieces can see a record cut by a rotation, which one read of the whole cannot.
+    const auto told = static_cast<std::size_t>(
+        std::count_if(cut.notes.begin(), before_stop,
+                      [](const std::string& note) { return !CutByRotation(note); }));
     FUZZ_CHECK(told <= expected.notes.size());
     if (source.restarts().empty()) {
       FUZZ_CHECK(std::equal(cut.notes.begin(), before_stop, expected.notes.begin()));
