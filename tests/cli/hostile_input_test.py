@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """kelpalog on records written to hurt: names longer than the host's 99 bytes and numbers that 32
 bits cannot hold, each shown whole in kelpalog's reading and as the host reads it (cut, wrapped)
-under --as-plugin, in every format, the name filters and --stats, on one thread and on several;
-and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
+under --as-plugin, in every format, the name filters and --stats, on one thread and on several,
+with one note that says what --as-plugin cut or wrapped; and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
 
   hostile_input_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64;
                                                        its exit status 77 skips the test)
@@ -167,8 +167,11 @@ def names_in_stats_and_filters(folder):
     for jobs in ("1", "4"):
         for as_plugin in (False, True):
             plugin = ["--as-plugin"] if as_plugin else []
-            rows = [json.loads(line) for line in run(
-                plugin + ["--jobs", jobs, "--stats", "--format", "jsonl", "--top", "20", path]).stdout.decode().splitlines()]
+            result = run(plugin + ["--jobs", jobs, "--stats", "--format", "jsonl", "--top", "20", path])
+            rows = [json.loads(line) for line in result.stdout.decode().splitlines()]
+            told = "names longer than 99 bytes are cut" in result.stderr.decode()
+            check(told == as_plugin, "--jobs %s%s --stats: the cut told: %r" % (
+                jobs, " --as-plugin" if as_plugin else "", result.stderr))
             people = {r["key"]: r["items"] for r in rows if r["table"] == "correspondent" and r["key"].startswith("a")}
             want = {"a" * 99: 4} if as_plugin else {bob.decode(): 2, ann.decode(): 2}
             check(people == want, "--jobs %s%s --stats: %r" % (jobs, " --as-plugin" if as_plugin else "", people))
@@ -182,6 +185,40 @@ def names_in_stats_and_filters(folder):
                 want = [] if as_plugin else [(bob if "bob" in value else ann).decode()] * 2
                 check(names == want, "--jobs %s%s %s %s: %d items %r" % (
                     jobs, " --as-plugin" if as_plugin else "", option, value, len(names), names[:1]))
+
+
+# What --as-plugin says it cut or wrapped, by the record shown: (what, name, numbers, clock, C, the
+# note's words or None for no note).
+CUT_NOTES = [
+    ("nothing to cut", b"ivanov", b"3/142", b"0:00:41", b"1077", None),
+    ("a name of exactly 99 bytes", b"y" * 99, b"1/2", b"0:00:05", b"7", None),
+    ("a name of 100 bytes", b"y" * 100, b"1/2", b"0:00:05", b"7", "names longer than 99 bytes are cut in"),
+    ("a 10-digit number", b"big", b"1/4294967296", b"0:00:05", b"7", "numbers wider than 32 bits are wrapped"),
+    ("a wide C number", b"big", b"1/2", b"0:00:05", b"2147483648", "numbers wider than 32 bits are wrapped"),
+    ("a clock of a long hour", b"clock", b"1/2", b"99999:59:59", b"7", "numbers wider than 32 bits are wrapped"),
+    ("both", LONG, b"99999999999/2", b"0:00:05", b"7", "names longer than 99 bytes are cut and numbers wider"),
+]
+
+
+def plugin_cut_notes(folder):
+    """--as-plugin keeps the host's cut and wrap, and says so once, after the items; kelpalog's
+    own reading, which cuts nothing, says nothing. Only the items shown count: a filtered-out
+    record's long name is no cut the output shows."""
+    for what, name, numbers, clock, c, words in CUT_NOTES:
+        path = os.path.join(folder, "cut.log")
+        with open(path, "wb") as f:
+            f.write(log_of([record(b"plain", minute=1), record(name, numbers, clock, c, minute=2)]))
+        for args in ([], ["-n", "1"], ["--stats"]):
+            notes = [line for line in run(["--as-plugin", "--format", "jsonl"] + args + [path]).stderr.decode().splitlines()
+                     if "--as-plugin:" in line]
+            if words is None:
+                check(notes == [], "%s %s: %r" % (what, args, notes))
+            else:
+                check(len(notes) == 1 and words in notes[0], "%s %s: %r, not one note of %r" % (what, args, notes, words))
+        own = run(["--format", "jsonl", path]).stderr.decode()
+        check("--as-plugin:" not in own, "%s: kelpalog's reading told of a cut: %r" % (what, own))
+        hidden = run(["--as-plugin", "--format", "jsonl", "--name", "plain", path]).stderr.decode()
+        check("--as-plugin:" not in hidden, "%s --name plain: %r" % (what, hidden))
 
 
 def regex_limit(folder):
@@ -210,6 +247,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         fields_and_formats(folder)
         names_in_stats_and_filters(folder)
+        plugin_cut_notes(folder)
         regex_limit(folder)
     return harness.result()
 
