@@ -43,9 +43,10 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
   const LocalZone local_zone = ShowsLocalTime(options) ? &zone : nullptr;
   // Rows when a form for programs is asked for by name; text otherwise, even in a pipe.
   const bool rows = options.format && *options.format != Format::kTable;
-  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
+  auto report = rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv,
+                                     options.stdout_is_terminal)
                      : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
-                                     options.columns);
+                                     options.columns, options.stdout_is_terminal);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
   return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, options.as_plugin,
                                        std::move(report), options.top_names, out);

@@ -99,6 +99,7 @@ int RunCommand(int argc, char* argv[]) {
                         ? ColorWhen::kAlways
                         : ColorWhen::kNever;
     options.columns = StandardOutputColumns();
+    options.stdout_is_terminal = StandardOutputIsTerminal();
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
     const auto out = MakeStandardOutput(options.pager && !options.follow);

@@ -40,7 +40,8 @@ Output:
                        first, so that Excel reads the file as UTF-8 and not in the
                        ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
-                       (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
+                       (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV; on a
+                       terminal, the table, TSV and --stats show 0x80 to 0x9F as \xXX)
       --stats          print tables instead of the items: items, in, out and the sums
                        of left_number and right_number (messages, KB) in all, per
                        direction, per day (per month over more than 92 days), for the
