@@ -2,7 +2,9 @@
 """kelpalog on records written to hurt: names longer than the host's 99 bytes and numbers that 32
 bits cannot hold, each shown whole in kelpalog's reading and as the host reads it (cut, wrapped)
 under --as-plugin, in every format, the name filters and --stats, on one thread and on several,
-with one note that says what --as-plugin cut or wrapped; and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
+with one note that says what --as-plugin cut or wrapped; --raw-names on a terminal, which
+escapes what the terminal would take for controls; bytes after an archive's data, taken as
+its tool takes them; and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
 
   hostile_input_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64;
                                                        its exit status 77 skips the test)
@@ -10,8 +12,10 @@ with one note that says what --as-plugin cut or wrapped; and a pattern whose mat
 
 import argparse
 import csv
+import gzip
 import io
 import json
+import lzma
 import os
 import sys
 import tempfile
@@ -221,6 +225,58 @@ def plugin_cut_notes(folder):
         check("--as-plugin:" not in hidden, "%s --name plain: %r" % (what, hidden))
 
 
+# Names that would drive a terminal if written as their bytes: a C1 CSI as an 8-bit byte and in
+# UTF-8, a right-to-left override and isolate in UTF-8, each before text it would act on.
+TERMINAL_TRAPS = [b"csi\x9b2J", b"c1\xc2\x9b2J", b"rlo\xe2\x80\xaegpj.exe", b"rli\xe2\x81\xa7end"]
+POWERS = [b"\x9b", b"\xe2\x80\xae", b"\xe2\x81\xa7"]  # what must not reach the terminal
+
+
+def raw_names_on_a_terminal(folder):
+    """--raw-names on a terminal writes the bytes a terminal would take for controls as \\xXX, in
+    the table, TSV and --stats text; into a pipe the bytes go out as they are."""
+    path = os.path.join(folder, "traps.log")
+    with open(path, "wb") as f:
+        f.write(log_of(record(name, minute=n) for n, name in enumerate(TERMINAL_TRAPS)))
+    for args in (["--format", "table"], ["--format", "tsv"], ["--stats"]):
+        status, shown, err = PROGRAM.on_terminal(PIN + ["--raw-names", "--no-pager"] + args + [path])
+        what = "--raw-names %s on a terminal" % " ".join(args)
+        check(status == 0, "%s: exit status %d, %r" % (what, status, err))
+        check(not any(power in shown for power in POWERS), "%s: a control reached the terminal: %r" % (what, shown))
+        for escaped in (b"csi\\x9B2J", b"c1\xc2\\x9B2J", b"rlo\xe2\\x80\xaegpj.exe", b"rli\xe2\\x81\xa7end"):
+            check(escaped in shown, "%s: %r not shown in %r" % (what, escaped, shown))
+    piped = run(["--raw-names", "--format", "tsv", path]).stdout
+    check(all(name in piped for name in TERMINAL_TRAPS), "--raw-names into a pipe: not the bytes: %r" % piped)
+
+
+# What follows an archive's data, as its tool takes it: (what, compress, trailer, status, message).
+ARCHIVE_TRAILERS = [
+    ("gzip and one zero byte", gzip.compress, b"\0", 0, None),
+    ("gzip and a tape block's zeros", gzip.compress, bytes(10240), 0, None),
+    ("gzip, zeros, then a member", gzip.compress, bytes(100) + gzip.compress(b"x"), 2, "damaged gzip data"),
+    ("gzip and junk", gzip.compress, b"junk", 2, "damaged gzip data"),
+    ("xz and its stream padding", lzma.compress, bytes(8), 0, None),
+    ("xz and junk", lzma.compress, b"junk here", 2, "xz data"),
+]
+
+
+def archive_trailers(folder):
+    """Bytes after an archive's last member or stream: gzip's zero padding ends the file, as
+    gzip -t takes it; other trailers are an error after every item of the data before them."""
+    text = log_of(record(b"name %d" % n, minute=n) for n in range(30))
+    path = os.path.join(folder, "trailer.log")
+    with open(path, "wb") as f:
+        f.write(text)
+    items = run(["--format", "jsonl", path]).stdout
+    for what, compress, trailer, status, message in ARCHIVE_TRAILERS:
+        with open(path, "wb") as f:
+            f.write(compress(text) + trailer)
+        result = run(["--format", "jsonl", path], status=status)
+        check(result.stdout == items, "%s: not the items of the data before it" % what)
+        said = result.stderr.decode()
+        check((message is None and said == "") or (message is not None and message in said),
+              "%s: %r" % (what, said))
+
+
 def regex_limit(folder):
     """A pattern whose match backtracks past PCRE2's limit: the items before it are written, then
     the run stops with the pattern and PCRE2's reason, status 2. Never a silent "no match"."""
@@ -248,6 +304,8 @@ def main():
         fields_and_formats(folder)
         names_in_stats_and_filters(folder)
         plugin_cut_notes(folder)
+        raw_names_on_a_terminal(folder)
+        archive_trailers(folder)
         regex_limit(folder)
     return harness.result()
 
