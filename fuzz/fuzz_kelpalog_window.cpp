@@ -140,13 +140,15 @@ Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text,
 }
 
 // The notes written once an input ends: how many more runs of NUL bytes, how many records the
-// plug-in's reading passes over (names beginning with В or И), and where the stamps first ran
-// backwards.
+// plug-in's reading passes over (names beginning with В or И), what it cut or wrapped, and where
+// the stamps first ran backwards.
 bool SaidAtAnInputsEnd(const std::string& note) {
   return (note.find(": and ") != std::string::npos &&
           note.find(" of NUL bytes, ") != std::string::npos) ||
          note.find("name beginning with В or И") != std::string::npos ||
          note.find("name begins with В or И") != std::string::npos ||
+         note.find(": --as-plugin cut names") != std::string::npos ||
+         note.find(": --as-plugin wrapped numbers") != std::string::npos ||
          note.find(": the stamps run backwards by more than a day") != std::string::npos;
 }
 
@@ -233,13 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run expected = ReadWhole(unbounded, std::move(whole), lends);
 
   if (cut.status == 2) {
-    // The run's last note may tell what the plug-in's reading cut in the items shown before it.
-    auto stop = cut.notes.end();
-    if (stop != cut.notes.begin() && (stop - 1)->starts_with("--as-plugin: ")) --stop;
-    FUZZ_CHECK(stop != cut.notes.begin() &&
-               (stop - 1)->find(": stopped at the memory bound of ") != std::string::npos);
+    FUZZ_CHECK(!cut.notes.empty() &&
+               cut.notes.back().find(": stopped at the memory bound of ") != std::string::npos);
     // Notes that sum an input up at its end count what was read, which the stop cut short.
-    auto before_stop = stop - 1;
+    auto before_stop = cut.notes.end() - 1;
     while (before_stop != cut.notes.begin() && SaidAtAnInputsEnd(*(before_stop - 1))) --before_stop;
     // A read in pieces can see a record cut by a rotation, which one read of the whole cannot.
     const auto told = static_cast<std::size_t>(

@@ -83,7 +83,7 @@ Time:
                        from today's month (a stamp of a later month than today's is of the
                        year before), the fixed daylight-saving rule, --tz in its shapes
                        (UTC0, MSK-3, EST5EDT), names cut to 99 bytes and numbers in 32 bits
-                       that wrap (a note says so when an item shown was cut or wrapped)
+                       that wrap (a note says so when a record was cut or wrapped)
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN

@@ -57,14 +57,6 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out)
                           : MakeItemWriter(options, format, *time_zone_, out)),
       segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
-  if (options.as_plugin) {  // what the host's item cut or wrapped, of the items shown
-    sink_ = std::make_unique<PluginCutsSink>(std::move(sink_), *plugin_cuts_);
-    if (segment_sinks_) {
-      segment_sinks_ = [maker = std::move(segment_sinks_), cuts = plugin_cuts_.get()](Output& o) {
-        return std::make_unique<PluginCutsSink>(maker(o), *cuts);
-      };
-    }
-  }
   if (options.last_items || options.first_item > 1) {
     sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item);
   }
@@ -106,8 +98,6 @@ void LogReader::CaughtUp() {
 
 void LogReader::Finish() {
   if (begun_) sink_->Finish();  // no summary when no input could be read
-  const std::string cuts = plugin_cuts_->Note();
-  if (!cuts.empty()) reporter_.Note(cuts);
 }
 
 bool ReadableAsLog(InputWalk& walk, std::string_view input_name, bool force, Reporter& reporter) {

@@ -8,7 +8,6 @@
 
 #include "cli/base/output.h"
 #include "cli/base/reporter.h"
-#include "cli/format/plugin_cuts.h"
 #include "cli/input/byte_source.h"
 #include "cli/settings/options.h"
 #include "cli/walk/input_walk.h"
@@ -35,8 +34,7 @@ class LogReader {
   // out. The output is not flushed.
   void CaughtUp();
 
-  // Ends the output: the --stats summary, if asked for, then with --as-plugin a note of what the
-  // plug-in's reading cut or wrapped in the items shown. The output is not flushed.
+  // Ends the output: the --stats summary, if asked for. The output is not flushed.
   void Finish();
 
   // For a reader that walks several inputs itself (--merge): what every walk of this run shares,
@@ -52,8 +50,6 @@ class LogReader {
   kelpa::DateParts today_;
   kelpa::ZoneSettings zone_;                   // the plug-in's reading's
   std::shared_ptr<const TimeZone> time_zone_;  // the stamps' zone as the output shows it
-  // What the plug-in's reading cut or wrapped in the items shown, told once at the end.
-  std::unique_ptr<PluginCuts> plugin_cuts_ = std::make_unique<PluginCuts>();
   std::unique_ptr<ItemSink> sink_;
   SegmentSinkMaker segment_sinks_;  // empty: every walk stays on one thread
   // --stats walked on threads: where the segments' records go, to be read back into sink_.

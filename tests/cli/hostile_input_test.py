@@ -173,7 +173,7 @@ def names_in_stats_and_filters(folder):
             plugin = ["--as-plugin"] if as_plugin else []
             result = run(plugin + ["--jobs", jobs, "--stats", "--format", "jsonl", "--top", "20", path])
             rows = [json.loads(line) for line in result.stdout.decode().splitlines()]
-            told = "names longer than 99 bytes are cut" in result.stderr.decode()
+            told = "--as-plugin cut names longer than 99 bytes" in result.stderr.decode()
             check(told == as_plugin, "--jobs %s%s --stats: the cut told: %r" % (
                 jobs, " --as-plugin" if as_plugin else "", result.stderr))
             people = {r["key"]: r["items"] for r in rows if r["table"] == "correspondent" and r["key"].startswith("a")}
@@ -196,33 +196,31 @@ def names_in_stats_and_filters(folder):
 CUT_NOTES = [
     ("nothing to cut", b"ivanov", b"3/142", b"0:00:41", b"1077", None),
     ("a name of exactly 99 bytes", b"y" * 99, b"1/2", b"0:00:05", b"7", None),
-    ("a name of 100 bytes", b"y" * 100, b"1/2", b"0:00:05", b"7", "names longer than 99 bytes are cut in"),
-    ("a 10-digit number", b"big", b"1/4294967296", b"0:00:05", b"7", "numbers wider than 32 bits are wrapped"),
-    ("a wide C number", b"big", b"1/2", b"0:00:05", b"2147483648", "numbers wider than 32 bits are wrapped"),
-    ("a clock of a long hour", b"clock", b"1/2", b"99999:59:59", b"7", "numbers wider than 32 bits are wrapped"),
-    ("both", LONG, b"99999999999/2", b"0:00:05", b"7", "names longer than 99 bytes are cut and numbers wider"),
+    ("a name of 100 bytes", b"y" * 100, b"1/2", b"0:00:05", b"7", "--as-plugin cut names longer than 99 bytes, as"),
+    ("a 10-digit number", b"big", b"1/4294967296", b"0:00:05", b"7", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("a wide C number", b"big", b"1/2", b"0:00:05", b"2147483648", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("a clock of a long hour", b"clock", b"1/2", b"99999:59:59", b"7", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("both", LONG, b"99999999999/2", b"0:00:05", b"7", "--as-plugin cut names longer than 99 bytes and wrapped"),
 ]
 
 
 def plugin_cut_notes(folder):
     """--as-plugin keeps the host's cut and wrap, and says so once, after the items; kelpalog's
-    own reading, which cuts nothing, says nothing. Only the items shown count: a filtered-out
-    record's long name is no cut the output shows."""
+    own reading, which cuts nothing, says nothing. Every record read counts, filtered out or not:
+    a cut name is why a filter may miss it."""
     for what, name, numbers, clock, c, words in CUT_NOTES:
         path = os.path.join(folder, "cut.log")
         with open(path, "wb") as f:
             f.write(log_of([record(b"plain", minute=1), record(name, numbers, clock, c, minute=2)]))
-        for args in ([], ["-n", "1"], ["--stats"]):
+        for args in ([], ["-n", "1"], ["--stats"], ["--name", "plain"]):
             notes = [line for line in run(["--as-plugin", "--format", "jsonl"] + args + [path]).stderr.decode().splitlines()
-                     if "--as-plugin:" in line]
+                     if "--as-plugin " in line]
             if words is None:
                 check(notes == [], "%s %s: %r" % (what, args, notes))
             else:
                 check(len(notes) == 1 and words in notes[0], "%s %s: %r, not one note of %r" % (what, args, notes, words))
         own = run(["--format", "jsonl", path]).stderr.decode()
-        check("--as-plugin:" not in own, "%s: kelpalog's reading told of a cut: %r" % (what, own))
-        hidden = run(["--as-plugin", "--format", "jsonl", "--name", "plain", path]).stderr.decode()
-        check("--as-plugin:" not in hidden, "%s --name plain: %r" % (what, hidden))
+        check("--as-plugin " not in own, "%s: kelpalog's reading told of a cut: %r" % (what, own))
 
 
 # Names that would drive a terminal if written as their bytes: a C1 CSI as an 8-bit byte and in
@@ -242,7 +240,8 @@ def raw_names_on_a_terminal(folder):
         what = "--raw-names %s on a terminal" % " ".join(args)
         check(status == 0, "%s: exit status %d, %r" % (what, status, err))
         check(not any(power in shown for power in POWERS), "%s: a control reached the terminal: %r" % (what, shown))
-        for escaped in (b"csi\\x9B2J", b"c1\xc2\\x9B2J", b"rlo\xe2\\x80\xaegpj.exe", b"rli\xe2\\x81\xa7end"):
+        # The escapes; a Windows console shows the lone bytes around them as U+FFFD.
+        for escaped in (b"csi\\x9B2J", b"\\x9B2J", b"\\x80", b"\\x81"):
             check(escaped in shown, "%s: %r not shown in %r" % (what, escaped, shown))
     piped = run(["--raw-names", "--format", "tsv", path]).stdout
     check(all(name in piped for name in TERMINAL_TRAPS), "--raw-names into a pipe: not the bytes: %r" % piped)
