@@ -8,7 +8,8 @@
 // for an idle input takes a held record as complete, so there the sanitizers and the shape of the
 // notes are all that is checked. Under a memory bound small enough for a record to read past the
 // window's share, the walk may stop instead: its output and notes must then be whole lines that
-// begin what one read of the whole text gives, followed by one note of the stop, and its status 2.
+// begin what one read of the whole text gives, followed by one note of the stop, and its status 2;
+// a rotated input read in pieces may also tell of a record the rotation cut, which one read cannot.
 //
 // Input: a header, then the log's bytes (NULs included).
 //   byte 0   bits 0-2 how many times the log is repeated, less one (texts long enough for the
@@ -139,14 +140,21 @@ Run ReadWhole(const kelpalog::Options& options, std::vector<unsigned char> text,
 }
 
 // The notes written once an input ends: how many more runs of NUL bytes, how many records the
-// plug-in's reading passes over (names beginning with В or И), and where the stamps first ran
-// backwards.
+// plug-in's reading passes over (names beginning with В or И), what it cut or wrapped, and where
+// the stamps first ran backwards.
 bool SaidAtAnInputsEnd(const std::string& note) {
   return (note.find(": and ") != std::string::npos &&
           note.find(" of NUL bytes, ") != std::string::npos) ||
          note.find("name beginning with В or И") != std::string::npos ||
          note.find("name begins with В or И") != std::string::npos ||
+         note.find(": --as-plugin cut names") != std::string::npos ||
+         note.find(": --as-plugin wrapped numbers") != std::string::npos ||
          note.find(": the stamps run backwards by more than a day") != std::string::npos;
+}
+
+// The note of a record whose rest went with a rotated log's old text.
+bool CutByRotation(const std::string& note) {
+  return note.find(": a record was cut short when the file was rotated: ") != std::string::npos;
 }
 
 // The TSV items of one read of the texts joined by NULs, each offset (the last column) counted
@@ -232,7 +240,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Notes that sum an input up at its end count what was read, which the stop cut short.
     auto before_stop = cut.notes.end() - 1;
     while (before_stop != cut.notes.begin() && SaidAtAnInputsEnd(*(before_stop - 1))) --before_stop;
-    const auto told = static_cast<std::size_t>(before_stop - cut.notes.begin());
+    // A read in pieces can see a record cut by a rotation, which one read of the whole cannot.
+    const auto told = static_cast<std::size_t>(
+        std::count_if(cut.notes.begin(), before_stop,
+                      [](const std::string& note) { return !CutByRotation(note); }));
     FUZZ_CHECK(told <= expected.notes.size());
     if (source.restarts().empty()) {
       FUZZ_CHECK(std::equal(cut.notes.begin(), before_stop, expected.notes.begin()));

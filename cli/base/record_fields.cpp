@@ -110,6 +110,18 @@ std::string_view WholeName(const RecordView& record) {
   return bytes.substr(name.start, name.comma - name.start);
 }
 
+void AddItemLosses(const RecordView& record, ItemLosses& losses) {
+  // Only a name that fills the item's array can have been cut.
+  if (!losses.name_cut && NameBytes(record.item).size() == kelpa::kNameCapacity &&
+      WholeName(record).size() > kelpa::kNameCapacity) {
+    losses.name_cut = true;
+  }
+  if (losses.number_wrapped) return;
+  WideNumbers numbers;
+  ReadWideNumbers(record, numbers);
+  losses.number_wrapped = numbers.Digits() != 0;
+}
+
 void ReadWideNumbers(const RecordView& record, WideNumbers& numbers) {
   numbers = {};
   const std::string_view bytes = record.Bytes();

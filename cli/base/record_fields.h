@@ -47,4 +47,18 @@ struct WideNumbers {
 // left empty when the item's value is right, or the bytes do not hold the number.
 void ReadWideNumbers(const RecordView& record, WideNumbers& numbers);
 
+// What the host's item lost of its record: the name cut to 99 bytes, a number or the clock
+// wrapped in 32 bits.
+struct ItemLosses {
+  bool name_cut = false;
+  bool number_wrapped = false;
+  void Add(const ItemLosses& more) {
+    name_cut |= more.name_cut;
+    number_wrapped |= more.number_wrapped;
+  }
+};
+
+// Adds what the record's item lost to `losses`; a loss already there is not looked for again.
+void AddItemLosses(const RecordView& record, ItemLosses& losses);
+
 }  // namespace kelpalog

@@ -60,8 +60,10 @@ struct ShownFields {
 // numbers takes a buffer of its size.
 class LineWriter : public ItemSink {
  public:
-  LineWriter(bool raw_names, bool whole, Output& out)
-      : raw_names_(raw_names), whole_(whole), out_(out) {}
+  // `for_terminal`: the output goes to a terminal, where a raw name's bytes that it would take
+  // for controls are escaped in the table and TSV.
+  LineWriter(bool raw_names, bool whole, Output& out, bool for_terminal = false)
+      : raw_names_(raw_names), for_terminal_(for_terminal), whole_(whole), out_(out) {}
 
  protected:
   void WriteLine(const char* end) { WriteLine(line_, end); }
@@ -100,10 +102,12 @@ class LineWriter : public ItemSink {
       case Format::kTsv:
         break;
     }
-    return items ? PutTsvName(at, item.name, raw_names_) : PutTsvName(at, fields.name, raw_names_);
+    return items ? PutTsvName(at, item.name, raw_names_, for_terminal_)
+                 : PutTsvName(at, fields.name, raw_names_, for_terminal_);
   }
 
   bool raw_names_;
+  bool for_terminal_;
   bool whole_;
   char line_[kLineRoom];
 
@@ -127,8 +131,8 @@ class TableWriter final : public LineWriter {
  public:
   // `compact`: kCompactTableColumns, for a narrow terminal.
   TableWriter(bool raw_names, bool whole, const LocalZone& local_zone, const TablePalette& palette,
-              Output& out, bool compact = false)
-      : LineWriter(raw_names, whole, out),
+              Output& out, bool compact = false, bool for_terminal = false)
+      : LineWriter(raw_names, whole, out, for_terminal),
         palette_(palette),
         compact_(compact),
         columns_(compact ? std::span<const TableColumn>(kCompactTableColumns)
@@ -271,8 +275,8 @@ class TableWriter final : public LineWriter {
 class DelimitedWriter final : public LineWriter {
  public:
   DelimitedWriter(const CsvFlavour* csv, bool raw_names, bool whole, const LocalZone& local_zone,
-                  Output& out)
-      : LineWriter(raw_names, whole, out),
+                  Output& out, bool for_terminal = false)
+      : LineWriter(raw_names, whole, out, for_terminal),
         csv_(csv != nullptr),
         byte_order_mark_(csv != nullptr && csv->bom),
         offset_column_(csv != nullptr && csv->spreadsheet_times),
@@ -445,14 +449,17 @@ std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, Output& 
 }
 
 std::unique_ptr<ItemSink> MakeItemWriter(Format format, bool raw_names, const LocalZone& local_zone,
-                                         Output& out, bool colored, bool as_plugin) {
+                                         Output& out, bool colored, bool as_plugin,
+                                         bool for_terminal) {
   const bool whole = !as_plugin;
   switch (format) {
     case Format::kTable:
       return std::make_unique<TableWriter>(raw_names, whole, local_zone,
-                                           colored ? kColoredTable : kPlainTable, out);
+                                           colored ? kColoredTable : kPlainTable, out, false,
+                                           for_terminal);
     case Format::kTsv:
-      return std::make_unique<DelimitedWriter>(nullptr, raw_names, whole, local_zone, out);
+      return std::make_unique<DelimitedWriter>(nullptr, raw_names, whole, local_zone, out,
+                                               for_terminal);
     case Format::kCsv: {
       static constexpr CsvFlavour kForPrograms;
       return std::make_unique<DelimitedWriter>(&kForPrograms, raw_names, whole, local_zone, out);
@@ -473,10 +480,12 @@ std::unique_ptr<ItemSink> MakeItemWriter(const Options& options, Format format,
   if (format == Format::kTable && CompactTable(options.columns)) {
     return std::make_unique<TableWriter>(
         options.raw_names, !options.as_plugin, local_zone,
-        options.color == ColorWhen::kAlways ? kColoredTable : kPlainTable, out, true);
+        options.color == ColorWhen::kAlways ? kColoredTable : kPlainTable, out, true,
+        options.stdout_is_terminal);
   }
   return MakeItemWriter(format, options.raw_names, local_zone, out,
-                        options.color == ColorWhen::kAlways, options.as_plugin);
+                        options.color == ColorWhen::kAlways, options.as_plugin,
+                        options.stdout_is_terminal);
 }
 
 }  // namespace kelpalog

@@ -51,9 +51,10 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
   // Rows when a form for programs is asked for by name; text otherwise, even in a pipe.
   const bool rows = options.format && *options.format != Format::kTable;
   auto tables = report ? MakeReportPage(local_zone, notes)
-                : rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
+                : rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv,
+                                       options.stdout_is_terminal)
                        : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
-                                       options.columns);
+                                       options.columns, options.stdout_is_terminal);
   // The walk keeps one processor busy; tallying names beside it is worth a second.
   std::string stop = "--stats: stopped at the memory bound of " + SizeText(options.max_memory) +
                      ": the names' table takes more than the share it leaves it (--max-memory)";

@@ -21,11 +21,13 @@ constexpr std::string_view kFieldNames[] = {
 
 class StatsRows final : public StatsReport {
  public:
-  StatsRows(Format format, const LocalZone& local_zone, bool raw_names, const CsvFlavour& csv)
+  StatsRows(Format format, const LocalZone& local_zone, bool raw_names, const CsvFlavour& csv,
+            bool for_terminal)
       : format_(format),
         time_(local_zone, format == Format::kCsv && csv.spreadsheet_times ? TimeForm::kWithoutOffset
                                                                           : TimeForm::kIso),
         raw_names_(raw_names),
+        for_terminal_(for_terminal),
         csv_(csv) {}
 
   void Write(const StatsTables& tables, Output& out) override {
@@ -69,7 +71,7 @@ class StatsRows final : public StatsReport {
     if (format_ == Format::kCsv) {
       AppendCsvField(text, key, name && raw_names_);
     } else {
-      AppendTsvField(text, key);
+      AppendTsvField(text, key, name && raw_names_ && for_terminal_);
     }
     for (const std::int64_t number :
          {static_cast<std::int64_t>(tally.Items()), static_cast<std::int64_t>(tally.in),
@@ -129,14 +131,16 @@ class StatsRows final : public StatsReport {
   Format format_;
   TimeWriter time_;
   bool raw_names_;
+  bool for_terminal_;
   CsvFlavour csv_;
 };
 
 }  // namespace
 
 std::unique_ptr<StatsReport> MakeStatsRows(Format format, const LocalZone& local_zone,
-                                           bool raw_names, const CsvFlavour& csv) {
-  return std::make_unique<StatsRows>(format, local_zone, raw_names, csv);
+                                           bool raw_names, const CsvFlavour& csv,
+                                           bool for_terminal) {
+  return std::make_unique<StatsRows>(format, local_zone, raw_names, csv, for_terminal);
 }
 
 }  // namespace kelpalog

@@ -22,8 +22,10 @@ namespace kelpalog {
 //
 // Every day and month with items is listed; busiest_day and correspondent rows are the --top
 // ones, most items first. Items without a time count in no day or month. CSV takes `csv`'s
-// separator, mark and times.
+// separator, mark and times. `for_terminal`: TSV escapes a raw name's bytes that a terminal
+// would take for controls.
 std::unique_ptr<StatsReport> MakeStatsRows(Format format, const LocalZone& local_zone,
-                                           bool raw_names, const CsvFlavour& csv);
+                                           bool raw_names, const CsvFlavour& csv,
+                                           bool for_terminal = false);
 
 }  // namespace kelpalog

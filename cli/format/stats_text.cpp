@@ -34,8 +34,13 @@ std::string Count(std::uint64_t value) {
 
 class StatsText final : public StatsReport {
  public:
-  StatsText(const LocalZone& local_zone, bool raw_names, bool bars, std::size_t columns)
-      : local_zone_(local_zone), raw_names_(raw_names), bars_(bars), columns_(columns) {}
+  StatsText(const LocalZone& local_zone, bool raw_names, bool bars, std::size_t columns,
+            bool for_terminal)
+      : local_zone_(local_zone),
+        raw_names_(raw_names),
+        for_terminal_(for_terminal),
+        bars_(bars),
+        columns_(columns) {}
 
   void Write(const StatsTables& tables, Output& out) override {
     std::string text;
@@ -173,7 +178,7 @@ class StatsText final : public StatsReport {
       std::string name;
       AppendName(name, row.key, raw_names_);
       std::string cell;
-      AppendTsvField(cell, name);
+      AppendTsvField(cell, name, raw_names_ && for_terminal_);
       add(std::move(cell), row.tally);
     }
     if (tables.other_correspondents != 0) {
@@ -184,6 +189,7 @@ class StatsText final : public StatsReport {
 
   LocalZone local_zone_;
   bool raw_names_;
+  bool for_terminal_;
   bool bars_;
   std::size_t columns_;  // the terminal's; 0: not known
 };
@@ -191,8 +197,8 @@ class StatsText final : public StatsReport {
 }  // namespace
 
 std::unique_ptr<StatsReport> MakeStatsText(const LocalZone& local_zone, bool raw_names, bool bars,
-                                           std::size_t columns) {
-  return std::make_unique<StatsText>(local_zone, raw_names, bars, columns);
+                                           std::size_t columns, bool for_terminal) {
+  return std::make_unique<StatsText>(local_zone, raw_names, bars, columns, for_terminal);
 }
 
 }  // namespace kelpalog

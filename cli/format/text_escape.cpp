@@ -94,10 +94,22 @@ constexpr ByteForm JsonForm(unsigned char byte, bool raw_bytes) {
   return form;
 }
 
-constexpr ByteForm TsvForm(unsigned char byte, bool raw_bytes) {
+// Bytes that a terminal may take for controls in a name written as its bytes: C1 controls as
+// 8-bit bytes, and a byte of every UTF-8 form of a C1 control (C2 80 to C2 9F) or of a bidi mark,
+// override or isolate (E2 80 8E/8F, E2 80 AA to AE, E2 81 A6 to A9), which would reorder what
+// the terminal shows after it.
+constexpr bool IsTerminalControlByte(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F;
+}
+
+enum class TsvMode { kUtf8, kRaw, kRawForTerminal };
+
+constexpr ByteForm TsvForm(unsigned char byte, TsvMode mode) {
   ByteForm form;
   if (byte >= 0x80) {
-    if (raw_bytes) {
+    if (mode == TsvMode::kRawForTerminal && IsTerminalControlByte(byte)) {
+      AddHex(form, "\\x", byte);
+    } else if (mode != TsvMode::kUtf8) {
       Add(form, static_cast<char>(byte));
     } else {
       AddUtf8(form, byte);  // UTF-8 bytes from 0x80 up are never control bytes
@@ -134,14 +146,21 @@ constexpr ByteForm CsvForm(unsigned char byte, bool raw_bytes) {
   return form;
 }
 
-constexpr ByteForms MakeForms(ByteForm (*form_of)(unsigned char, bool), bool raw_bytes) {
+template <typename Mode>
+constexpr ByteForms MakeForms(ByteForm (*form_of)(unsigned char, Mode), Mode mode) {
   ByteForms forms;
-  for (unsigned byte = 0; byte < 256; ++byte) forms[byte] = form_of(byte, raw_bytes);
+  for (unsigned byte = 0; byte < 256; ++byte) forms[byte] = form_of(byte, mode);
   return forms;
 }
 
 constexpr ByteForms kJsonForms[2] = {MakeForms(JsonForm, false), MakeForms(JsonForm, true)};
-constexpr ByteForms kTsvForms[2] = {MakeForms(TsvForm, false), MakeForms(TsvForm, true)};
+constexpr ByteForms kTsvForms[3] = {MakeForms(TsvForm, TsvMode::kUtf8),
+                                    MakeForms(TsvForm, TsvMode::kRaw),
+                                    MakeForms(TsvForm, TsvMode::kRawForTerminal)};
+
+const ByteForms& TsvForms(bool raw_bytes, bool for_terminal) {
+  return kTsvForms[raw_bytes ? (for_terminal ? 2 : 1) : 0];
+}
 constexpr ByteForms kCsvForms[2] = {MakeForms(CsvForm, false), MakeForms(CsvForm, true)};
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -452,12 +471,12 @@ void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes) 
   out += '"';
 }
 
-void AppendTsvField(std::string& out, std::string_view text) {
+void AppendTsvField(std::string& out, std::string_view text, bool for_terminal) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (const char* escape = BackslashEscape(byte)) {
       out += escape;
-    } else if (IsControl(byte)) {
+    } else if (IsControl(byte) || (for_terminal && IsTerminalControlByte(byte))) {
       AppendHexByte(out, "\\x", byte);
     } else {
       out += c;
@@ -481,8 +500,8 @@ char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
   return at;
 }
 
-char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes) {
-  return PutForms(at, cp866, kTsvForms[raw_bytes], !raw_bytes);
+char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes, bool for_terminal) {
+  return PutForms(at, cp866, TsvForms(raw_bytes, for_terminal), !raw_bytes);
 }
 
 char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {
@@ -500,8 +519,8 @@ char* PutCsvName(char* at, const ItemName& name, bool raw_bytes) {
   return PutCsvName(at, {name, strnlen(name, sizeof name)}, raw_bytes);
 }
 
-char* PutTsvName(char* at, const ItemName& name, bool raw_bytes) {
-  return PutItemName(at, name, kTsvForms[raw_bytes], !raw_bytes);
+char* PutTsvName(char* at, const ItemName& name, bool raw_bytes, bool for_terminal) {
+  return PutItemName(at, name, TsvForms(raw_bytes, for_terminal), !raw_bytes);
 }
 
 }  // namespace kelpalog

@@ -22,26 +22,30 @@ void AppendJsonString(std::string& out, std::string_view text, bool bytes_as_cod
 void AppendCsvField(std::string& out, std::string_view text, bool escape_bytes);
 
 // A TSV field or table cell: backslash, tab, LF and CR as \\ \t \n \r, other control bytes as
-// \xXX, so that one item stays one line and a terminal shows what the name holds.
-void AppendTsvField(std::string& out, std::string_view text);
+// \xXX, so that one item stays one line and a terminal shows what the name holds. `for_terminal`
+// (bytes as they are, --raw-names, bound for a terminal): bytes 0x80 to 0x9F as \xXX too, which
+// are C1 controls as 8-bit bytes and hold a byte of every UTF-8 C1 control and bidi mark,
+// override and isolate (U+0080..U+009F, U+200E/F, U+202A..U+202E, U+2066..U+2069).
+void AppendTsvField(std::string& out, std::string_view text, bool for_terminal = false);
 
 // The same fields written straight from a name's CP866 bytes into a caller's buffer, converting
 // and escaping in one pass; each returns the end of what it wrote. `raw_bytes` is --raw-names:
 // PutJsonName is AppendName then AppendJsonString(raw_bytes), PutCsvName AppendName then
-// AppendCsvField(raw_bytes), PutTsvName AppendName then AppendTsvField. The buffer must have
+// AppendCsvField(raw_bytes), PutTsvName AppendName then AppendTsvField(for_terminal && raw_bytes)
+// (a name converted from CP866 holds no such controls). The buffer must have
 // NameFieldRoom(cp866.size()) bytes from `at`: the bytes past the end may be overwritten.
 constexpr std::size_t NameFieldRoom(std::size_t name_bytes) {
   return 6 * name_bytes + 2 + 8;  // \u00XX for each byte, the quotes, one spare 8-byte copy
 }
 char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes);
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes);
-char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes);
+char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes, bool for_terminal = false);
 
 // The same from an item's name as GetItem leaves it: NUL-terminated within its array, whose bytes
 // after the NUL do not count. The buffer must have NameFieldRoom(kelpa::kNameCapacity) bytes.
 using ItemName = decltype(kelpa::LogItem::name);
 char* PutJsonName(char* at, const ItemName& name, bool raw_bytes);
 char* PutCsvName(char* at, const ItemName& name, bool raw_bytes);
-char* PutTsvName(char* at, const ItemName& name, bool raw_bytes);
+char* PutTsvName(char* at, const ItemName& name, bool raw_bytes, bool for_terminal = false);
 
 }  // namespace kelpalog

@@ -109,6 +109,7 @@ int RunCommand(int argc, char* argv[]) {
     colors_on_terminal = options.color == ColorWhen::kAlways && StandardOutputIsTerminal();
     if (colors_on_terminal) ResetColorsOnStop();
     options.columns = StandardOutputColumns();
+    options.stdout_is_terminal = StandardOutputIsTerminal();
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
     // --report writes its page to its file and nothing to standard output.

@@ -77,7 +77,8 @@ Output:
                        first, so that Excel reads the file as UTF-8 and not in the
                        ANSI code page
       --raw-names      keep names as their CP866 bytes instead of converting to UTF-8
-                       (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV)
+                       (bytes from 0x80 up appear as \u00XX in JSON and \xXX in CSV; on a
+                       terminal, the table, TSV and --stats show 0x80 to 0x9F as \xXX)
       --stats          print tables instead of the items: items, in, out and the sums
                        of msgs and kb (messages, kilobytes) in all, per
                        direction, per day (per month over more than 92 days), for the
@@ -135,7 +136,7 @@ Time:
                        from today's month (a stamp of a later month than today's is of the
                        year before), the fixed daylight-saving rule, --tz in its shapes
                        (UTC0, MSK-3, EST5EDT), names cut to 99 bytes and numbers in 32 bits
-                       that wrap
+                       that wrap (a note says so when a record was cut or wrapped)
 
 Filters (an item passes when it passes all that are given):
       --since WHEN     items at or after WHEN

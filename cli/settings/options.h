@@ -66,8 +66,11 @@ struct Options {
   std::optional<TimeDisplay> time_display;        // unset: local for the table, else UTC
   bool pager = true;                              // --no-pager turns it off
   ColorWhen color = ColorWhen::kAuto;  // the table's colours; the run settles auto before reading
-  std::size_t columns = 0;        // the terminal's width, settled by the run; 0: none, or not known
-  unsigned jobs = DefaultJobs();  // threads that walk a long text (not with -n)
+  std::size_t columns = 0;  // the terminal's width, settled by the run; 0: none, or not known
+  // Standard output is a terminal, settled by the run: --raw-names escapes what it takes for
+  // controls.
+  bool stdout_is_terminal = false;
+  unsigned jobs = DefaultJobs();        // threads that walk a long text (not with -n)
   std::size_t segment_bytes = 1 << 20;  // a long text is walked in segments this long
   std::size_t overlap_bytes = 8 << 10;  // how far each walk goes on into the next segment
   // How much one read of an input asks for, on one thread: small enough to stay in the

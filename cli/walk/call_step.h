@@ -49,7 +49,8 @@ enum class CallResult {
 // the record's bytes are asked for.
 class CallStep final : private RecordBytes {
  public:
-  explicit CallStep(const ReadingChoice& reading) : reading_(reading) {}
+  explicit CallStep(const ReadingChoice& reading)
+      : reading_(reading), as_plugin_(reading.as_plugin) {}
   CallStep(const CallStep&) = delete;
   CallStep& operator=(const CallStep&) = delete;
 
@@ -70,6 +71,12 @@ class CallStep final : private RecordBytes {
   // `call_offset`; or, of a call that found none at the text's end, of what it passed over.
   void Tell(ReadingWatch& watch, std::uint64_t call_offset) const {
     watch.See(record_.item.time, Hidden(), call_offset);
+    AddLosses(watch.Losses());
+  }
+  // In the plug-in's reading, what the last record's item lost of it (its name cut, a number
+  // wrapped) is added to `losses`.
+  void AddLosses(ItemLosses& losses) const {
+    if (as_plugin_) AddItemLosses(record_, losses);
   }
   void TellEnd(ReadingWatch& watch) const { watch.PassedOver(Hidden()); }
   // Whether that record passes the filters; Offer hands it to `sink` when it does.
@@ -98,6 +105,7 @@ class CallStep final : private RecordBytes {
   kelpa::TextPos LineEnd(kelpa::TextPos from) const;
 
   WalkReading reading_;
+  bool as_plugin_;
   kelpa::SearchState state_;
   kelpa::SearchMemo memo_;
   // The search for a record's line end: no line feed in [from, found), and `found` holds one or

@@ -70,9 +70,14 @@ bool MappedWindow::Fill() {
 
 std::size_t MappedWindow::FindNul(std::size_t from) {
   const std::size_t nul = TextWindow::FindNul(from);
-  // NUL bytes are rare in a log: each one found is a moment to ask whether the file lost bytes.
-  if (nul < end_ && Shrank()) return end_;
-  return nul;
+  if (nul >= end_) return nul;
+  if (failure_) return end_;
+  // A NUL byte may be one the file lost: the first found since the window moved is a moment to
+  // ask. Asking once a move, not once a NUL, keeps a file dense with NUL bytes (a damaged or
+  // UTF-16 one) at the cost of its bytes.
+  if (end_ == shrink_asked_at_) return nul;
+  shrink_asked_at_ = end_;
+  return Shrank() ? end_ : nul;
 }
 
 // When the file has shrunk, the window ends at its new end (or where the walk has come, if that

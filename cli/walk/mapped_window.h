@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,8 @@ class MappedWindow final : public TextWindow {
   std::size_t window_limit_;  // the most [KeepFrom(), end_) may span
   std::size_t stretch_;       // how much one Fill hands out
   unsigned char hidden_;      // the file's byte under the NUL at end_
+  // The window's end when FindNul last asked whether the file shrank.
+  std::size_t shrink_asked_at_ = SIZE_MAX;
 };
 
 }  // namespace kelpalog

@@ -51,6 +51,7 @@ struct Call {
   bool found = false;
   std::uint32_t hidden = 0;  // records the plug-in's reading passes over (CallStep::Hidden)
   std::int32_t time = 0;
+  ItemLosses lost{};  // what the plug-in's reading lost of the record (CallStep::AddLosses)
 };
 
 // One segment's walk. The slot is reused by a later segment once the writer is done with it,
@@ -282,6 +283,7 @@ class SegmentWalkers {
       call.found = true;
       call.hidden = step.Hidden();
       call.time = step.Record().item.time;
+      step.AddLosses(call.lost);
       step.Offer(walk.options, *segment.writer);
       pos = step.Next();
       if (--calls_to_look == 0) {
@@ -427,6 +429,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
       if (call.found) {
         walk.watch->See(call.time, call.hidden,
                         walk.text.origin_offset + OffsetOf(call.pos, walk.text.origin));
+        walk.watch->Losses().Add(call.lost);
       } else {
         walk.watch->PassedOver(call.hidden);
       }

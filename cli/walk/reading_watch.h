@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/base/record_fields.h"
+
 namespace kelpalog {
 
 // How the count of records whose name begins with В or И (which the plug-in's reading passes
@@ -11,8 +13,9 @@ namespace kelpalog {
 enum class HiddenRecordsNote { kNone, kCount, kMissing };
 
 // What kelpalog's reading of an input tells besides its items: how many records the plug-in's
-// reading does not show, and where the stamps first run backwards by more than a day in file
-// order, which the year rule cannot read (a log longer than a year, or a clock set back).
+// reading does not show, whether the plug-in's reading cut a name or wrapped a number, and where
+// the stamps first run backwards by more than a day in file order, which the year rule cannot
+// read (a log longer than a year, or a clock set back).
 // Fed every record in file order, whatever the filters keep.
 class ReadingWatch {
  public:
@@ -38,6 +41,9 @@ class ReadingWatch {
   // The last call of a text, which found no record: the records it passed over.
   void PassedOver(std::uint32_t hidden) { hidden_ += hidden; }
 
+  // What the items of the plug-in's reading lost of their records (CallStep::AddLosses).
+  ItemLosses& Losses() { return losses_; }
+
   // The lines to say about the input, each without the program's name; empty when there is
   // nothing to say.
   std::string Notes(const std::string& input, HiddenRecordsNote hidden_note) const {
@@ -51,6 +57,14 @@ class ReadingWatch {
       notes += input + ": " + count + (hidden_ == 1 ? " record has" : " records have") +
                " a name beginning with В or И; all are shown here, and the plug-in's reading "
                "would pass over them (--as-plugin reads as the plug-in does)\n";
+    }
+    if (losses_.name_cut || losses_.number_wrapped) {
+      notes += input + ": --as-plugin " +
+               (losses_.name_cut && losses_.number_wrapped
+                    ? "cut names longer than 99 bytes and wrapped numbers wider than 32 bits"
+                : losses_.name_cut ? "cut names longer than 99 bytes"
+                                   : "wrapped numbers wider than 32 bits") +
+               ", as the plug-in reads them (without --as-plugin they are whole)\n";
     }
     if (backwards_) {
       notes += input + ": offset " + std::to_string(backwards_at_) +
@@ -68,6 +82,7 @@ class ReadingWatch {
   bool backwards_ = false;
   bool years_from_order_ = false;
   std::uint64_t backwards_at_ = 0;
+  ItemLosses losses_;
 };
 
 }  // namespace kelpalog

@@ -75,11 +75,53 @@ const NameFormat kNameFormats[] = {
      [](std::string& out, std::string_view cp866, bool raw) {
        AppendCsvField(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
      }},
-    {"tsv", PutTsvName, PutTsvName,
+    {"tsv", [](char* at, std::string_view cp866, bool raw) { return PutTsvName(at, cp866, raw); },
+     [](char* at, const ItemName& name, bool raw) { return PutTsvName(at, name, raw); },
      [](std::string& out, std::string_view cp866, bool raw) {
        AppendTsvField(out, raw ? std::string(cp866) : TableUtf8(cp866));
      }},
+    {"tsv for a terminal",
+     [](char* at, std::string_view cp866, bool raw) { return PutTsvName(at, cp866, raw, true); },
+     [](char* at, const ItemName& name, bool raw) { return PutTsvName(at, name, raw, true); },
+     [](std::string& out, std::string_view cp866, bool raw) {
+       AppendTsvField(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
+     }},
 };
+
+// Raw bytes bound for a terminal: C1 controls as bytes, and the UTF-8 forms of C1 controls and
+// bidi marks, overrides and isolates, lose their power; the rest stays as it is.
+TEST(NameFields, RawBytesForATerminal) {
+  struct Case {
+    const char* what;
+    std::string_view bytes;
+    std::string_view for_terminal;
+  };
+  const Case cases[] = {
+      {"CSI as a byte",
+       "a\x9B"
+       "2J",
+       "a\\x9B2J"},
+      {"the first and last C1 byte, and the bytes around them", "\x7F\x80\x9F\xA0",
+       "\\x7F\\x80\\x9F\xA0"},
+      {"U+009B in UTF-8",
+       "\xC2\x9B"
+       "2J",
+       "\xC2\\x9B2J"},
+      {"U+202E right-to-left override",
+       "\xE2\x80\xAE"
+       "gpj.exe",
+       "\xE2\\x80\xAEgpj.exe"},
+      {"U+2067 right-to-left isolate", "\xE2\x81\xA7", "\xE2\\x81\xA7"},
+      {"U+200F right-to-left mark", "\xE2\x80\x8F", "\xE2\\x80\\x8F"},
+      {"CP866 letters from 0xA0 up", "\xA0\xAF\xE0\xEF\xF1", "\xA0\xAF\xE0\xEF\xF1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string escaped;
+    AppendTsvField(escaped, c.bytes, true);
+    EXPECT_EQ(escaped, c.for_terminal);
+  }
+}
 
 // Written into a heap buffer of exactly the promised room, so that a write past it is caught
 // under the address sanitizer.

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """kelpalog on records written to hurt: names longer than the host's 99 bytes and numbers that 32
 bits cannot hold, each shown whole in kelpalog's reading and as the host reads it (cut, wrapped)
-under --as-plugin, in every format, the name filters and --stats, on one thread and on several;
-and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
+under --as-plugin, in every format, the name filters and --stats, on one thread and on several,
+with one note that says what --as-plugin cut or wrapped; --raw-names on a terminal, which
+escapes what the terminal would take for controls; bytes after an archive's data, taken as
+its tool takes them; and a pattern whose match PCRE2 cannot finish, which stops the run instead of dropping items.
 
   hostile_input_test.py [--runner CMD] --binary PATH   (CMD runs the binary, e.g. under wine64;
                                                        its exit status 77 skips the test)
@@ -10,8 +12,10 @@ and a pattern whose match PCRE2 cannot finish, which stops the run instead of dr
 
 import argparse
 import csv
+import gzip
 import io
 import json
+import lzma
 import os
 import sys
 import tempfile
@@ -167,8 +171,11 @@ def names_in_stats_and_filters(folder):
     for jobs in ("1", "4"):
         for as_plugin in (False, True):
             plugin = ["--as-plugin"] if as_plugin else []
-            rows = [json.loads(line) for line in run(
-                plugin + ["--jobs", jobs, "--stats", "--format", "jsonl", "--top", "20", path]).stdout.decode().splitlines()]
+            result = run(plugin + ["--jobs", jobs, "--stats", "--format", "jsonl", "--top", "20", path])
+            rows = [json.loads(line) for line in result.stdout.decode().splitlines()]
+            told = "--as-plugin cut names longer than 99 bytes" in result.stderr.decode()
+            check(told == as_plugin, "--jobs %s%s --stats: the cut told: %r" % (
+                jobs, " --as-plugin" if as_plugin else "", result.stderr))
             people = {r["key"]: r["items"] for r in rows if r["table"] == "correspondent" and r["key"].startswith("a")}
             want = {"a" * 99: 4} if as_plugin else {bob.decode(): 2, ann.decode(): 2}
             check(people == want, "--jobs %s%s --stats: %r" % (jobs, " --as-plugin" if as_plugin else "", people))
@@ -182,6 +189,91 @@ def names_in_stats_and_filters(folder):
                 want = [] if as_plugin else [(bob if "bob" in value else ann).decode()] * 2
                 check(names == want, "--jobs %s%s %s %s: %d items %r" % (
                     jobs, " --as-plugin" if as_plugin else "", option, value, len(names), names[:1]))
+
+
+# What --as-plugin says it cut or wrapped, by the record shown: (what, name, numbers, clock, C, the
+# note's words or None for no note).
+CUT_NOTES = [
+    ("nothing to cut", b"ivanov", b"3/142", b"0:00:41", b"1077", None),
+    ("a name of exactly 99 bytes", b"y" * 99, b"1/2", b"0:00:05", b"7", None),
+    ("a name of 100 bytes", b"y" * 100, b"1/2", b"0:00:05", b"7", "--as-plugin cut names longer than 99 bytes, as"),
+    ("a 10-digit number", b"big", b"1/4294967296", b"0:00:05", b"7", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("a wide C number", b"big", b"1/2", b"0:00:05", b"2147483648", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("a clock of a long hour", b"clock", b"1/2", b"99999:59:59", b"7", "--as-plugin wrapped numbers wider than 32 bits"),
+    ("both", LONG, b"99999999999/2", b"0:00:05", b"7", "--as-plugin cut names longer than 99 bytes and wrapped"),
+]
+
+
+def plugin_cut_notes(folder):
+    """--as-plugin keeps the host's cut and wrap, and says so once, after the items; kelpalog's
+    own reading, which cuts nothing, says nothing. Every record read counts, filtered out or not:
+    a cut name is why a filter may miss it."""
+    for what, name, numbers, clock, c, words in CUT_NOTES:
+        path = os.path.join(folder, "cut.log")
+        with open(path, "wb") as f:
+            f.write(log_of([record(b"plain", minute=1), record(name, numbers, clock, c, minute=2)]))
+        for args in ([], ["-n", "1"], ["--stats"], ["--name", "plain"]):
+            notes = [line for line in run(["--as-plugin", "--format", "jsonl"] + args + [path]).stderr.decode().splitlines()
+                     if "--as-plugin " in line]
+            if words is None:
+                check(notes == [], "%s %s: %r" % (what, args, notes))
+            else:
+                check(len(notes) == 1 and words in notes[0], "%s %s: %r, not one note of %r" % (what, args, notes, words))
+        own = run(["--format", "jsonl", path]).stderr.decode()
+        check("--as-plugin " not in own, "%s: kelpalog's reading told of a cut: %r" % (what, own))
+
+
+# Names that would drive a terminal if written as their bytes: a C1 CSI as an 8-bit byte and in
+# UTF-8, a right-to-left override and isolate in UTF-8, each before text it would act on.
+TERMINAL_TRAPS = [b"csi\x9b2J", b"c1\xc2\x9b2J", b"rlo\xe2\x80\xaegpj.exe", b"rli\xe2\x81\xa7end"]
+POWERS = [b"\x9b", b"\xe2\x80\xae", b"\xe2\x81\xa7"]  # what must not reach the terminal
+
+
+def raw_names_on_a_terminal(folder):
+    """--raw-names on a terminal writes the bytes a terminal would take for controls as \\xXX, in
+    the table, TSV and --stats text; into a pipe the bytes go out as they are."""
+    path = os.path.join(folder, "traps.log")
+    with open(path, "wb") as f:
+        f.write(log_of(record(name, minute=n) for n, name in enumerate(TERMINAL_TRAPS)))
+    for args in (["--format", "table"], ["--format", "tsv"], ["--stats"]):
+        status, shown, err = PROGRAM.on_terminal(PIN + ["--raw-names", "--no-pager"] + args + [path])
+        what = "--raw-names %s on a terminal" % " ".join(args)
+        check(status == 0, "%s: exit status %d, %r" % (what, status, err))
+        check(not any(power in shown for power in POWERS), "%s: a control reached the terminal: %r" % (what, shown))
+        # The escapes; a Windows console shows the lone bytes around them as U+FFFD.
+        for escaped in (b"csi\\x9B2J", b"\\x9B2J", b"\\x80", b"\\x81"):
+            check(escaped in shown, "%s: %r not shown in %r" % (what, escaped, shown))
+    piped = run(["--raw-names", "--format", "tsv", path]).stdout
+    check(all(name in piped for name in TERMINAL_TRAPS), "--raw-names into a pipe: not the bytes: %r" % piped)
+
+
+# What follows an archive's data, as its tool takes it: (what, compress, trailer, status, message).
+ARCHIVE_TRAILERS = [
+    ("gzip and one zero byte", gzip.compress, b"\0", 0, None),
+    ("gzip and a tape block's zeros", gzip.compress, bytes(10240), 0, None),
+    ("gzip, zeros, then a member", gzip.compress, bytes(100) + gzip.compress(b"x"), 2, "damaged gzip data"),
+    ("gzip and junk", gzip.compress, b"junk", 2, "damaged gzip data"),
+    ("xz and its stream padding", lzma.compress, bytes(8), 0, None),
+    ("xz and junk", lzma.compress, b"junk here", 2, "xz data"),
+]
+
+
+def archive_trailers(folder):
+    """Bytes after an archive's last member or stream: gzip's zero padding ends the file, as
+    gzip -t takes it; other trailers are an error after every item of the data before them."""
+    text = log_of(record(b"name %d" % n, minute=n) for n in range(30))
+    path = os.path.join(folder, "trailer.log")
+    with open(path, "wb") as f:
+        f.write(text)
+    items = run(["--format", "jsonl", path]).stdout
+    for what, compress, trailer, status, message in ARCHIVE_TRAILERS:
+        with open(path, "wb") as f:
+            f.write(compress(text) + trailer)
+        result = run(["--format", "jsonl", path], status=status)
+        check(result.stdout == items, "%s: not the items of the data before it" % what)
+        said = result.stderr.decode()
+        check((message is None and said == "") or (message is not None and message in said),
+              "%s: %r" % (what, said))
 
 
 def regex_limit(folder):
@@ -210,6 +302,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         fields_and_formats(folder)
         names_in_stats_and_filters(folder)
+        plugin_cut_notes(folder)
+        raw_names_on_a_terminal(folder)
+        archive_trailers(folder)
         regex_limit(folder)
     return harness.result()
 
