@@ -180,7 +180,8 @@ constexpr std::string_view kRestOfInput =
                          with K, M or G, at least 32M): the program and its threads'
                          stacks, the window of text (a mapped file's pages), a
                          decoder, the outputs of segments on threads, the items -n
-                         holds back and the names --stats tallies. A record that reads
+                         holds back and the names --stats tallies; files followed at
+                         once share it evenly. A record that reads
                          further ahead than its window may hold (crafted text, never a
                          real log) ends the file's reading: the items before it are
                          written, then a message, and the exit status is 2

@@ -139,6 +139,12 @@ int FollowFiles(const Options& options, Format format, Output& out, Reporter& re
                 std::chrono::milliseconds poll) {
   SharedOutput shared(out);
   LockedReporter notes(reporter, shared.mutex);
+  // One bound for the whole run: each file's reader gets an even part of what --max-memory leaves
+  // beside the reserve, so N files followed at once hold no more than one would.
+  Options each_file = options;
+  const std::size_t shared_part =
+      options.max_memory > kReservedMemory ? options.max_memory - kReservedMemory : 0;
+  each_file.max_memory = kReservedMemory + shared_part / options.files.size();
   const bool has_header = format != Format::kJsonl;
   std::vector<std::unique_ptr<FollowedRun>> runs;
   for (const std::string& path : options.files) {
@@ -146,7 +152,7 @@ int FollowFiles(const Options& options, Format format, Output& out, Reporter& re
                        : runs.empty() ? FileOutput::FirstLine::kHeaderShown
                                       : FileOutput::FirstLine::kHeaderLeftOut;
     runs.push_back(
-        std::make_unique<FollowedRun>(options, format, path, shared, notes, first, poll));
+        std::make_unique<FollowedRun>(each_file, format, path, shared, notes, first, poll));
     // The header goes out now, before any file's items.
     runs.back()->reader.BegunSink();
     runs.back()->out.Flush();
