@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/base/memory_bound.h"
 #include "cli/base/output.h"
 #include "cli/input/byte_source.h"
 #include "cli/input/memory_source.h"
@@ -100,6 +101,9 @@ class ScriptedSource final : public kelpalog::ByteSource {
   std::vector<std::size_t> restarts_;
 };
 
+// The status of a run that the memory bound stopped for what it holds (-n, --stats).
+constexpr int kHeldTooMuch = 3;
+
 struct Run {
   int status;
   std::string out;
@@ -113,12 +117,18 @@ Run ReadThrough(const kelpalog::Options& options, kelpalog::ByteSource& source) 
   kelpalog::LogReader reader(options, kelpalog::ChosenFormat(options, false), out, reporter);
   int status = 0;
   try {
-    if (reader.Read("input", source) == kelpalog::InputResult::kRefused) status = 1;
-  } catch (const kelpalog::InputError& error) {
-    reporter.Note(error.what());
-    status = 2;
+    try {
+      if (reader.Read("input", source) == kelpalog::InputResult::kRefused) status = 1;
+    } catch (const kelpalog::InputError& error) {
+      reporter.Note(error.what());
+      status = 2;
+    }
+    reader.Finish();
+  } catch (const kelpalog::MemoryBoundStop&) {
+    // What -n or --stats holds outgrew its share of a small bound: a clear stop, nothing to
+    // compare.
+    return {kHeldTooMuch, {}, {}};
   }
-  reader.Finish();
   return {status, std::move(out.text), std::move(reporter.notes)};
 }
 
@@ -218,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpalog::MemorySource lent(text, SIZE_MAX, true);
   const bool lends = !pauses && (flags & 0x10) != 0;
   const Run cut = ReadThrough(options, lends ? static_cast<kelpalog::ByteSource&>(lent) : source);
-  FUZZ_CHECK(cut.status == 0 || cut.status == 1 || (cut.status == 2 && data[3] != 0));
+  FUZZ_CHECK(cut.status == 0 || cut.status == 1 || (cut.status == 2 && data[3] != 0) ||
+             (cut.status == kHeldTooMuch && options.stats && data[3] != 0));
+  if (cut.status == kHeldTooMuch) return 0;
   if (pauses && pause == kelpalog::ByteSource::Pause::kIdle) return 0;
 
   // What one read of the same text gives, with a NUL where the input started anew.
