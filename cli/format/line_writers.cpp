@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kMostLineBytes = std::size_t{64} << 10;
 constexpr std::size_t kStampBytes = 14;  // "DD/MM hh:mm:ss"
 constexpr unsigned char kCarriageReturn = 0x0D;
-// How far past a line the text converter is let read: enough for its last block of sixteen.
-constexpr std::size_t kReadAhead = 32;
 
 // One finished line, as the forms write it.
 struct Line {
@@ -29,7 +27,6 @@ struct Line {
   std::int32_t time = 0;     // 0: no stamp on this line or before it
   unsigned record_line = 0;  // 0: no record's
   std::string_view fields;   // the record's fields in the form's own syntax, led by a separator
-  std::size_t readable_after = 0;  // bytes after the text that may be read
 };
 
 // The record whose lines are still to come, and its fields as its item writer wrote them.
@@ -73,13 +70,7 @@ class LinesWriter : public LinesSink {
       }
       const std::uint64_t line_end = offset + static_cast<std::uint64_t>(line_feed - begin);
       if (line_.empty()) {
-        // The whole line is at hand, and the bytes after it may be read up to the NUL after them.
-        const std::string_view text = piece.substr(0, kMostLineBytes);
-        const char* const text_end = text.data() + text.size();
-        const std::size_t readable_after = end - text_end >= static_cast<std::ptrdiff_t>(kReadAhead)
-                                               ? kReadAhead
-                                               : strnlen(text_end, kReadAhead);
-        EndLine(line_end, text, readable_after);
+        EndLine(line_end, piece.substr(0, kMostLineBytes));  // the whole line is at hand
       } else {
         Keep(piece);
         EndLine(line_end, line_);
@@ -119,19 +110,16 @@ class LinesWriter : public LinesSink {
     line_.append(piece.substr(0, room));
   }
 
-  // The line from line_offset_ to `end` (its line feed) is `text`, cut at kMostLineBytes, which
-  // `readable_after` bytes follow that may be read.
-  void EndLine(std::uint64_t end, std::string_view text, std::size_t readable_after = 0) {
+  // The line from line_offset_ to `end` (its line feed) is `text`, cut at kMostLineBytes.
+  void EndLine(std::uint64_t end, std::string_view text) {
     line_open_ = false;
-    if (!text.empty() && static_cast<unsigned char>(text.back()) == kCarriageReturn) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) == kCarriageReturn)
       text.remove_suffix(1);
-      ++readable_after;  // the carriage return itself
-    }
     if (stamped_) {
       text.remove_prefix(kStampBytes);
       if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     }
-    Line line{text, time_, 0, {}, readable_after};
+    Line line{text, time_, 0, {}};
     if (pending_.active && line_offset_ <= pending_.to && end > pending_.from) {
       line.record_line = ++pending_.lines_seen;
       line.fields = pending_.fields;
@@ -168,7 +156,7 @@ char* PutText(char* at, std::string_view text) {
 
 // Room for a line's text written by PutJsonName, PutCsvName or PutTsvName, and the rest.
 char* Room(std::string& out, const Line& line) {
-  const std::size_t room = TextFieldRoom(line.text.size()) + line.fields.size() + 128;
+  const std::size_t room = NameFieldRoom(line.text.size()) + line.fields.size() + 128;
   if (out.size() < room) out.resize(room);
   return out.data();
 }
@@ -251,8 +239,8 @@ class DelimitedLines final : public LinesWriter {
     *at++ = separator;
     if (line.record_line != 0) at = PutDecimal(at, std::uint32_t{line.record_line});
     *at++ = separator;
-    at = csv_ != nullptr ? PutCsvText(at, line.text, line.readable_after, options_.raw_names)
-                         : PutTsvText(at, line.text, line.readable_after, options_.raw_names);
+    at = csv_ != nullptr ? PutCsvName(at, line.text, options_.raw_names)
+                         : PutTsvName(at, line.text, options_.raw_names);
     if (line.record_line != 0) {
       at = PutText(at, line.fields);
     } else {
@@ -309,7 +297,7 @@ class JsonLines final : public LinesWriter {
       at = PutDecimal(at, std::uint32_t{line.record_line});
     }
     at = PutText(at, ",\"text\":");
-    at = PutJsonText(at, line.text, line.readable_after, options_.raw_names);
+    at = PutJsonName(at, line.text, options_.raw_names);
     at = PutText(at, line.fields);
     at = PutText(at, "}\n");
     return at;
@@ -342,7 +330,7 @@ class TableLines final : public LinesWriter {
     *at++ = ' ';
     // A record's first line opens a bracket that its name line closes.
     at = PutText(at, line.record_line == 1 ? "┌ " : line.record_line != 0 ? "└ " : "  ");
-    at = PutTsvText(at, line.text, line.readable_after, options_.raw_names);
+    at = PutTsvName(at, line.text, options_.raw_names);
     *at++ = '\n';
     return at;
   }

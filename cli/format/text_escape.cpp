@@ -222,9 +222,7 @@ char* PutRest(char* at, const char* from, const char* end, const char* readable_
   return at;
 }
 
-// `readable_end`, at or after the bytes' end, is as far as the block converter may read.
-char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool convert,
-               const char* readable_end) {
+char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool convert) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   // A plain name of 8 to 40 bytes, the most common, in five words that slide back so as never to
@@ -265,11 +263,7 @@ char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool co
       return at + left;
     }
   }
-  return PutRest(at, from, end, readable_end, forms, convert);
-}
-
-char* PutForms(char* at, std::string_view bytes, const ByteForms& forms, bool convert) {
-  return PutForms(at, bytes, forms, convert, bytes.data() + bytes.size());
+  return PutRest(at, from, end, end, forms, convert);
 }
 
 // An item name's bytes from `from` converted to UTF-8 up to its NUL, which is at `end` where the
@@ -489,29 +483,6 @@ char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes) {
 
 char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes) {
   return PutForms(at, cp866, kTsvForms[raw_bytes], !raw_bytes);
-}
-
-char* PutJsonText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes) {
-  *at++ = '"';
-  at = PutForms(at, cp866, kJsonForms[raw_bytes], !raw_bytes,
-                cp866.data() + cp866.size() + readable_after);
-  *at++ = '"';
-  return at;
-}
-
-char* PutCsvText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes) {
-  const bool quoted = NeedsCsvQuotes(cp866);
-  if (quoted) *at++ = '"';
-  if (LooksLikeFormula(cp866)) *at++ = '\'';
-  at = PutForms(at, cp866, kCsvForms[raw_bytes], !raw_bytes,
-                cp866.data() + cp866.size() + readable_after);
-  if (quoted) *at++ = '"';
-  return at;
-}
-
-char* PutTsvText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes) {
-  return PutForms(at, cp866, kTsvForms[raw_bytes], !raw_bytes,
-                  cp866.data() + cp866.size() + readable_after);
 }
 
 char* PutJsonName(char* at, const ItemName& name, bool raw_bytes) {

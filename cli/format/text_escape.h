@@ -37,17 +37,6 @@ char* PutJsonName(char* at, std::string_view cp866, bool raw_bytes);
 char* PutCsvName(char* at, std::string_view cp866, bool raw_bytes);
 char* PutTsvName(char* at, std::string_view cp866, bool raw_bytes);
 
-// The same for text that `readable_after` bytes follow which may be read (a line in the bytes
-// it was read from): its last bytes are converted in blocks too, not one at a time. The buffer
-// must have TextFieldRoom(cp866.size()) bytes from `at`.
-constexpr std::size_t kBlockSpill = 64;  // what a block may write past the end it reports
-constexpr std::size_t TextFieldRoom(std::size_t text_bytes) {
-  return NameFieldRoom(text_bytes) + kBlockSpill;
-}
-char* PutJsonText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes);
-char* PutCsvText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes);
-char* PutTsvText(char* at, std::string_view cp866, std::size_t readable_after, bool raw_bytes);
-
 // The same from an item's name as GetItem leaves it: NUL-terminated within its array, whose bytes
 // after the NUL do not count. The buffer must have NameFieldRoom(kelpa::kNameCapacity) bytes.
 using ItemName = decltype(kelpa::LogItem::name);

@@ -63,20 +63,19 @@ struct NameFormat {
   const char* label;
   char* (*put)(char*, std::string_view, bool);
   char* (*put_item_name)(char*, const ItemName&, bool);
-  char* (*put_text)(char*, std::string_view, std::size_t, bool);
   void (*reference)(std::string&, std::string_view, bool);
 };
 
 const NameFormat kNameFormats[] = {
-    {"json", PutJsonName, PutJsonName, PutJsonText,
+    {"json", PutJsonName, PutJsonName,
      [](std::string& out, std::string_view cp866, bool raw) {
        AppendJsonString(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
      }},
-    {"csv", PutCsvName, PutCsvName, PutCsvText,
+    {"csv", PutCsvName, PutCsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
        AppendCsvField(out, raw ? std::string(cp866) : TableUtf8(cp866), raw);
      }},
-    {"tsv", PutTsvName, PutTsvName, PutTsvText,
+    {"tsv", PutTsvName, PutTsvName,
      [](std::string& out, std::string_view cp866, bool raw) {
        AppendTsvField(out, raw ? std::string(cp866) : TableUtf8(cp866));
      }},
@@ -101,20 +100,6 @@ std::string PutFromItem(const NameFormat& format, std::string_view cp866, bool r
   return {buffer.data(), end};
 }
 
-// The same as a line's text, with `readable_after` bytes after it that the blocks may read and
-// must not write: letters they would convert, then the end of the heap buffer.
-std::string PutAsText(const NameFormat& format, std::string_view cp866, std::size_t readable_after,
-                      bool raw) {
-  std::vector<char> text(cp866.begin(), cp866.end());
-  for (std::size_t i = 0; i < readable_after; ++i) {
-    text.push_back(kCyrillicMix[i % kCyrillicMix.size()]);
-  }
-  std::vector<char> buffer(TextFieldRoom(cp866.size()));
-  char* const end =
-      format.put_text(buffer.data(), {text.data(), cp866.size()}, readable_after, raw);
-  return {buffer.data(), end};
-}
-
 void ExpectSameAsReferenceNow(std::string_view cp866) {
   const bool fits_an_item =
       cp866.size() <= kelpa::kNameCapacity && cp866.find('\0') == std::string_view::npos;
@@ -124,9 +109,6 @@ void ExpectSameAsReferenceNow(std::string_view cp866) {
       std::string expected;
       format.reference(expected, cp866, raw);
       EXPECT_EQ(Put(format, cp866, raw), expected);
-      for (const std::size_t readable_after : {0u, 1u, 15u, 32u}) {
-        EXPECT_EQ(PutAsText(format, cp866, readable_after, raw), expected) << readable_after;
-      }
       if (fits_an_item) {
         EXPECT_EQ(PutFromItem(format, cp866, raw), expected);
       }
