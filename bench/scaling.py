@@ -5,7 +5,8 @@
 
 For each processor count (fewer than the machine's through taskset on its first processors),
 kelpalog's --format jsonl, --format tsv and --stats at --jobs 1, 2, 4, 8, the count and the
-default, each beside cat of the same log, output to /dev/null. Every command is run once a
+default, each beside cat of the same log, output to /dev/null; and one row of --all-lines
+--format jsonl at the default jobs, in the jsonl column. Every command is run once a
 round, in turn, so that all of them see the same load; a figure is the median of the rounds:
 the wall time, its ratio to cat's (cat's time over kelpalog's, higher is faster) and the
 processor time (user and system) per GiB of log.
@@ -18,6 +19,7 @@ import subprocess
 import time
 
 FORMATS = [("jsonl", ["--format", "jsonl"]), ("tsv", ["--format", "tsv"]), ("stats", ["--stats"])]
+ALL_LINES = "--all-lines, default"  # the row of --all-lines --format jsonl
 
 
 def run_once(argv):
@@ -52,6 +54,8 @@ def main():
                 threads = [] if jobs == "default" else ["--jobs", str(jobs)]
                 argv = pin + [args.kelpalog] + threads + options + [args.log]
                 commands[(cores, jobs, name)] = argv
+        commands[(cores, ALL_LINES, "jsonl")] = (
+            pin + [args.kelpalog, "--all-lines", "--format", "jsonl", args.log])
 
     print("load before: " + " ".join(f"{load:.1f}" for load in os.getloadavg()))
     times = {key: [] for key in commands}
@@ -68,11 +72,15 @@ def main():
         print()
         print("| --jobs | " + " | ".join(name for name, _ in FORMATS) + " |")
         print("|---|" + "---|" * len(FORMATS))
-        counts = {k[1] for k in commands if k[0] == cores and k[1] not in ("cat", "default")}
-        for jobs in sorted(counts) + ["default"]:
+        counts = {k[1] for k in commands
+                  if k[0] == cores and k[1] not in ("cat", "default", ALL_LINES)}
+        for jobs in sorted(counts) + ["default", ALL_LINES]:
             cells = []
             for name, _ in FORMATS:
-                runs = times[(cores, jobs, name)]
+                runs = times.get((cores, jobs, name))
+                if runs is None:
+                    cells.append("")
+                    continue
                 wall = statistics.median(w for w, _ in runs)
                 cpu = statistics.median(c for _, c in runs) / gib
                 cells.append(f"{wall:.3f} s, **{cat / wall:.3f}**, {cpu:.2f} cpu-s/GiB")

@@ -104,8 +104,11 @@ void InputWalk::PlanYears() {
   if (text == nullptr) return;
   const auto passed = [this](std::size_t to) { window_->PassedTo(to); };
   // On threads where the walk will be: the pass would otherwise keep every other processor
-  // waiting. Each thread holds two parts at most, all of them the input's window.
-  const unsigned threads = walks_on_threads_ ? settings_.options.jobs : 1;
+  // waiting. So too before the lines' walk, which is a long one on this thread: the pass is
+  // over sooner and costs what it costs on one. Each thread holds two parts at most, all of
+  // them the input's window.
+  const bool long_walk = walks_on_threads_ || settings_.text_observer != nullptr;
+  const unsigned threads = long_walk ? settings_.options.jobs : 1;
   year_plan_ = threads > 1 ? YearPlanOnThreads(
                                  text, size, threads,
                                  std::clamp<std::size_t>(settings_.window_bytes / (2 * threads),

@@ -4,7 +4,8 @@
   all_lines_test.py --binary PATH GROUP...   groups: inputs, lnav, follow
 
 inputs: a file, a pipe and a .gz give the same lines, one per line of the log; --utc shows the same
-  instants; a rotated log in two files, named newest first, gives the lines of the whole log.
+  instants; a rotated log in two files, named newest first, gives the lines of the whole log; a
+  long log reads the same at any --jobs.
 lnav: the shipped format reads the TSV lines with none unrecognised; its SQL sums the records'
   fields as the items have them, and the log's error lines have the error level.
 follow: a followed log's line that no record holds shows as soon as it is written, not once the
@@ -65,6 +66,19 @@ def inputs():
             return [line.rsplit(b"\t", 1)[0] for line in out.splitlines()]
         check(without_offsets(run([newer, older]).stdout) == without_offsets(whole.stdout),
               "mail.log mail.log.1: the lines of the whole log, in time order")
+
+        # The years' pass before the walk runs on the threads in parts: a log of several parts,
+        # the sample four times over with stampless lines after each (its stamps run back a year
+        # at each repeat), reads the same at any --jobs and bound, and from the first year.
+        repeated = os.path.join(folder, "repeated.log")
+        with open(repeated, "wb") as f:
+            f.write((log + b"a line without a stamp\r\n" * 10000) * 4)
+        one = run(["--jobs", "1", repeated])
+        check(one.returncode == 0 and one.stdout.startswith(b"2022-12-28T08:00:00+03:00\t"),
+              "a repeated sample: four years, from 2022: %r" % one.stdout[:40])
+        for jobs in ("2", "20"):
+            check(run(["--jobs", jobs, "--max-memory", "32M", repeated]).stdout == one.stdout,
+                  "a repeated sample: the same lines on %s threads" % jobs)
 
     local = [json.loads(line) for line in run(["--format", "jsonl", SAMPLE]).stdout.splitlines()]
     utc = [json.loads(line) for line in run(["--format", "jsonl", "--utc", SAMPLE]).stdout.splitlines()]
