@@ -9,7 +9,6 @@
 namespace kelpalog {
 namespace {
 
-constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kMostWaiting = 2;
 // Every batch there is can be spare at once: the one filled, those waiting, the one counted. The
 // thread's puts there then never wait.
@@ -23,18 +22,24 @@ struct Figures {
   char direction;
 };
 constexpr std::size_t kFiguresBytes = offsetof(Figures, direction) + 1;
-// A batch is handed over once it holds kBatchBytes; the item that passes that fits behind.
-constexpr std::size_t kBatchRoom = kBatchBytes + 1 + 255 + kFiguresBytes;
-static_assert(kMostBatches * kBatchRoom <= NameCountThread::kBatchMemory);
+// A batch is handed over once it holds its bytes; the item that passes that fits behind.
+constexpr std::size_t BatchRoom(std::size_t batch_bytes) {
+  return batch_bytes + 1 + 255 + kFiguresBytes;
+}
 
 }  // namespace
 
-NameCountThread::NameCountThread(NameCounter counter)
+std::size_t NameCountThread::BatchMemory(std::size_t batch_bytes) {
+  return kMostBatches * BatchRoom(batch_bytes);
+}
+
+NameCountThread::NameCountThread(NameCounter counter, std::size_t batch_bytes)
     : counter_(std::move(counter)),
+      batch_bytes_(batch_bytes),
       full_(kMostWaiting),
       spare_(kMostBatches),
       thread_([this] { CountBatches(); }) {
-  batch_.resize(kBatchRoom);
+  batch_.resize(BatchRoom(batch_bytes_));
 }
 
 NameCountThread::~NameCountThread() {
@@ -60,7 +65,7 @@ void NameCountThread::Add(std::string_view name, const kelpa::LogItem& item) {
   }
   std::memcpy(put + 1 + name.size(), &figures, kFiguresBytes);
   used_ += 1 + name.size() + kFiguresBytes;
-  if (used_ >= kBatchBytes) Hand();
+  if (used_ >= batch_bytes_) Hand();
 }
 
 void NameCountThread::Hand() {
@@ -70,7 +75,7 @@ void NameCountThread::Hand() {
   if (!full_.Put(std::move(batch_))) std::rethrow_exception(failure_);
   batch_.clear();
   if (std::optional<std::string> spare = spare_.TryTake()) batch_ = std::move(*spare);
-  batch_.resize(kBatchRoom);
+  batch_.resize(BatchRoom(batch_bytes_));
 }
 
 const NameCounter& NameCountThread::Finish() {

@@ -13,15 +13,17 @@
 namespace kelpalog {
 
 // A NameCounter fed from another thread: names, each with its item's direction and numbers, are
-// collected in batches of about 256 KiB, at most two of which wait while the thread counts one, so
-// that the walk and the counting of a log of many distinct names run side by side. Memory: that of
-// the NameCounter and 1 MiB.
+// collected in batches (256 KiB unless told), at most two of which wait while the thread counts
+// one, so that the walk and the counting of a log of many distinct names run side by side.
+// Memory: that of the NameCounter and BatchMemory.
 class NameCountThread {
  public:
-  // What the batches take at most, besides the counter.
-  static constexpr std::size_t kBatchMemory = (std::size_t{1} << 20) + (4 << 10);
+  static constexpr std::size_t kDefaultBatchBytes = 256 << 10;
+  // What the batches of `batch_bytes` take at most, besides the counter.
+  static std::size_t BatchMemory(std::size_t batch_bytes);
   // `counter`: the table it counts into, bounded or not.
-  explicit NameCountThread(NameCounter counter = NameCounter());
+  explicit NameCountThread(NameCounter counter = NameCounter(),
+                           std::size_t batch_bytes = kDefaultBatchBytes);
   // Stops the thread; the names not yet counted are dropped.
   ~NameCountThread();
   NameCountThread(const NameCountThread&) = delete;
@@ -43,6 +45,7 @@ class NameCountThread {
   // bytes of batch_, which is kept at its full room.
   std::string batch_;
   std::size_t used_ = 0;
+  std::size_t batch_bytes_;  // handed over once it holds this much
   BoundedQueue<std::string> full_;
   BoundedQueue<std::string> spare_;  // counted batches, for their memory to be used again
   std::exception_ptr failure_;       // the thread's until it shuts full_

@@ -11,9 +11,9 @@
 namespace kelpalog {
 namespace {
 
-constexpr std::size_t kBlockBits = 21;
+constexpr std::size_t kBlockBits = 18;
 constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
-// Places are 32 bits: 2048 blocks of 2 MiB.
+// Places are 32 bits: 16384 blocks of 256 KiB.
 constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kBlockBits);
 constexpr std::size_t kFirstSlots = 4096;
 // An arena entry: the tally (unaligned), the length (1 byte), the name.
@@ -94,18 +94,31 @@ NameCounter::NameCounter()
     : table_(Map(kFirstSlots * sizeof(Slot))),
       slots_(static_cast<Slot*>(table_.get())),
       slot_count_(kFirstSlots),
-      block_used_(kBlockSize) {}
+      block_used_(kBlockSize),
+      budget_(std::make_shared<NameBudget>()) {}
 
-NameCounter::NameCounter(std::size_t most_bytes, std::string stop_message) : NameCounter() {
-  most_bytes_ = most_bytes;
+NameCounter::NameCounter(std::size_t most_bytes, std::string stop_message)
+    : NameCounter(std::make_shared<NameBudget>(most_bytes), std::move(stop_message)) {}
+
+NameCounter::NameCounter(std::shared_ptr<NameBudget> budget, std::string stop_message)
+    : NameCounter() {
+  budget_ = std::move(budget);
   stop_message_ = std::move(stop_message);
 }
 
-void NameCounter::CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) const {
+NameCounter::~NameCounter() {
+  if (budget_) budget_->Give(charged_);
+}
+
+void NameCounter::CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) {
   // TopGroups sorts 16 bytes per distinct name.
-  if (slots * sizeof(Slot) + blocks * kBlockSize + distinct * 16 > most_bytes_) {
+  const std::size_t need = slots * sizeof(Slot) + blocks * kBlockSize + distinct * 16;
+  if (need <= charged_) {
+    budget_->Give(charged_ - need);
+  } else if (!budget_->Take(need - charged_)) {
     throw MemoryBoundStop(stop_message_);
   }
+  charged_ = need;
 }
 
 char* NameCounter::Entry(std::uint32_t place) const {
@@ -193,6 +206,7 @@ void NameCounter::Grow() {
   table_ = std::move(grown);
   slots_ = slots;
   slot_count_ = count;
+  CheckRoom(count, blocks_.size(), distinct_);  // the old table is gone: gives it back
 }
 
 template <typename Visit>

@@ -5,6 +5,7 @@
 #include "cli/base/item_fields.h"
 #include "cli/base/memory_bound.h"
 #include "cli/base/record_fields.h"
+#include "cli/format/name_owners.h"
 #include "cli/format/report_page.h"
 #include "cli/format/stats_rows.h"
 #include "cli/format/stats_tables.h"
@@ -16,10 +17,10 @@ namespace {
 
 class StatsWriter final : public ItemSink {
  public:
-  StatsWriter(const LocalZone& local_zone, bool count_names_beside, std::size_t names_memory,
+  StatsWriter(const LocalZone& local_zone, std::size_t name_owners, std::size_t names_memory,
               std::string stop_message, bool as_plugin, std::unique_ptr<StatsReport> report,
               std::size_t top, Output& out)
-      : collector_(local_zone, count_names_beside, names_memory, std::move(stop_message)),
+      : collector_(local_zone, name_owners, names_memory, std::move(stop_message)),
         as_plugin_(as_plugin),
         report_(std::move(report)),
         top_(top),
@@ -54,12 +55,14 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                 : rows ? MakeStatsRows(*options.format, local_zone, options.raw_names, options.csv)
                        : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
                                        options.columns);
-  // The walk keeps one processor busy; tallying names beside it is worth a second.
+  // The walk keeps one processor busy, or with --jobs several: tallying names beside them is
+  // worth one more, or on many threads, a few more, each the owner of some names.
   std::string stop = "--stats: stopped at the memory bound of " + SizeText(options.max_memory) +
                      ": the names' table takes more than the share it leaves it (--max-memory)";
-  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, SharesOf(options).held,
-                                       std::move(stop), options.as_plugin, std::move(tables),
-                                       options.top_names, out);
+  const std::size_t owners = options.jobs > 1 ? NameOwnersFor(options.jobs) : 0;
+  return std::make_unique<StatsWriter>(local_zone, owners, SharesOf(options).held, std::move(stop),
+                                       options.as_plugin, std::move(tables), options.top_names,
+                                       out);
 }
 
 }  // namespace kelpalog

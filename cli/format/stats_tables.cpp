@@ -36,13 +36,13 @@ std::string DayKey(std::int64_t day) {
   return std::string(put, static_cast<std::size_t>(end - put) - 9);
 }
 
-StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_beside,
+StatsCollector::StatsCollector(const LocalZone& local_zone, std::size_t name_owners,
                                std::size_t names_memory, std::string stop_message)
     : local_zone_(local_zone), names_(names_memory, stop_message) {
-  if (count_names_beside) {
-    const std::size_t batches = NameCountThread::kBatchMemory;
-    names_beside_.emplace(
-        NameCounter(names_memory > batches ? names_memory - batches : 0, std::move(stop_message)));
+  if (name_owners != 0) {
+    const std::size_t batches = NameOwners::BatchMemory(name_owners);
+    names_beside_.emplace(name_owners, names_memory > batches ? names_memory - batches : 0,
+                          stop_message);
   }
 }
 
@@ -83,7 +83,8 @@ StatsCollector::DayTallies& StatsCollector::TallyOfDay(std::int32_t time) {
 
 StatsTables StatsCollector::Finish(std::size_t top) {
   names_.Flush();
-  const NameCounter& names = names_beside_ ? names_beside_->Finish() : names_;
+  NameCounter::Groups groups =
+      names_beside_ ? names_beside_->TopGroups(top) : names_.TopGroups(top);
   StatsTables tables;
   tables.all = in_;
   tables.all.Merge(out_);
@@ -99,7 +100,6 @@ StatsTables StatsCollector::Finish(std::size_t top) {
     tables.days.push_back({std::move(key), tally, day, tallies.incoming});
   }
   tables.busiest_days = BusiestDays(tables.days, top);
-  NameCounter::Groups groups = names.TopGroups(top);
   for (auto& [name, tally] : groups.top) tables.correspondents.push_back({std::move(name), tally});
   tables.other_correspondents = groups.other_count;
   tables.others = groups.others;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 
 #include "cli/base/memory_bound.h"
 #include "cli/format/name_count_thread.h"
+#include "cli/format/name_owners.h"
 
 namespace kelpalog {
 namespace {
@@ -185,6 +187,50 @@ TEST(NameCounter, GroupsSpellingsAsNameMatchesThem) {
     EXPECT_EQ(groups.other_count, c.other_count);
     EXPECT_EQ(groups.others.Items(), c.other_items);
   }
+}
+
+// Names shared out to several owners give the groups of one table: each person's spellings (in
+// case and ё) meet in one owner, and the top and the rest merge across them.
+TEST(NameOwners, GroupAsOneTableDoes) {
+  std::mt19937 random(5);
+  const char* const kSpellings[] = {"\xF0\xAB %d", "\x85\xAB %d", "\xA5\x8B %d", "X%d", "x%d"};
+  NameCounter one;
+  NameOwners owners(4, SIZE_MAX, "full");
+  for (int i = 0; i < 100000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, kSpellings[random() % 5], static_cast<int>(random() % 3000));
+    const kelpa::LogItem item = RandomItem(random, name);
+    Tally tally;
+    tally.Add(item);
+    one.Add(name, tally);
+    owners.Add(name, item);
+  }
+  one.Flush();
+  const NameCounter::Groups expected = one.TopGroups(50);
+  const NameCounter::Groups got = owners.TopGroups(50);
+  EXPECT_EQ(got.top, expected.top);
+  EXPECT_EQ(got.other_count, expected.other_count);
+  EXPECT_EQ(got.others, expected.others);
+}
+
+// The owners' tables together stay within the bound: names that one table alone would hold
+// under it stop when four share it.
+TEST(NameOwners, ShareOneBound) {
+  constexpr std::size_t kBound = 8 << 20;
+  NameOwners owners(4, kBound, "full");
+  kelpa::LogItem item{};
+  item.direction = 'I';
+  std::size_t added = 0;
+  try {
+    for (; added < 1000000; ++added) owners.Add("name " + std::to_string(added), item);
+    owners.TopGroups(10);
+    FAIL() << "no stop";
+  } catch (const MemoryBoundStop& stop) {
+    EXPECT_STREQ(stop.what(), "full");
+  }
+  // One table of the same bound holds about 8 MiB / 90 bytes of these names; four that each
+  // took the whole bound would hold four times that.
+  EXPECT_LT(added, 150000u);
 }
 
 }  // namespace

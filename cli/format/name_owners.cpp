@@ -1,0 +1,104 @@
+#include "cli/format/name_owners.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "cli/base/name_fold.h"
+#include "cli/settings/options.h"
+
+namespace kelpalog {
+namespace {
+
+// The batches of all owners together stay near the one counting thread's megabyte.
+constexpr std::size_t kAllBatchBytes = 256 << 10;
+// Their stacks come out of the program's reserve, with the walking threads'.
+static_assert((kMostJobs + kMostNameOwners + 2) * kStackMemory <= kReservedMemory / 3);
+
+std::size_t BatchBytes(std::size_t owners) {
+  return kAllBatchBytes / std::max<std::size_t>(owners, 1);
+}
+
+// FNV-1a over the name as --name folds it; the high bits pick the owner, so that the tables'
+// own hash of the spelling (its low bits place the slot) stays spread within each owner.
+std::uint64_t FoldedHash(std::string_view name) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (const char c : name) h = (h ^ kCp866Fold[static_cast<unsigned char>(c)]) * 0x100000001B3u;
+  return h;
+}
+
+}  // namespace
+
+std::size_t NameOwnersFor(unsigned jobs) {
+  // Half the walking threads: counting a name costs about as much as walking its record when
+  // most names are new, and little when few are.
+  return std::clamp<std::size_t>(jobs / 2, 1, kMostNameOwners);
+}
+
+std::size_t NameOwners::BatchMemory(std::size_t owners) {
+  return owners * NameCountThread::BatchMemory(BatchBytes(owners));
+}
+
+NameOwners::NameOwners(std::size_t owners, std::size_t most_bytes,
+                       const std::string& stop_message) {
+  const auto budget = std::make_shared<NameBudget>(most_bytes);
+  owners = std::max<std::size_t>(owners, 1);
+  for (std::size_t k = 0; k < owners; ++k) {
+    owners_.push_back(
+        std::make_unique<NameCountThread>(NameCounter(budget, stop_message), BatchBytes(owners)));
+  }
+}
+
+void NameOwners::Add(std::string_view name, const kelpa::LogItem& item) {
+  const std::uint64_t hash = FoldedHash(name.substr(0, 255));
+  owners_[((hash >> 32) * owners_.size()) >> 32]->Add(name, item);
+}
+
+NameCounter::Groups NameOwners::TopGroups(std::size_t count) {
+  std::vector<const NameCounter*> counters;
+  for (const auto& owner : owners_) counters.push_back(&owner->Finish());
+  std::vector<NameCounter::Groups> groups(counters.size());
+  std::vector<std::exception_ptr> failures(counters.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < counters.size(); ++k) {
+      threads.emplace_back([&, k] {
+        try {
+          groups[k] = counters[k]->TopGroups(count);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+    }
+    try {
+      groups[0] = counters[0]->TopGroups(count);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  // Each owner's top holds every group of the whole top that it owns: the best `count` of them
+  // all are the whole top, the rest join the others.
+  NameCounter::Groups all;
+  for (NameCounter::Groups& some : groups) {
+    all.other_count += some.other_count;
+    all.others.Merge(some.others);
+    for (auto& group : some.top) all.top.push_back(std::move(group));
+  }
+  const auto better = [](const auto& a, const auto& b) {
+    return a.second.Items() != b.second.Items() ? a.second.Items() > b.second.Items()
+                                                : a.first < b.first;
+  };
+  std::sort(all.top.begin(), all.top.end(), better);
+  for (std::size_t k = count; k < all.top.size(); ++k) {
+    all.others.Merge(all.top[k].second);
+    ++all.other_count;
+  }
+  if (all.top.size() > count) all.top.resize(count);
+  return all;
+}
+
+}  // namespace kelpalog
