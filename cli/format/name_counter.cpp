@@ -274,29 +274,27 @@ NameCounter::Groups NameCounter::TopGroups(std::size_t count) const {
   const auto better = [](const Counted& a, const Counted& b) {
     return a.count != b.count ? a.count > b.count : NameOf(a.leader) < NameOf(b.leader);
   };
+  // One pass: a heap of the best `count` so far, its worst on top; a group it turns away, or
+  // lets go for a better one, joins the rest at once.
   std::vector<Counted> best;
   Groups groups;
-  if (count != 0) {
-    ForEachGroup([&](const char* leader, const Tally& tally) {
-      const Counted group{tally.Items(), leader, tally};
-      if (best.size() < count) {
-        best.push_back(group);
-        std::push_heap(best.begin(), best.end(), better);
-      } else if (better(group, best.front())) {
-        std::pop_heap(best.begin(), best.end(), better);
-        best.back() = group;
-        std::push_heap(best.begin(), best.end(), better);
-      }
-    });
-  }
-  // The rest: the groups whose leaders are not among the best.
-  std::vector<const char*> shown;
-  for (const Counted& group : best) shown.push_back(group.leader);
-  std::sort(shown.begin(), shown.end());
-  ForEachGroup([&](const char* leader, const Tally& tally) {
-    if (std::binary_search(shown.begin(), shown.end(), leader)) return;
+  const auto other = [&](const Tally& tally) {
     groups.others.Merge(tally);
     ++groups.other_count;
+  };
+  ForEachGroup([&](const char* leader, const Tally& tally) {
+    const Counted group{tally.Items(), leader, tally};
+    if (best.size() < count) {
+      best.push_back(group);
+      std::push_heap(best.begin(), best.end(), better);
+    } else if (count != 0 && better(group, best.front())) {
+      std::pop_heap(best.begin(), best.end(), better);
+      other(best.back().tally);
+      best.back() = group;
+      std::push_heap(best.begin(), best.end(), better);
+    } else {
+      other(tally);
+    }
   });
   std::sort(best.begin(), best.end(), better);
   for (const Counted& group : best) groups.top.emplace_back(NameOf(group.leader), group.tally);

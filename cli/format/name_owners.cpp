@@ -20,12 +20,29 @@ std::size_t BatchBytes(std::size_t owners) {
   return kAllBatchBytes / std::max<std::size_t>(owners, 1);
 }
 
-// FNV-1a over the name as --name folds it; the high bits pick the owner, so that the tables'
-// own hash of the spelling (its low bits place the slot) stays spread within each owner.
+// A multiply-and-fold hash over 8-byte words of the name as --name folds it: each byte folded
+// through the table, independently of the others, and one multiplication per word (a chain of
+// one per byte cost the writing thread most of its time on a log of distinct names). Its
+// multiplier is not the tables' own, so that the owners' shares and the slots within each are
+// not alike.
 std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t h = 0xCBF29CE484222325u;
-  for (const char c : name) h = (h ^ kCp866Fold[static_cast<unsigned char>(c)]) * 0x100000001B3u;
-  return h;
+  constexpr std::uint64_t kMultiplier = 0xC2B2AE3D27D4EB4Fu;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const auto word_at = [&](std::size_t at, std::size_t count) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      word |= std::uint64_t{kCp866Fold[bytes[at + k]]} << (8 * k);
+    }
+    return word;
+  };
+  std::uint64_t h = name.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    h = (h ^ word_at(at, 8)) * kMultiplier;
+    h ^= h >> 29;
+  }
+  h = (h ^ word_at(at, name.size() - at)) * kMultiplier;
+  return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -52,7 +69,7 @@ NameOwners::NameOwners(std::size_t owners, std::size_t most_bytes,
 
 void NameOwners::Add(std::string_view name, const kelpa::LogItem& item) {
   const std::uint64_t hash = FoldedHash(name.substr(0, 255));
-  owners_[((hash >> 32) * owners_.size()) >> 32]->Add(name, item);
+  owners_[((hash & 0xFFFFFFFFu) * owners_.size()) >> 32]->Add(name, item);
 }
 
 NameCounter::Groups NameOwners::TopGroups(std::size_t count) {
