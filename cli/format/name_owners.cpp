@@ -11,14 +11,8 @@
 namespace kelpalog {
 namespace {
 
-// The batches of all owners together stay near the one counting thread's megabyte.
-constexpr std::size_t kAllBatchBytes = 256 << 10;
 // Their stacks come out of the program's reserve, with the walking threads'.
 static_assert((kMostJobs + kMostNameOwners + 2) * kStackMemory <= kReservedMemory / 3);
-
-std::size_t BatchBytes(std::size_t owners) {
-  return kAllBatchBytes / std::max<std::size_t>(owners, 1);
-}
 
 // A multiply-and-fold hash over 8-byte words of the name as --name folds it: each byte folded
 // through the table, independently of the others, and one multiplication per word (a chain of
@@ -53,28 +47,13 @@ std::size_t NameOwnersFor(unsigned jobs) {
   return std::clamp<std::size_t>(jobs / 2, 1, kMostNameOwners);
 }
 
-std::size_t NameOwners::BatchMemory(std::size_t owners) {
-  return owners * NameCountThread::BatchMemory(BatchBytes(owners));
-}
-
-NameOwners::NameOwners(std::size_t owners, std::size_t most_bytes,
-                       const std::string& stop_message) {
-  const auto budget = std::make_shared<NameBudget>(most_bytes);
-  owners = std::max<std::size_t>(owners, 1);
-  for (std::size_t k = 0; k < owners; ++k) {
-    owners_.push_back(
-        std::make_unique<NameCountThread>(NameCounter(budget, stop_message), BatchBytes(owners)));
-  }
-}
-
-void NameOwners::Add(std::string_view name, const kelpa::LogItem& item) {
+std::size_t NameOwnerOf(std::string_view name, std::size_t owners) {
   const std::uint64_t hash = FoldedHash(name.substr(0, 255));
-  owners_[((hash & 0xFFFFFFFFu) * owners_.size()) >> 32]->Add(name, item);
+  return static_cast<std::size_t>(((hash & 0xFFFFFFFFu) * owners) >> 32);
 }
 
-NameCounter::Groups NameOwners::TopGroups(std::size_t count) {
-  std::vector<const NameCounter*> counters;
-  for (const auto& owner : owners_) counters.push_back(&owner->Finish());
+NameCounter::Groups OwnersTopGroups(const std::vector<const NameCounter*>& counters,
+                                    std::size_t count) {
   std::vector<NameCounter::Groups> groups(counters.size());
   std::vector<std::exception_ptr> failures(counters.size());
   {
