@@ -7,6 +7,7 @@
 #include "cli/base/memory_bound.h"
 #include "cli/base/name_fold.h"
 #include "cli/base/zeroed_memory.h"
+#include "cli/format/name_owners.h"
 
 namespace kelpalog {
 namespace {
@@ -57,13 +58,6 @@ Tally TallyAt(const char* entry) {
 
 std::string_view NameOf(const char* entry) {
   return {entry + kEntryHead, static_cast<unsigned char>(entry[sizeof(Tally)])};
-}
-
-// FNV-1a over the name as --name folds it.
-std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t h = 0xCBF29CE484222325u;
-  for (const char c : name) h = (h ^ kCp866Fold[static_cast<unsigned char>(c)]) * 0x100000001B3u;
-  return h;
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
@@ -233,14 +227,19 @@ void NameCounter::ForEachGroup(Visit visit) const {
   };
   std::vector<Spelling> spellings;
   spellings.reserve(distinct_);
-  ForEachEntry([&](const char* entry) { spellings.push_back({FoldedHash(NameOf(entry)), entry}); });
+  ForEachEntry([&](const char* entry) {
+    spellings.push_back({FoldedNameHash(NameOf(entry)), entry});
+  });
   std::sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
     if (a.folded_hash != b.folded_hash) return a.folded_hash < b.folded_hash;
     const std::uint64_t a_items = TallyAt(a.entry).Items();
     const std::uint64_t b_items = TallyAt(b.entry).Items();
     return a_items != b_items ? a_items > b_items : NameOf(a.entry) < NameOf(b.entry);
   });
+  // The entries are read in the hash's order, all over the arena: fetched some groups ahead.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t run = 0; run < spellings.size();) {
+    if (run + kAhead < spellings.size()) __builtin_prefetch(spellings[run + kAhead].entry);
     std::size_t run_end = run + 1;
     while (run_end < spellings.size() &&
            spellings[run_end].folded_hash == spellings[run].folded_hash) {

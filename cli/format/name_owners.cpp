@@ -14,12 +14,14 @@ namespace {
 // Their stacks come out of the program's reserve, with the walking threads'.
 static_assert((kMostJobs + kMostNameOwners + 2) * kStackMemory <= kReservedMemory / 3);
 
-// A multiply-and-fold hash over 8-byte words of the name as --name folds it: each byte folded
+}  // namespace
+
+// A multiply-and-fold hash over 8-byte words: each byte folded
 // through the table, independently of the others, and one multiplication per word (a chain of
 // one per byte cost the writing thread most of its time on a log of distinct names). Its
 // multiplier is not the tables' own, so that the owners' shares and the slots within each are
 // not alike.
-std::uint64_t FoldedHash(std::string_view name) {
+std::uint64_t FoldedNameHash(std::string_view name) {
   constexpr std::uint64_t kMultiplier = 0xC2B2AE3D27D4EB4Fu;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
   const auto word_at = [&](std::size_t at, std::size_t count) {
@@ -39,8 +41,6 @@ std::uint64_t FoldedHash(std::string_view name) {
   return h ^ (h >> 32);
 }
 
-}  // namespace
-
 std::size_t NameOwnersFor(unsigned jobs) {
   // Half the walking threads: counting a name costs about as much as walking its record when
   // most names are new, and little when few are.
@@ -48,7 +48,7 @@ std::size_t NameOwnersFor(unsigned jobs) {
 }
 
 std::size_t NameOwnerOf(std::string_view name, std::size_t owners) {
-  const std::uint64_t hash = FoldedHash(name.substr(0, 255));
+  const std::uint64_t hash = FoldedNameHash(name.substr(0, 255));
   return static_cast<std::size_t>(((hash & 0xFFFFFFFFu) * owners) >> 32);
 }
 

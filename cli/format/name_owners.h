@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace kelpalog {
 // --name folds it) hashes to it: every spelling of a correspondent meets in one table, so the
 // tables' groups together are the groups of one table over every name.
 inline constexpr std::size_t kMostNameOwners = 8;
+
+// A hash of the name as --name folds it: equal for the spellings it takes for one.
+std::uint64_t FoldedNameHash(std::string_view name);
 
 // How many owners a run of `jobs` walking threads counts its names on.
 std::size_t NameOwnersFor(unsigned jobs);
