@@ -7,13 +7,14 @@
 #include "cli/base/memory_bound.h"
 #include "cli/base/name_fold.h"
 #include "cli/base/zeroed_memory.h"
+#include "cli/format/name_owners.h"
 
 namespace kelpalog {
 namespace {
 
-constexpr std::size_t kBlockBits = 21;
+constexpr std::size_t kBlockBits = 18;
 constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
-// Places are 32 bits: 2048 blocks of 2 MiB.
+// Places are 32 bits: 16384 blocks of 256 KiB.
 constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kBlockBits);
 constexpr std::size_t kFirstSlots = 4096;
 // An arena entry: the tally (unaligned), the length (1 byte), the name.
@@ -59,13 +60,6 @@ std::string_view NameOf(const char* entry) {
   return {entry + kEntryHead, static_cast<unsigned char>(entry[sizeof(Tally)])};
 }
 
-// FNV-1a over the name as --name folds it.
-std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t h = 0xCBF29CE484222325u;
-  for (const char c : name) h = (h ^ kCp866Fold[static_cast<unsigned char>(c)]) * 0x100000001B3u;
-  return h;
-}
-
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -94,18 +88,31 @@ NameCounter::NameCounter()
     : table_(Map(kFirstSlots * sizeof(Slot))),
       slots_(static_cast<Slot*>(table_.get())),
       slot_count_(kFirstSlots),
-      block_used_(kBlockSize) {}
+      block_used_(kBlockSize),
+      budget_(std::make_shared<NameBudget>()) {}
 
-NameCounter::NameCounter(std::size_t most_bytes, std::string stop_message) : NameCounter() {
-  most_bytes_ = most_bytes;
+NameCounter::NameCounter(std::size_t most_bytes, std::string stop_message)
+    : NameCounter(std::make_shared<NameBudget>(most_bytes), std::move(stop_message)) {}
+
+NameCounter::NameCounter(std::shared_ptr<NameBudget> budget, std::string stop_message)
+    : NameCounter() {
+  budget_ = std::move(budget);
   stop_message_ = std::move(stop_message);
 }
 
-void NameCounter::CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) const {
+NameCounter::~NameCounter() {
+  if (budget_) budget_->Give(charged_);
+}
+
+void NameCounter::CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) {
   // TopGroups sorts 16 bytes per distinct name.
-  if (slots * sizeof(Slot) + blocks * kBlockSize + distinct * 16 > most_bytes_) {
+  const std::size_t need = slots * sizeof(Slot) + blocks * kBlockSize + distinct * 16;
+  if (need <= charged_) {
+    budget_->Give(charged_ - need);
+  } else if (!budget_->Take(need - charged_)) {
     throw MemoryBoundStop(stop_message_);
   }
+  charged_ = need;
 }
 
 char* NameCounter::Entry(std::uint32_t place) const {
@@ -193,6 +200,7 @@ void NameCounter::Grow() {
   table_ = std::move(grown);
   slots_ = slots;
   slot_count_ = count;
+  CheckRoom(count, blocks_.size(), distinct_);  // the old table is gone: gives it back
 }
 
 template <typename Visit>
@@ -219,14 +227,19 @@ void NameCounter::ForEachGroup(Visit visit) const {
   };
   std::vector<Spelling> spellings;
   spellings.reserve(distinct_);
-  ForEachEntry([&](const char* entry) { spellings.push_back({FoldedHash(NameOf(entry)), entry}); });
+  ForEachEntry([&](const char* entry) {
+    spellings.push_back({FoldedNameHash(NameOf(entry)), entry});
+  });
   std::sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
     if (a.folded_hash != b.folded_hash) return a.folded_hash < b.folded_hash;
     const std::uint64_t a_items = TallyAt(a.entry).Items();
     const std::uint64_t b_items = TallyAt(b.entry).Items();
     return a_items != b_items ? a_items > b_items : NameOf(a.entry) < NameOf(b.entry);
   });
+  // The entries are read in the hash's order, all over the arena: fetched some groups ahead.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t run = 0; run < spellings.size();) {
+    if (run + kAhead < spellings.size()) __builtin_prefetch(spellings[run + kAhead].entry);
     std::size_t run_end = run + 1;
     while (run_end < spellings.size() &&
            spellings[run_end].folded_hash == spellings[run].folded_hash) {
@@ -260,29 +273,27 @@ NameCounter::Groups NameCounter::TopGroups(std::size_t count) const {
   const auto better = [](const Counted& a, const Counted& b) {
     return a.count != b.count ? a.count > b.count : NameOf(a.leader) < NameOf(b.leader);
   };
+  // One pass: a heap of the best `count` so far, its worst on top; a group it turns away, or
+  // lets go for a better one, joins the rest at once.
   std::vector<Counted> best;
   Groups groups;
-  if (count != 0) {
-    ForEachGroup([&](const char* leader, const Tally& tally) {
-      const Counted group{tally.Items(), leader, tally};
-      if (best.size() < count) {
-        best.push_back(group);
-        std::push_heap(best.begin(), best.end(), better);
-      } else if (better(group, best.front())) {
-        std::pop_heap(best.begin(), best.end(), better);
-        best.back() = group;
-        std::push_heap(best.begin(), best.end(), better);
-      }
-    });
-  }
-  // The rest: the groups whose leaders are not among the best.
-  std::vector<const char*> shown;
-  for (const Counted& group : best) shown.push_back(group.leader);
-  std::sort(shown.begin(), shown.end());
-  ForEachGroup([&](const char* leader, const Tally& tally) {
-    if (std::binary_search(shown.begin(), shown.end(), leader)) return;
+  const auto other = [&](const Tally& tally) {
     groups.others.Merge(tally);
     ++groups.other_count;
+  };
+  ForEachGroup([&](const char* leader, const Tally& tally) {
+    const Counted group{tally.Items(), leader, tally};
+    if (best.size() < count) {
+      best.push_back(group);
+      std::push_heap(best.begin(), best.end(), better);
+    } else if (count != 0 && better(group, best.front())) {
+      std::pop_heap(best.begin(), best.end(), better);
+      other(best.back().tally);
+      best.back() = group;
+      std::push_heap(best.begin(), best.end(), better);
+    } else {
+      other(tally);
+    }
   });
   std::sort(best.begin(), best.end(), better);
   for (const Counted& group : best) groups.top.emplace_back(NameOf(group.leader), group.tally);

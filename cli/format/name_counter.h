@@ -8,21 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "cli/format/name_budget.h"
 #include "cli/format/tally.h"
 
 namespace kelpalog {
 
 // Tallies the items of each name (each at most 255 bytes) exactly, in bounded memory: an
 // open-addressing table of 8-byte slots (a hash and a place) kept at most three quarters full,
-// over an arena of 2 MiB blocks that holds each distinct name once, with its Tally and length
-// before it.
+// over an arena of 256 KiB blocks that holds each distinct name once, with its Tally and length
+// before it. (Small blocks, so that the several tables of names counted on threads start small.)
 //
 // Memory per distinct name: the arena's 41 bytes plus the name's length, and the table's at
 // most 22 bytes (33 while it doubles); with the fixed part (the first table, one block, the names
-// waiting), under 2.1 MiB and 74 + length bytes per distinct name.
+// waiting), under 0.4 MiB and 74 + length bytes per distinct name.
 //
-// Bounded, it holds at most `most_bytes` of memory, counting what TopGroups will take: a name
-// that would take it past that throws MemoryBoundStop with the message it was given.
+// Bounded, it holds at most `most_bytes` of memory, or with a shared budget at most what the
+// budget has left, counting what TopGroups will take: a name that would take it past that throws
+// MemoryBoundStop with the message it was given.
 //
 // A name is counted kDepth names after it is added: its slot is fetched from memory meanwhile,
 // so that the misses of a table far larger than the caches overlap instead of coming one by one.
@@ -30,6 +32,11 @@ class NameCounter {
  public:
   NameCounter();
   NameCounter(std::size_t most_bytes, std::string stop_message);
+  // Draws on `budget` together with the other counters that share it.
+  NameCounter(std::shared_ptr<NameBudget> budget, std::string stop_message);
+  NameCounter(NameCounter&&) = default;
+  NameCounter& operator=(NameCounter&&) = delete;  // its charge would be lost
+  ~NameCounter();
   // `item`: what one item (or several) of the name adds to its tally.
   void Add(std::string_view name, const Tally& item);
   // Counts the names still waiting; Top and Distinct need it after the last Add.
@@ -85,8 +92,9 @@ class NameCounter {
   void Count(std::uint32_t hash, std::string_view name, const Tally& item);
   void Grow();
   // Throws MemoryBoundStop unless the table with `slots` slots and `blocks` blocks of names, and
-  // the grouping of `distinct` names, fit the bound.
-  void CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct) const;
+  // the grouping of `distinct` names, fit the bound; takes that from the budget, or gives back
+  // what it took beyond it.
+  void CheckRoom(std::size_t slots, std::size_t blocks, std::size_t distinct);
 
   Mapping table_;
   Slot* slots_;
@@ -97,7 +105,8 @@ class NameCounter {
   std::size_t waiting_count_ = 0;
   std::vector<Mapping> blocks_;
   std::size_t block_used_;  // in the last block
-  std::size_t most_bytes_ = SIZE_MAX;
+  std::shared_ptr<NameBudget> budget_;
+  std::size_t charged_ = 0;  // what it has taken from the budget
   std::string stop_message_;
 };
 

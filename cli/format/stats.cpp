@@ -1,11 +1,15 @@
 #include "cli/format/stats.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "cli/base/item_fields.h"
 #include "cli/base/memory_bound.h"
 #include "cli/base/record_fields.h"
+#include "cli/format/name_owners.h"
 #include "cli/format/report_page.h"
+#include "cli/format/stats_on_threads.h"
 #include "cli/format/stats_rows.h"
 #include "cli/format/stats_tables.h"
 #include "cli/format/stats_text.h"
@@ -16,23 +20,39 @@ namespace {
 
 class StatsWriter final : public ItemSink {
  public:
-  StatsWriter(const LocalZone& local_zone, bool count_names_beside, std::size_t names_memory,
-              std::string stop_message, bool as_plugin, std::unique_ptr<StatsReport> report,
+  // `name_owners`: the threads the items are tallied on, each the owner of some names; 0: on the
+  // caller's. `names_memory`: the most the names may take, the threads' chunks included.
+  StatsWriter(const LocalZone& local_zone, std::size_t name_owners, std::size_t names_memory,
+              const std::string& stop_message, bool as_plugin, std::unique_ptr<StatsReport> report,
               std::size_t top, Output& out)
-      : collector_(local_zone, count_names_beside, names_memory, std::move(stop_message)),
-        as_plugin_(as_plugin),
-        report_(std::move(report)),
-        top_(top),
-        out_(out) {}
-
-  void Add(const RecordView& record) override {
-    collector_.Add(record.item, as_plugin_ ? NameBytes(record.item) : WholeName(record));
+      : as_plugin_(as_plugin), report_(std::move(report)), top_(top), out_(out) {
+    if (name_owners == 0) {
+      collector_.emplace(local_zone, std::make_shared<NameBudget>(names_memory), stop_message);
+    } else {
+      const std::size_t chunks = StatsOnThreads::kChunkMemory;
+      on_threads_.emplace(name_owners, local_zone,
+                          names_memory > chunks ? names_memory - chunks : 0, stop_message,
+                          as_plugin);
+    }
   }
 
-  void Finish() override { report_->Write(collector_.Finish(top_), out_); }
+  void Add(const RecordView& record) override {
+    if (on_threads_) {
+      on_threads_->Add(record);
+    } else {
+      collector_->Add(record.item, as_plugin_ ? NameBytes(record.item) : WholeName(record));
+    }
+  }
+
+  void Finish() override {
+    report_->Write(on_threads_ ? on_threads_->Finish(top_) : collector_->Finish(top_), out_);
+  }
+
+  Output* Records() { return on_threads_ ? &*on_threads_ : nullptr; }
 
  private:
-  StatsCollector collector_;
+  std::optional<StatsCollector> collector_;
+  std::optional<StatsOnThreads> on_threads_;
   bool as_plugin_;
   std::unique_ptr<StatsReport> report_;
   std::size_t top_;
@@ -55,12 +75,23 @@ std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                                        options.stdout_is_terminal)
                        : MakeStatsText(local_zone, options.raw_names, format == Format::kTable,
                                        options.columns, options.stdout_is_terminal);
-  // The walk keeps one processor busy; tallying names beside it is worth a second.
-  std::string stop = "--stats: stopped at the memory bound of " + SizeText(options.max_memory) +
-                     ": the names' table takes more than the share it leaves it (--max-memory)";
-  return std::make_unique<StatsWriter>(local_zone, options.jobs > 1, SharesOf(options).held,
-                                       std::move(stop), options.as_plugin, std::move(tables),
-                                       options.top_names, out);
+  // With --jobs the walk keeps several processors busy: the tally is worth a few more, each the
+  // owner of some names and their items.
+  const std::string stop =
+      "--stats: stopped at the memory bound of " + SizeText(options.max_memory) +
+      ": the names' table takes more than the share it leaves it (--max-memory)";
+  const std::size_t owners = StatsOwners(options);
+  return std::make_unique<StatsWriter>(local_zone, owners, SharesOf(options).held, stop,
+                                       options.as_plugin, std::move(tables), options.top_names,
+                                       out);
+}
+
+std::size_t StatsOwners(const Options& options) {
+  return options.jobs > 1 ? NameOwnersFor(options.jobs) : 0;
+}
+
+Output* StatsRecordsInput(ItemSink& stats_writer) {
+  return static_cast<StatsWriter&>(stats_writer).Records();
 }
 
 }  // namespace kelpalog

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "cli/base/gathered_notes.h"
@@ -17,10 +18,21 @@ namespace kelpalog {
 // days those of `zone` unless --utc is given, and the notes in it those `notes` gathered (may be
 // null). Times and days are UTC, or with --local (or the table's default) those of `zone`.
 //
+// With --jobs the items are tallied on threads of their own (StatsOnThreads), StatsOwners of
+// them, from the items added and from the records of the segments walked on threads, which go to
+// StatsRecordsInput.
+//
 // Memory: under 3 MiB fixed, 74 bytes plus the name's length per distinct name (NameCounter),
-// and about 100 bytes per day that has items.
+// and about 100 bytes per day that has items (on each thread that tallies).
 std::unique_ptr<ItemSink> MakeStatsWriter(const Options& options, Format format,
                                           const TimeZone& zone, Output& out,
                                           const GatheredNotes* notes = nullptr);
+
+// How many threads the writer MakeStatsWriter makes for `options` tallies on; 0: none.
+std::size_t StatsOwners(const Options& options);
+
+// Where the records of the segments (StatsRecordWriter, for StatsOwners owners) go, for a writer
+// that MakeStatsWriter made; null when it tallies on no threads.
+Output* StatsRecordsInput(ItemSink& stats_writer);
 
 }  // namespace kelpalog

@@ -5,6 +5,7 @@
 
 #include "cli/base/item_fields.h"
 #include "cli/base/record_fields.h"
+#include "cli/format/name_owners.h"
 
 namespace kelpalog {
 namespace {
@@ -13,7 +14,8 @@ constexpr std::size_t kTimeAt = 0;
 constexpr std::size_t kLeftAt = 4;
 constexpr std::size_t kRightAt = 8;
 constexpr std::size_t kDirectionAt = 12;
-constexpr std::size_t kNameLengthAt = 13;
+constexpr std::size_t kOwnerAt = 13;
+constexpr std::size_t kNameLengthAt = 14;
 static_assert(kNameLengthAt + 1 == kStatsRecordHead);
 static_assert(kelpa::kNameCapacity <= kMostStatsName && kMostStatsName <= 255);
 
@@ -28,6 +30,7 @@ void StatsRecordWriter::Add(const RecordView& record) {
   std::memcpy(packed + kLeftAt, &item.left_number, 4);
   std::memcpy(packed + kRightAt, &item.right_number, 4);
   packed[kDirectionAt] = item.direction;
+  packed[kOwnerAt] = static_cast<char>(NameOwnerOf(name, owners_));
   packed[kNameLengthAt] = static_cast<char>(name.size());
   // A copy of fixed length is a few vector moves; one of the name's own length measured far slower.
   if (name.data() == item.name) {
@@ -38,52 +41,20 @@ void StatsRecordWriter::Add(const RecordView& record) {
   out_.Write(std::string_view(packed, kStatsRecordHead + name.size()));
 }
 
-std::size_t StatsRecordReader::RecordLength(const char* head) {
+std::size_t StatsRecordLength(const char* head) {
   return kStatsRecordHead + static_cast<unsigned char>(head[kNameLengthAt]);
 }
 
-void StatsRecordReader::Hand(const char* record, std::size_t room) {
-  std::memcpy(&item_.time, record + kTimeAt, 4);
-  std::memcpy(&item_.left_number, record + kLeftAt, 4);
-  std::memcpy(&item_.right_number, record + kRightAt, 4);
-  item_.direction = record[kDirectionAt];
-  const std::size_t name_length = static_cast<unsigned char>(record[kNameLengthAt]);
-  // The item holds what the host's would of the name, the view the whole name.
-  const std::size_t copied = std::min(name_length, kelpa::kNameCapacity);
-  if (room >= kStatsRecordHead + kelpa::kNameCapacity) {
-    std::memcpy(item_.name, record + kStatsRecordHead, kelpa::kNameCapacity);  // as in Add
-  } else {
-    std::memcpy(item_.name, record + kStatsRecordHead, copied);
-  }
-  item_.name[copied] = '\0';
-  sink_.Add(RecordView{item_, 0, TalliedName{{record + kStatsRecordHead, name_length}}});
+std::size_t StatsRecordOwner(const char* record) {
+  return static_cast<unsigned char>(record[kOwnerAt]);
 }
 
-void StatsRecordReader::Write(std::string_view bytes) {
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  // A record begun in an earlier write: its head first, then the rest of it.
-  while (held_ != 0) {
-    if (at == end) return;
-    const std::size_t wanted = held_ < kStatsRecordHead ? kStatsRecordHead : RecordLength(partial_);
-    const std::size_t taken = std::min(wanted - held_, static_cast<std::size_t>(end - at));
-    std::memcpy(partial_ + held_, at, taken);
-    held_ += taken;
-    at += taken;
-    if (held_ >= kStatsRecordHead && held_ == RecordLength(partial_)) {
-      Hand(partial_, sizeof partial_);
-      held_ = 0;
-    }
-  }
-  // Whole records straight from the bytes written.
-  for (;;) {
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left < kStatsRecordHead || left < RecordLength(at)) break;
-    Hand(at, left);
-    at += RecordLength(at);
-  }
-  held_ = static_cast<std::size_t>(end - at);
-  if (held_ != 0) std::memcpy(partial_, at, held_);
+void ReadStatsRecord(const char* record, kelpa::LogItem& item, std::string_view& name) {
+  std::memcpy(&item.time, record + kTimeAt, 4);
+  std::memcpy(&item.left_number, record + kLeftAt, 4);
+  std::memcpy(&item.right_number, record + kRightAt, 4);
+  item.direction = record[kDirectionAt];
+  name = {record + kStatsRecordHead, static_cast<unsigned char>(record[kNameLengthAt])};
 }
 
 }  // namespace kelpalog

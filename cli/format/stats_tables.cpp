@@ -36,15 +36,9 @@ std::string DayKey(std::int64_t day) {
   return std::string(put, static_cast<std::size_t>(end - put) - 9);
 }
 
-StatsCollector::StatsCollector(const LocalZone& local_zone, bool count_names_beside,
-                               std::size_t names_memory, std::string stop_message)
-    : local_zone_(local_zone), names_(names_memory, stop_message) {
-  if (count_names_beside) {
-    const std::size_t batches = NameCountThread::kBatchMemory;
-    names_beside_.emplace(
-        NameCounter(names_memory > batches ? names_memory - batches : 0, std::move(stop_message)));
-  }
-}
+StatsCollector::StatsCollector(const LocalZone& local_zone, std::shared_ptr<NameBudget> names,
+                               std::string stop_message)
+    : local_zone_(local_zone), names_(std::move(names), std::move(stop_message)) {}
 
 void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {
   (item.direction == 'I' ? in_ : out_).Add(item);
@@ -53,13 +47,29 @@ void StatsCollector::Add(const kelpa::LogItem& item, std::string_view name) {
     day.all.Add(item);
     if (item.direction == 'I') day.incoming.Add(item);
   }
-  if (names_beside_) {
-    names_beside_->Add(name, item);
-  } else {
-    Tally one;
-    one.Add(item);
-    names_.Add(name, one);
+  Tally one;
+  one.Add(item);
+  names_.Add(name, one);
+}
+
+void StatsCollector::MergeTallies(const StatsCollector& other) {
+  in_.Merge(other.in_);
+  out_.Merge(other.out_);
+  for (const auto& [day, tallies] : other.days_) {
+    DayTallies& mine = days_[day];
+    mine.all.Merge(tallies.all);
+    mine.incoming.Merge(tallies.incoming);
   }
+  for (std::size_t weekday = 0; weekday < hours_.size(); ++weekday) {
+    for (std::size_t hour = 0; hour < hours_[weekday].size(); ++hour) {
+      hours_[weekday][hour] += other.hours_[weekday][hour];
+    }
+  }
+}
+
+const NameCounter& StatsCollector::Names() {
+  names_.Flush();
+  return names_;
 }
 
 // The item's day in the shown zone, whose hour and weekday are counted on the way. The zone's
@@ -82,8 +92,10 @@ StatsCollector::DayTallies& StatsCollector::TallyOfDay(std::int32_t time) {
 }
 
 StatsTables StatsCollector::Finish(std::size_t top) {
-  names_.Flush();
-  const NameCounter& names = names_beside_ ? names_beside_->Finish() : names_;
+  return Finish(top, Names().TopGroups(top));
+}
+
+StatsTables StatsCollector::Finish(std::size_t top, NameCounter::Groups groups) const {
   StatsTables tables;
   tables.all = in_;
   tables.all.Merge(out_);
@@ -99,7 +111,6 @@ StatsTables StatsCollector::Finish(std::size_t top) {
     tables.days.push_back({std::move(key), tally, day, tallies.incoming});
   }
   tables.busiest_days = BusiestDays(tables.days, top);
-  NameCounter::Groups groups = names.TopGroups(top);
   for (auto& [name, tally] : groups.top) tables.correspondents.push_back({std::move(name), tally});
   tables.other_correspondents = groups.other_count;
   tables.others = groups.others;

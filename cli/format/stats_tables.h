@@ -11,7 +11,7 @@
 
 #include "cli/base/output.h"
 #include "cli/format/item_writers.h"
-#include "cli/format/name_count_thread.h"
+#include "cli/format/name_budget.h"
 #include "cli/format/name_counter.h"
 #include "cli/format/tally.h"
 #include "records/log_item.h"
@@ -49,19 +49,31 @@ std::string DayKey(std::int64_t day);
 // Tallies the items as they come, by direction, day and name, and makes the tables at the end.
 // Names that --name takes for one (in another case, or with е for ё) are one correspondent,
 // shown in the spelling of most items. Memory: that of the names' NameCounter (74 bytes and the
-// name's length per distinct name, and 16 more at the end to group them), 1 MiB while names are
-// counted beside the walk, 1.3 KiB for the hours, and about 150 bytes per day with items.
+// name's length per distinct name, and 16 more at the end to group them), 1.3 KiB for the hours,
+// and about 150 bytes per day with items.
+//
+// Every tally is a sum, a least or a greatest, and the names' tables come out the same whatever
+// the order they were filled in: collectors that each took some of the items, on threads of their
+// own, can be merged into the one that took them all.
 class StatsCollector {
  public:
-  // `count_names_beside`: the names are tallied on a thread of their own. `names_memory`: the
-  // most the names may take, the thread's batches included; past it, Add throws
-  // MemoryBoundStop with `stop_message`.
-  StatsCollector(const LocalZone& local_zone, bool count_names_beside,
-                 std::size_t names_memory = SIZE_MAX, std::string stop_message = {});
+  // `names`: the budget its names' table draws on; past it, Add throws MemoryBoundStop with
+  // `stop_message`.
+  StatsCollector(const LocalZone& local_zone, std::shared_ptr<NameBudget> names,
+                 std::string stop_message = {});
+  explicit StatsCollector(const LocalZone& local_zone)
+      : StatsCollector(local_zone, std::make_shared<NameBudget>()) {}
   // `name`: the item's name as the run reads it (the whole name, or the host's 99 bytes).
   void Add(const kelpa::LogItem& item, std::string_view name);
+  // Adds what `other` tallied by direction, day and hour; not its names.
+  void MergeTallies(const StatsCollector& other);
+  // The names' table, for their groups to be made with other collectors' (OwnersTopGroups).
+  // Counts the names still waiting first.
+  const NameCounter& Names();
   // Once, after the last Add. `top`: how many correspondents and busiest days to list.
   StatsTables Finish(std::size_t top);
+  // The same with the correspondents' groups given.
+  StatsTables Finish(std::size_t top, NameCounter::Groups correspondents) const;
 
  private:
   struct DayTallies {
@@ -78,8 +90,7 @@ class StatsCollector {
   std::int64_t last_day_number_ = 0;
   OffsetSpan offset_{0, 0, 0};  // the last one looked up; UTC's 0 without a zone
   HourByWeekday hours_{};
-  NameCounter names_;                            // tallied on the walk's thread, or
-  std::optional<NameCountThread> names_beside_;  // on one of their own
+  NameCounter names_;
 };
 
 // Writes the tables in one form: text for people, or rows for programs.

@@ -39,8 +39,8 @@ SegmentSinkMaker SegmentWriters(const Options& options, Format format, const Tim
   if (options.jobs <= 1 || options.last_items || options.first_item > 1 || options.all_lines)
     return {};
   if (options.stats) {
-    return [as_plugin = options.as_plugin](Output& out) {
-      return std::make_unique<StatsRecordWriter>(out, as_plugin);
+    return [as_plugin = options.as_plugin, owners = StatsOwners(options)](Output& out) {
+      return std::make_unique<StatsRecordWriter>(out, as_plugin, owners);
     };
   }
   return
@@ -90,7 +90,7 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
     sink_ = std::make_unique<TailSink>(std::move(sink_), options.last_items, options.first_item,
                                        SharesOf(options).held, std::move(stop));
   }
-  if (options.stats && segment_sinks_) stats_records_ = std::make_unique<StatsRecordReader>(*sink_);
+  if (options.stats && segment_sinks_) stats_records_ = StatsRecordsInput(*sink_);
 }
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {

@@ -61,8 +61,9 @@ class LogReader {
   std::unique_ptr<ItemSink> sink_;
   TextObserver* text_observer_ = nullptr;  // --all-lines: the sink, told of the texts' bytes
   SegmentSinkMaker segment_sinks_;         // empty: every walk stays on one thread
-  // --stats walked on threads: where the segments' records go, to be read back into sink_.
-  std::unique_ptr<Output> stats_records_;
+  // --stats walked on threads: where the segments' records go, tallied on the stats writer's
+  // threads.
+  Output* stats_records_ = nullptr;  // the stats writer's own
   bool begun_ = false;
 };
 

@@ -93,13 +93,12 @@ struct Options {
 
 // What the program takes whatever the input: its code and libraries (about 5 MiB), the
 // decompressor's read-ahead, the output's buffer, and the stacks of its threads besides the main
-// one (the walking threads, the one that tallies names, the one that reads ahead), each of which
+// one (the walking threads, those that tally names, the one that reads ahead), each of which
 // touches a few pages of its stack (8 KiB measured). --max-memory less this is shared out by
 // SharesOf.
 inline constexpr std::size_t kReservedMemory = std::size_t{16} << 20;
 inline constexpr std::size_t kLeastMaxMemory = 2 * kReservedMemory;
 inline constexpr std::size_t kStackMemory = std::size_t{64} << 10;
-static_assert((kMostJobs + 2) * kStackMemory <= kReservedMemory / 3);
 
 // How --max-memory is shared out: of what is left after the reserve, half to an
 // input's window of text (the buffer it grows out of included), three eighths to a decompressor,

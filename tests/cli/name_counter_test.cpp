@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "cli/base/memory_bound.h"
-#include "cli/format/name_count_thread.h"
+#include "cli/format/name_owners.h"
 
 namespace kelpalog {
 namespace {
@@ -69,28 +70,8 @@ TEST(NameCounter, TalliesAsAMapDoes) {
   EXPECT_EQ(counter.Top(reference.size() + 1), ReferenceTop(reference, reference.size()));
 }
 
-TEST(NameCountThread, TalliesAsTheCounterDoesOverManyBatches) {
-  std::mt19937 random(11);
-  NameCounter direct;
-  NameCountThread beside;
-  for (int i = 0; i < 200000; ++i) {  // some 30 batches
-    const std::string name =
-        "name " + std::to_string(random() % 5000) + std::string(random() % 40, 'x');
-    const kelpa::LogItem item = RandomItem(random, name);
-    Tally one;
-    one.Add(item);
-    direct.Add(name, one);
-    beside.Add(name, item);
-  }
-  direct.Flush();
-  const NameCounter& counted = beside.Finish();
-  EXPECT_EQ(counted.Distinct(), direct.Distinct());
-  EXPECT_EQ(counted.Top(100), direct.Top(100));
-}
-
 // A bounded table: many items of few names fit, however many; distinct names past the bound stop
-// with the message given, on the counting thread as well, where the stop reaches the adding
-// side at a later Add or at Finish.
+// with the message given.
 TEST(NameCounter, StopsAtItsBound) {
   constexpr std::size_t kBound = 8 << 20;  // a few blocks of names
   Tally one;
@@ -109,17 +90,6 @@ TEST(NameCounter, StopsAtItsBound) {
     EXPECT_STREQ(stop.what(), "full");
   }
   EXPECT_GT(many.Distinct(), 10000u);  // the bound, not an early refusal
-
-  NameCountThread beside(NameCounter(kBound, "full"));
-  kelpa::LogItem item{};
-  item.direction = 'I';
-  try {
-    for (int i = 0; i < 1000000; ++i) beside.Add("name " + std::to_string(i), item);
-    beside.Finish();
-    FAIL() << "no stop";
-  } catch (const MemoryBoundStop& stop) {
-    EXPECT_STREQ(stop.what(), "full");
-  }
 }
 
 TEST(NameCounter, CountsNamesStillWaitingOnlyAfterFlush) {
@@ -185,6 +155,63 @@ TEST(NameCounter, GroupsSpellingsAsNameMatchesThem) {
     EXPECT_EQ(groups.other_count, c.other_count);
     EXPECT_EQ(groups.others.Items(), c.other_items);
   }
+}
+
+// Names shared out to several owners give the groups of one table: each person's spellings (in
+// case and ё) meet in one owner, and the top and the rest merge across them.
+TEST(NameOwners, GroupAsOneTableDoes) {
+  std::mt19937 random(5);
+  const char* const kSpellings[] = {"\xF0\xAB %d", "\x85\xAB %d", "\xA5\x8B %d", "X%d", "x%d"};
+  constexpr std::size_t kOwners = 4;
+  NameCounter one;
+  std::vector<NameCounter> owners(kOwners);
+  for (int i = 0; i < 100000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, kSpellings[random() % 5], static_cast<int>(random() % 3000));
+    Tally tally;
+    tally.Add(RandomItem(random, name));
+    one.Add(name, tally);
+    owners[NameOwnerOf(name, kOwners)].Add(name, tally);
+  }
+  one.Flush();
+  std::vector<const NameCounter*> tables;
+  for (NameCounter& owner : owners) {
+    owner.Flush();
+    EXPECT_GT(owner.Distinct(), 0u);
+    tables.push_back(&owner);
+  }
+  for (const std::size_t top : {0, 1, 50, 20000}) {
+    SCOPED_TRACE(top);
+    const NameCounter::Groups expected = one.TopGroups(top);
+    const NameCounter::Groups got = OwnersTopGroups(tables, top);
+    EXPECT_EQ(got.top, expected.top);
+    EXPECT_EQ(got.other_count, expected.other_count);
+    EXPECT_EQ(got.others, expected.others);
+  }
+}
+
+// Tables that share a budget stay within it together: names that one table alone would hold
+// under it stop when four share it.
+TEST(NameOwners, ShareOneBound) {
+  const auto budget = std::make_shared<NameBudget>(8 << 20);
+  std::vector<NameCounter> owners;
+  for (int k = 0; k < 4; ++k) owners.emplace_back(budget, "full");
+  Tally one;
+  one.Add(true, 1, 2, 3);
+  std::size_t added = 0;
+  try {
+    for (; added < 1000000; ++added) {
+      const std::string name = "name " + std::to_string(added);
+      owners[NameOwnerOf(name, owners.size())].Add(name, one);
+    }
+    FAIL() << "no stop";
+  } catch (const MemoryBoundStop& stop) {
+    EXPECT_STREQ(stop.what(), "full");
+  }
+  // One table of the same bound holds about 8 MiB / 90 bytes of these names; four that each
+  // took the whole bound would hold four times that.
+  EXPECT_GT(added, 40000u);
+  EXPECT_LT(added, 120000u);
 }
 
 }  // namespace

@@ -96,6 +96,40 @@ def spellings_log(path):
         f.write(text)
 
 
+def many_names_log(path):
+    """Some 20 MB, long enough to be walked on threads: 40,000 people, each written in one to three
+    spellings (ё or е, and case) with counts that tie often, between people and between one
+    person's spellings, so that the spelling shown is picked by its count and then by its bytes."""
+    spellings = ["Фёдоров %d", "Федоров %d", "ФЁДОРОВ %d", "user%d@example.ru", "USER%d@Example.ru"]
+    lines = []
+    number = 0
+    for person in range(40000):
+        for k in range(1 + person % 3):
+            name = spellings[(person + k) % len(spellings)] % person
+            for _ in range(1 + (person * 7 + 2 * k) % 4):
+                second = number // 4
+                stamp = b"%02d/03 %02d:%02d:%02d" % (1 + second // 86400 % 28, second // 3600 % 24,
+                                                      second // 60 % 60, second % 60)
+                lines.append(stamp + b" \xfe " + "Входящее".encode("cp866") + b" Conn.ID %d\r\n" % number)
+                lines.append(stamp + b" \xfe " + name.encode("cp866")
+                             + b", msgs %d/%d time: 0:00:07\r\n" % (number % 3, number % 500))
+                number += 1
+    with open(path, "wb") as f:
+        f.write(b"".join(lines))
+
+
+def on_threads(folder):
+    """The names counted on one thread and on many, each the owner of some: the same tables, the
+    same spellings shown, the same rows after the top ones."""
+    path = os.path.join(folder, "many_names.log")
+    many_names_log(path)
+    for args in (["--top", "25"], ["--format", "jsonl", "--top", "all"], ["--format", "csv", "--top", "1"]):
+        one = run(PIN + ["--stats", "--jobs", "1"] + args + [path])
+        for jobs in ("2", "8", "15"):
+            check(run(PIN + ["--stats", "--jobs", jobs] + args + [path]) == one,
+                  "--stats %s: --jobs %s differs from one thread" % (" ".join(args), jobs))
+
+
 def typed(row, unescape=lambda field: field):
     """A CSV or TSV row with the types the JSON lines give."""
     numbers = ("items", "in", "out", "msgs", "kb")
@@ -181,6 +215,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         long_log = tables(folder)
         text(folder, long_log)
+        on_threads(folder)
     return harness.result()
 
 
