@@ -153,8 +153,8 @@ CASES = [
       "В or И (run without --as-plugin to see them)"]),
 ]
 
-# Logs whose years come from their whole order, which only a file read in place has (the Windows
-# build copies its files in, and each stamp takes its year by itself there).
+# Logs whose years come from their whole order, on Linux (a file read in place) and on Windows (a
+# file read at its offsets for the plan, then walked) alike.
 IN_PLACE_CASES = [
     (label + (", on %s thread%s" % (jobs, "s" if jobs != "1" else "")), [(entries, "Europe/Moscow", later)],
      ["--tz", "Europe/Moscow", "--jobs", jobs], [(entries, "Europe/Moscow")], notes)
@@ -203,11 +203,8 @@ def main():
     parser = argparse.ArgumentParser()
     program, _ = harness.program_from_arguments(parser)
     failures = 0
-    in_place = not program.runner
-    if not in_place:
-        print("note: the cases of years from a log's order are skipped: this build copies its files in")
     with tempfile.TemporaryDirectory() as folder:
-        for label, files, arguments, expected, stderr_parts in CASES + (IN_PLACE_CASES if in_place else []):
+        for label, files, arguments, expected, stderr_parts in CASES + IN_PLACE_CASES:
             paths = []
             for number, (entries, zone, later) in enumerate(files):
                 path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
@@ -234,8 +231,7 @@ def main():
                 print("ok   %s" % label)
             for path in paths:
                 os.remove(path)
-        if in_place:
-            failures += sample_on_pinned_days(program, folder)
+        failures += sample_on_pinned_days(program, folder)
     print("%d failed" % failures)
     return 1 if failures else 0
 
