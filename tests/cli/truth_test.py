@@ -10,7 +10,9 @@ database, not from kelpalog's code.
 
 import argparse
 import datetime
+import gzip
 import json
+import lzma
 import os
 import sys
 import tempfile
@@ -167,6 +169,19 @@ IN_PLACE_CASES = [
     for jobs in ["1", "4"]
 ]
 
+# Compressed logs take their years from their order too, decompressed once for the plan and once
+# for the walk.
+COMPRESSORS = {".gz": gzip.compress, ".xz": lzma.compress}
+COMPRESSED_CASES = [
+    ("%s, compressed as %s" % (label, suffix), [(entries, "Europe/Moscow", later, suffix)],
+     ["--tz", "Europe/Moscow"], [(entries, "Europe/Moscow")], [])
+    for label, entries, later in [
+        ("December to March, copied in January", WINTER, "2026-01-15 10:00:00"),
+        ("fourteen months", FOURTEEN_MONTHS, 60),
+    ]
+    for suffix in COMPRESSORS
+]
+
 
 def sample_on_pinned_days(program, folder):
     """The bundled sample, last written on each of the days around its year's end (as a checkout
@@ -204,12 +219,13 @@ def main():
     program, _ = harness.program_from_arguments(parser)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for label, files, arguments, expected, stderr_parts in CASES + IN_PLACE_CASES:
+        for label, files, arguments, expected, stderr_parts in CASES + IN_PLACE_CASES + COMPRESSED_CASES:
             paths = []
-            for number, (entries, zone, later) in enumerate(files):
-                path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
+            for number, (entries, zone, later, *suffix) in enumerate(files):
+                path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number) +
+                                    "".join(suffix))
                 with open(path, "wb") as f:
-                    f.write(log_of(entries))
+                    f.write(COMPRESSORS[suffix[0]](log_of(entries)) if suffix else log_of(entries))
                 written = mtime_of(entries, zone, later)
                 os.utime(path, (written, written))
                 paths.append(path)
