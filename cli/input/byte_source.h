@@ -78,6 +78,12 @@ class ByteSource {
   // cannot. Asked once, before the walk reads anything.
   virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
 
+  // A reading of its own of the same bytes from the first, for a pass over them before the walk,
+  // which leaves this one's reading where it is: a file read at its offsets, a compressed file
+  // decompressed once more. Null where the bytes can be read only once (a pipe, a followed file),
+  // or the reading starts further on (StartAt).
+  virtual std::unique_ptr<ByteSource> AnotherReading() { return nullptr; }
+
   // The bytes at any offset, for a regular file read as it stands (a file, a followed file);
   // null for an input that can only be read in order (a pipe, an archive, a device).
   virtual FileAtOffsets* AtOffsets() { return nullptr; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/input/decoders/stream_decoder.h"
+#include "cli/input/file_range_source.h"
 #include "cli/input/read_ahead_source.h"
 #include "cli/input/replay_source.h"
 
@@ -20,8 +21,11 @@ bool StartsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
 class DecompressSource final : public ByteSource {
  public:
   DecompressSource(std::unique_ptr<ByteSource> raw, std::unique_ptr<StreamDecoder> decoder,
-                   std::string input_name)
-      : raw_(std::move(raw)), decoder_(std::move(decoder)), input_name_(std::move(input_name)) {}
+                   std::string input_name, std::size_t memory_limit)
+      : raw_(std::move(raw)),
+        decoder_(std::move(decoder)),
+        input_name_(std::move(input_name)),
+        memory_limit_(memory_limit) {}
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (failure_) throw InputError(*failure_);
@@ -58,6 +62,16 @@ class DecompressSource final : public ByteSource {
   // The archive's own time: it is made after the log's last write.
   std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
 
+  // The archive read once more at its offsets (which moves no reading of it) and decompressed by
+  // a decoder of its own.
+  std::unique_ptr<ByteSource> AnotherReading() override {
+    FileAtOffsets* file = raw_->AtOffsets();
+    if (file == nullptr || raw_->FirstOffset() != 0) return nullptr;
+    return MaybeDecompress(
+        std::make_unique<FileRangeSource>(*file, 0, file->Size(), raw_->LastWritten()), input_name_,
+        memory_limit_);
+  }
+
  private:
   void Refill() {
     input_.resize(kInputChunk);
@@ -81,6 +95,7 @@ class DecompressSource final : public ByteSource {
   std::unique_ptr<ByteSource> raw_;
   std::unique_ptr<StreamDecoder> decoder_;
   std::string input_name_;
+  std::size_t memory_limit_;
   std::optional<std::string> failure_;
 };
 
@@ -129,8 +144,8 @@ std::unique_ptr<ByteSource> MaybeDecompress(std::unique_ptr<ByteSource> raw,
   }
   // Decompression is most of the work of reading such an input: done on a thread of its own,
   // it runs beside the walk, as `zcat FILE | kelpalog -` would.
-  return ReadAhead(
-      std::make_unique<DecompressSource>(std::move(replay), std::move(decoder), input_name));
+  return ReadAhead(std::make_unique<DecompressSource>(std::move(replay), std::move(decoder),
+                                                      input_name, memory_limit));
 }
 
 }  // namespace kelpalog

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/input/file_range_source.h"
 #include "cli/input/input_source.h"
 #include "cli/input/mapped_file.h"
 #include "cli/input/read_at_posix.h"
@@ -66,6 +67,11 @@ class FdSource final : public ByteSource, private FileAtOffsets {
   }
 
   FileAtOffsets* AtOffsets() override { return regular_ ? this : nullptr; }
+  std::unique_ptr<ByteSource> AnotherReading() override {
+    if (!regular_ || first_ != 0) return nullptr;
+    return std::make_unique<FileRangeSource>(static_cast<FileAtOffsets&>(*this), 0, size_,
+                                             modified_);
+  }
   void StartAt(std::uint64_t offset) override {
     offset = std::min(offset, size_);
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(name_, errno);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cli/base/win32_text.h"
+#include "cli/input/file_range_source.h"
 #include "cli/input/input_source.h"
 #include "cli/input/read_at_win32.h"
 
@@ -36,11 +37,22 @@ class HandleSource final : public ByteSource, private FileAtOffsets {
       want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(size_ - offset_));
     if (want == 0) return 0;
     DWORD got = 0;
-    if (!ReadFile(handle_, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
+    // A disk file is read at its offset, so that another reading of it at its offsets (on
+    // another thread) cannot move this one.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset_);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset_) >> 32);
+    if (!ReadFile(handle_, into.data(), static_cast<DWORD>(want), &got,
+                  size_ >= 0 ? &at : nullptr)) {
       const DWORD error = GetLastError();
-      // The writing end of a pipe has closed: the end of the input.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-      Fail(name_, error);
+      // A disk file read at an offset past its end: it shrank (below).
+      if (error == ERROR_HANDLE_EOF && size_ >= 0) {
+        got = 0;
+      } else if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        return 0;  // the writing end of a pipe has closed: the end of the input
+      } else {
+        Fail(name_, error);
+      }
     }
     // A successful read of nothing is the end, for a pipe as for a file.
     if (got == 0 && size_ >= 0) {
@@ -55,6 +67,13 @@ class HandleSource final : public ByteSource, private FileAtOffsets {
   std::optional<std::int64_t> LastWritten() const override { return modified_; }
 
   FileAtOffsets* AtOffsets() override { return size_ > 0 ? this : nullptr; }
+  // The file read once more at its offsets: the pass over its stamps that gives their years from
+  // the log's order, before the walk reads it.
+  std::unique_ptr<ByteSource> AnotherReading() override {
+    if (size_ <= 0 || first_ != 0) return nullptr;
+    return std::make_unique<FileRangeSource>(static_cast<FileAtOffsets&>(*this), 0,
+                                             static_cast<std::uint64_t>(size_), modified_);
+  }
   void StartAt(std::uint64_t offset) override {
     LARGE_INTEGER to{};
     to.QuadPart = std::min<std::int64_t>(static_cast<std::int64_t>(offset), size_);

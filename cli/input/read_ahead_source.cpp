@@ -38,6 +38,8 @@ class ReadAheadSource final : public ByteSource {
   // The source's size is settled when it is made, so asking it beside its reads is safe.
   std::uint64_t SizeHint() const override { return size_hint_; }
   std::optional<std::int64_t> LastWritten() const override { return last_written_; }
+  // Asks nothing of the source's reading, which its thread may be making meanwhile.
+  std::unique_ptr<ByteSource> AnotherReading() override { return source_->AnotherReading(); }
 
   std::size_t Read(std::span<unsigned char> into) override {
     if (current_used_ == current_.size()) {

@@ -31,6 +31,10 @@ class ReplaySource final : public ByteSource {
   bool ReadsWithoutWaiting() const override { return source_->ReadsWithoutWaiting(); }
   std::optional<std::int64_t> LastWritten() const override { return source_->LastWritten(); }
   std::unique_ptr<MappedFile> Map() override { return replayed_ == 0 ? source_->Map() : nullptr; }
+  // The peeked bytes are the source's first: a reading of its own from the start holds them.
+  std::unique_ptr<ByteSource> AnotherReading() override {
+    return FirstOffset() == 0 ? source_->AnotherReading() : nullptr;
+  }
   // A start further on passes over the peeked bytes too.
   FileAtOffsets* AtOffsets() override { return source_->AtOffsets(); }
   void StartAt(std::uint64_t offset) override {

@@ -124,13 +124,14 @@ Time:
                        (MSK-3, IST-5:30, EST5EDT,M3.2.0,M11.1.0), read whole (default: TZ,
                        else the system's zone)
       --today YYYY-MM-DD  pin the year rule's anchor to the end of that day, and "now" with
-                          it. Without it, a file's last stamp takes the latest year that puts
-                          it at or before the file's last write (its modification time), and
-                          each earlier stamp the year of the one after it, or the one before where the
-                          stamps step back over half a year (a year's end); a smaller step back
-                          is a clock set back, told once with its offset. Standard input and
-                          --follow: each stamp at or before now. Without --tz, a stamp may lie
-                          as far past as a zone may be ahead, and a note then names --today
+                          it. Without it, a file's last stamp (a compressed file's too) takes
+                          the latest year that puts it at or before the file's last write (its
+                          modification time), and each earlier stamp the year of the one after
+                          it, or the one before where the stamps step back over half a year (a
+                          year's end); a smaller step back is a clock set back, told once with
+                          its offset. Standard input, a pipe and --follow: each stamp at or
+                          before now. Without --tz, a stamp may lie as far past as a zone may
+                          be ahead, and a note then names --today
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with
                        В or И is passed over, and a note counts those missing), the year
                        from today's month (a stamp of a later month than today's is of the

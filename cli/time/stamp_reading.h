@@ -40,6 +40,10 @@ class WalkReading {
   void Reanchor(UnixSeconds anchor) {
     if (zoned_) zoned_->Reanchor(anchor);
   }
+  // The text's byte at address `origin` + k is the input's byte k (see ZonedStamps::PlanAt).
+  void PlanAt(std::uintptr_t origin) {
+    if (zoned_) zoned_->PlanAt(origin);
+  }
 
  private:
   kelpa::StampHourMemo memo_;

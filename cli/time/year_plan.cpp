@@ -66,9 +66,8 @@ YearPlan YearPlan::Of(const unsigned char* text, std::size_t size,
 }
 
 YearPlan YearPlan::OfPart(const unsigned char* text, std::size_t size, std::size_t from,
-                          std::size_t to) {
+                          std::size_t to, std::size_t first_offset) {
   YearPlan plan;
-  plan.text_ = text;
   const unsigned char* const end = text + size;
   const unsigned char* const part_end = text + to;
   for (const unsigned char* p = text + from; p < part_end;) {
@@ -79,7 +78,7 @@ YearPlan YearPlan::OfPart(const unsigned char* text, std::size_t size, std::size
     std::int32_t fields[5];
     kelpa::ReadStampFields(p, fields);
     if (!NamesATime(fields)) continue;
-    const std::size_t offset = static_cast<std::size_t>(p - text);
+    const std::size_t offset = first_offset + static_cast<std::size_t>(p - text);
     const std::int32_t place = PlaceInYear(fields);
     if (plan.last_month_ != 0) {
       plan.StepTo(offset, place);
@@ -121,7 +120,7 @@ void YearPlan::Join(const YearPlan& later) {
 }
 
 void YearPlan::Settle(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway) {
-  base_ = text_;
+  settled_ = true;
   if (!HasStamps()) {
     last_year_ = LocalDate(zone, anchor).year;
     return;
@@ -143,15 +142,11 @@ int YearPlan::YearAt(std::size_t offset) const {
   return last_year_ - int(year_starts_.end() - later);
 }
 
-YearPlan::YearSpan YearPlan::YearOf(const unsigned char* stamp) const {
-  const auto offset = static_cast<std::size_t>(stamp - base_);
+YearPlan::YearSpan YearPlan::YearOf(std::size_t offset) const {
   const auto later = std::upper_bound(year_starts_.begin(), year_starts_.end(), offset);
-  const auto address = [this](std::size_t at) {
-    return reinterpret_cast<std::uintptr_t>(base_) + at;
-  };
   return {last_year_ - int(year_starts_.end() - later),
-          later == year_starts_.begin() ? 0 : address(later[-1]),
-          later == year_starts_.end() ? UINTPTR_MAX : address(*later)};
+          later == year_starts_.begin() ? 0 : later[-1],
+          later == year_starts_.end() ? SIZE_MAX : *later};
 }
 
 std::string YearPlan::Notes(const std::string& input, const TimeZone& zone, UnixSeconds anchor,

@@ -18,8 +18,10 @@ namespace kelpalog {
 // the step from it to the next goes back in day and month by more than half a year (a year's
 // end). A smaller step back is a clock set back: the year is kept, and the first one is told.
 //
-// Made by one quick pass over the stamps at the lines' starts, before the walk: a stamp's year
-// is then a lookup by its offset, so segments of the log can be walked in any order.
+// Made by one quick pass over the stamps at the lines' starts, before the walk (over the log in
+// place, or over a reading of it of its own: a file read at its offsets, a compressed file
+// decompressed once more): a stamp's year is then a lookup by its offset, so segments of the log
+// can be walked in any order, wherever the walk holds their bytes.
 class YearPlan {
  public:
   static constexpr std::int32_t kHalfYear = 183 * 86400;
@@ -33,30 +35,31 @@ class YearPlan {
                      const std::function<void(std::size_t)>& passed);
 
   // A part of that pass, which parts may make on threads of their own: the stamps at the starts
-  // of the lines after the line feeds in [from, to) of `text` (`size` bytes).
+  // of the lines after the line feeds in [from, to) of `text` (`size` bytes), whose first byte is
+  // the log's byte `first_offset` (a stretch of a log read in pieces).
   static YearPlan OfPart(const unsigned char* text, std::size_t size, std::size_t from,
-                         std::size_t to);
+                         std::size_t to, std::size_t first_offset = 0);
   // Takes into this plan the part that follows the one it has come to: the plan is then that of
   // one pass over both.
   void Join(const YearPlan& later);
 
   bool HasStamps() const { return last_month_ != 0; }
   // Whether the plan is made and settled: its stamps' years can be told.
-  bool Ready() const { return base_ != nullptr; }
+  bool Ready() const { return settled_; }
 
   // Settles the last stamp's year: the latest that puts it at or before `anchor` and `leeway`.
   void Settle(const TimeZone& zone, UnixSeconds anchor, UnixSeconds leeway);
 
-  // The year of the stamp line that starts at `offset`, or at `stamp` in the text planned.
+  // The year of the stamp line that starts at `offset`.
   int YearAt(std::size_t offset) const;
-  // The year of the stamp line at `stamp` in the text planned, and the addresses of the stamps
-  // that share it, [from, to).
+  // The same, and the offsets of the stamps that share it, [from, to) (to is SIZE_MAX for the
+  // last year's).
   struct YearSpan {
     int year;
-    std::uintptr_t from;
-    std::uintptr_t to;
+    std::size_t from;
+    std::size_t to;
   };
-  YearSpan YearOf(const unsigned char* stamp) const;
+  YearSpan YearOf(std::size_t offset) const;
 
   // The notes on the stamps' order, each without the program's name; empty when there is
   // nothing to say. A last stamp past `anchor` (within the leeway) is explained, the anchor
@@ -75,8 +78,7 @@ class YearPlan {
   // The stamp at `offset`, whose place in its year is `place`, follows the last one.
   void StepTo(std::size_t offset, std::int32_t place);
 
-  const unsigned char* text_ = nullptr;  // the text planned
-  const unsigned char* base_ = nullptr;  // the same, once settled
+  bool settled_ = false;
   std::vector<std::size_t>
       year_starts_;               // the offset of each year's first stamp, the first's aside
   std::optional<Step> set_back_;  // the first clock set back

@@ -58,9 +58,11 @@ std::int32_t ZonedStamps::ConvertStamp(void* context, kelpa::TextPos stamp) noex
 }
 
 void ZonedStamps::TakeYearOf(kelpa::TextPos stamp) noexcept {
-  const YearPlan::YearSpan span = plan_->YearOf(stamp);
-  year_from_ = span.from;
-  year_to_ = span.to;
+  const YearPlan::YearSpan span = plan_->YearOf(reinterpret_cast<std::uintptr_t>(stamp) - origin_);
+  // Addresses counted from the origin, modulo their width: `at - year_from_` is the stamp's place
+  // in the span wherever the window lies.
+  year_from_ = origin_ + span.from;
+  year_to_ = year_from_ + (span.to == SIZE_MAX ? UINTPTR_MAX / 2 : span.to - span.from);
   const int year = span.year;
   if (year == plan_year_) return;
   // The candidates start at the year after the anchor's, and every stamp lies before the end of

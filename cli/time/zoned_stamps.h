@@ -13,7 +13,7 @@ namespace kelpalog {
 // kelpalog's own reading of stamps: the year from the moment the log was last written, the
 // local time by the real rules of the zone the stamps were written in.
 //
-// The year rule: given a YearPlan of the whole log (a file read in place), a stamp takes the
+// The year rule: given a YearPlan of the whole log (a file, a compressed file), a stamp takes the
 // year the plan gives its offset, from the log's own order. Else (a pipe, a compressed file, a
 // followed log) a stamp lies at or before its log's anchor (the moment the log was last written,
 // or now), so it takes the latest year that puts it there, by month, day and time; the leeway
@@ -33,6 +33,15 @@ class ZonedStamps {
 
   // A new anchor, for a log that is still being written (--follow): now, as it goes on.
   void Reanchor(UnixSeconds anchor);
+
+  // Where the plan's offsets lie: the stamp at address `origin` + k is the log's byte k. Told
+  // before each call, since a window that copies its bytes in moves them.
+  void PlanAt(std::uintptr_t origin) noexcept {
+    if (origin == origin_) return;
+    origin_ = origin;
+    // The year's addresses are worked out anew at the next stamp.
+    if (plan_ != nullptr && plan_->Ready()) year_from_ = year_to_ = 0;
+  }
 
   // For the record walk; one per walk, since it keeps a memo.
   kelpa::StampConverter Converter() noexcept { return kelpa::StampConverter(&ConvertStamp, this); }
@@ -68,7 +77,8 @@ class ZonedStamps {
   // below holds only among them (a log may hold the same day in two years).
   std::uintptr_t year_from_ = 0;
   std::uintptr_t year_to_ = UINTPTR_MAX;
-  UnixSeconds latest_local_;  // the anchor's local time and the leeway
+  std::uintptr_t origin_ = 0;  // the address of the plan's offset 0 (it may wrap)
+  UnixSeconds latest_local_;   // the anchor's local time and the leeway
   std::int32_t anchor_year_;
 
   // The last stamp day, or hour, whose instants are linear in the stamp's time (no change of the

@@ -78,6 +78,7 @@ TextPos FirstSeparator(TextPos pos, TextPos second) {
 }  // namespace
 
 CallResult CallStep::Call(const TextAtHand& text, TextPos pos) {
+  reading_.PlanAt(Address(text.origin) - static_cast<std::uintptr_t>(text.origin_offset));
   next_ = kelpa::GetItemRemembering(state_, memo_, reading_.Get(), text.text_start, pos, item_);
   if (Lost(text)) return CallResult::kProvisional;
   if (next_ == nullptr) return text.may_grow ? CallResult::kProvisional : CallResult::kNoRecord;

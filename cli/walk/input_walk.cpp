@@ -9,6 +9,7 @@
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
+#include "cli/walk/year_pass_of_reading.h"
 #include "cli/walk/year_pass_on_threads.h"
 #include "records/record_layout.h"
 #include "scan/scan.h"
@@ -95,13 +96,18 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
   PlanYears();
 }
 
-// A whole log at hand (a file read in place) takes its years from its own order: one quick pass
-// over its stamps before the walk. A followed log is still being written, and is anchored on now.
+// A whole log at hand takes its years from its own order: one quick pass over its stamps before
+// the walk, in place (a mapped file), else over a reading of its own (a file read at its offsets,
+// a compressed file decompressed once more). A followed log is still being written, and is
+// anchored on now; a pipe can be read only once.
 void InputWalk::PlanYears() {
   if (reading_choice_.as_plugin || settings_.options.follow) return;
   std::size_t size;
   const unsigned char* text = window_->WholeInput(size);
-  if (text == nullptr) return;
+  if (text == nullptr) {
+    PlanYearsOfAnotherReading();
+    return;
+  }
   const auto passed = [this](std::size_t to) { window_->PassedTo(to); };
   // On threads where the walk will be: the pass would otherwise keep every other processor
   // waiting. So too before the lines' walk, which is a long one on this thread: the pass is
@@ -116,6 +122,24 @@ void InputWalk::PlanYears() {
                                  passed)
                            : YearPlan::Of(text, size, passed);
   window_->EndPass();
+  year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
+  watch_.YearsFromOrder();
+}
+
+// A pass that fails (a damaged archive) leaves the years to each stamp by itself: the walk then
+// shows what the bytes before the damage hold, and meets the failure itself.
+void InputWalk::PlanYearsOfAnotherReading() {
+  std::unique_ptr<ByteSource> reading = source_.AnotherReading();
+  if (reading == nullptr) return;
+  try {
+    year_plan_ = YearPlanOfReading(
+        *reading,
+        std::clamp<std::size_t>(settings_.window_bytes / 8, kLeastYearPart, kMostYearPart));
+  } catch (const InputError&) {
+    year_plan_ = YearPlan();
+    return;
+  }
+  reading.reset();  // its decoder's memory goes before the walk's grows
   year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
   watch_.YearsFromOrder();
 }

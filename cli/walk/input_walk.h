@@ -79,6 +79,7 @@ class InputWalk final : private WindowUser {
   bool PassOverTextWithoutRecords() override;
 
   void PlanYears();
+  void PlanYearsOfAnotherReading();
   void SkipNuls();
   void StartText();
   void EndText();

@@ -10,7 +10,9 @@ database, not from kelpalog's code.
 
 import argparse
 import datetime
+import gzip
 import json
+import lzma
 import os
 import sys
 import tempfile
@@ -153,8 +155,8 @@ CASES = [
       "В or И (run without --as-plugin to see them)"]),
 ]
 
-# Logs whose years come from their whole order, which only a file read in place has (the Windows
-# build copies its files in, and each stamp takes its year by itself there).
+# Logs whose years come from their whole order, on Linux (a file read in place) and on Windows (a
+# file read at its offsets for the plan, then walked) alike.
 IN_PLACE_CASES = [
     (label + (", on %s thread%s" % (jobs, "s" if jobs != "1" else "")), [(entries, "Europe/Moscow", later)],
      ["--tz", "Europe/Moscow", "--jobs", jobs], [(entries, "Europe/Moscow")], notes)
@@ -165,6 +167,19 @@ IN_PLACE_CASES = [
         ("a clock set back by three days", SET_BACK_DAYS, 0, ["{0}: offset ", ": the clock was set back by 3 days; the year is kept"]),
     ]
     for jobs in ["1", "4"]
+]
+
+# Compressed logs take their years from their order too, decompressed once for the plan and once
+# for the walk.
+COMPRESSORS = {".gz": gzip.compress, ".xz": lzma.compress}
+COMPRESSED_CASES = [
+    ("%s, compressed as %s" % (label, suffix), [(entries, "Europe/Moscow", later, suffix)],
+     ["--tz", "Europe/Moscow"], [(entries, "Europe/Moscow")], [])
+    for label, entries, later in [
+        ("December to March, copied in January", WINTER, "2026-01-15 10:00:00"),
+        ("fourteen months", FOURTEEN_MONTHS, 60),
+    ]
+    for suffix in COMPRESSORS
 ]
 
 
@@ -203,16 +218,14 @@ def main():
     parser = argparse.ArgumentParser()
     program, _ = harness.program_from_arguments(parser)
     failures = 0
-    in_place = not program.runner
-    if not in_place:
-        print("note: the cases of years from a log's order are skipped: this build copies its files in")
     with tempfile.TemporaryDirectory() as folder:
-        for label, files, arguments, expected, stderr_parts in CASES + (IN_PLACE_CASES if in_place else []):
+        for label, files, arguments, expected, stderr_parts in CASES + IN_PLACE_CASES + COMPRESSED_CASES:
             paths = []
-            for number, (entries, zone, later) in enumerate(files):
-                path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number))
+            for number, (entries, zone, later, *suffix) in enumerate(files):
+                path = os.path.join(folder, "mail.log" + ("" if number == 0 else ".%d" % number) +
+                                    "".join(suffix))
                 with open(path, "wb") as f:
-                    f.write(log_of(entries))
+                    f.write(COMPRESSORS[suffix[0]](log_of(entries)) if suffix else log_of(entries))
                 written = mtime_of(entries, zone, later)
                 os.utime(path, (written, written))
                 paths.append(path)
@@ -234,8 +247,7 @@ def main():
                 print("ok   %s" % label)
             for path in paths:
                 os.remove(path)
-        if in_place:
-            failures += sample_on_pinned_days(program, folder)
+        failures += sample_on_pinned_days(program, folder)
     print("%d failed" % failures)
     return 1 if failures else 0
 

@@ -1,16 +1,21 @@
-// The pass over a log's stamps that gives their years, made on threads in parts: whatever the
-// parts' length and the threads, the years, the notes on the stamps' order and how far the pass
-// tells it has come must be those of the one pass.
+// The pass over a log's stamps that gives their years, made on threads in parts or over a
+// reading in pieces: whatever the parts' or pieces' length and the threads, the years, the notes
+// on the stamps' order and how far the pass tells it has come must be those of the one pass.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/base/output.h"
+#include "cli/input/memory_source.h"
+#include "cli/run/log_reader.h"
 #include "cli/time/zone_lookup.h"
+#include "cli/walk/year_pass_of_reading.h"
 #include "cli/walk/year_pass_on_threads.h"
 
 namespace kelpalog {
@@ -77,6 +82,97 @@ TEST(YearPassTest, OnThreadsInPartsAsOnePass) {
   // An empty text: no stamps, nothing to wait for.
   passed.clear();
   EXPECT_FALSE(YearPlanOnThreads(bytes, 0, 3, 8, tell).HasStamps());
+}
+
+// The pass over a reading of its own (a file read at its offsets, a compressed file once more),
+// in pieces of any length and reads of any size: the years of the one pass over the whole text.
+TEST(YearPassTest, OverAReadingInPiecesAsOnePass) {
+  const std::string text = Log();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+  const Pass one = Of(YearPlan::Of(bytes, text.size(), [](std::size_t) {}), text);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{65}, std::size_t{100}, text.size()}) {
+    for (const std::size_t read : {std::size_t{1}, std::size_t{13}, SIZE_MAX}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + ", reads of " + std::to_string(read));
+      MemorySource reading(std::span(bytes, text.size()), read);
+      const Pass run = Of(YearPlanOfReading(reading, piece), text);
+      EXPECT_EQ(run.years, one.years);
+      EXPECT_EQ(run.notes, one.notes);
+      EXPECT_EQ(run.last_year, one.last_year);
+    }
+  }
+}
+
+// A log read in copies, as the Windows build reads a file: a reading of its own for the plan,
+// then the walk over a window that moves its bytes as it goes.
+class ReadTwice final : public ByteSource {
+ public:
+  explicit ReadTwice(std::span<const unsigned char> bytes) : bytes_(bytes), reading_(bytes, 777) {}
+  std::size_t Read(std::span<unsigned char> into) override { return reading_.Read(into); }
+  bool ReadsWithoutWaiting() const override { return true; }
+  std::unique_ptr<ByteSource> AnotherReading() override {
+    return std::make_unique<MemorySource>(bytes_, 500);
+  }
+
+ private:
+  std::span<const unsigned char> bytes_;
+  MemorySource reading_;
+};
+
+// Records every six hours from November of one year to January of the year after next.
+std::string LogOfTwoYearEnds() {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string log = "01/11 00:00:00 \xe5 opened\r\n";
+  int conn = 0;
+  for (int month = 11, round = 0; round < 15; ++round, month = month % 12 + 1) {
+    for (int day = 1; day <= kDays[month - 1] && (round < 14 || day <= 3); ++day) {
+      for (int hour = 0; hour < 24; hour += 6) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:00:00 ", day, month, hour);
+        log += std::string(stamp) + "\xFE \x82x Conn.ID " + std::to_string(++conn) + "\r\n" +
+               stamp + "\xFE Petrov, msgs 1/2 time: 0:00:05\r\n";
+      }
+    }
+  }
+  return log;
+}
+
+class NoNotes final : public Reporter {
+ public:
+  void Note(std::string_view) override {}
+};
+
+std::string Walked(ByteSource& source, unsigned jobs) {
+  Options options;
+  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
+  options.time_zone = LookUpZone("UTC").zone;
+  options.zone_named = true;
+  options.jobs = jobs;
+  options.read_bytes = 4096;  // the window moves its bytes many times
+  options.segment_bytes = 4096;
+  options.format = Format::kJsonl;
+  StringOutput out;
+  NoNotes notes;
+  LogReader reader(options, Format::kJsonl, out, notes);
+  reader.Read("mail.log", source);
+  reader.Finish();
+  return out.text;
+}
+
+TEST(YearPassTest, ACopiedLogTakesTheYearsOfItsOrderAsALogReadInPlace) {
+  const std::string log = LogOfTwoYearEnds();
+  const std::span bytes(reinterpret_cast<const unsigned char*>(log.data()), log.size());
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    MemorySource in_place(bytes, SIZE_MAX, true);
+    const std::string expected = Walked(in_place, jobs);
+    ASSERT_NE(expected.find("\"time\":\"2024-11-01T00:00:00"), std::string::npos);
+    ASSERT_NE(expected.find("\"time\":\"2026-01-03T18:00:00"), std::string::npos);
+    ReadTwice copied(bytes);
+    EXPECT_EQ(Walked(copied, jobs), expected);
+    // Read only once, each stamp takes its year by itself: November of 2024 is not told apart.
+    MemorySource once(bytes, 777);
+    EXPECT_EQ(Walked(once, jobs).find("\"time\":\"2024-11-01T00:00:00"), std::string::npos);
+  }
 }
 
 }  // namespace
