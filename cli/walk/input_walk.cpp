@@ -49,13 +49,16 @@ bool HasDirectionLetter(TextPos p) {
   return p[0] != 0 && p[1] != 0 && (p[2] == kLetterVe || p[2] == kLetterI);
 }
 
-class ProgressToReporter final : public WalkProgress {
+// Reports the walk's progress, and lets the window go of what no thread reads any more: a
+// stretch spans the whole window, and its pages would otherwise stay until the next.
+class ProgressToWindow final : public WalkProgress {
  public:
-  explicit ProgressToReporter(std::function<void(TextPos)> report) : report_(std::move(report)) {}
-  void Passed(TextPos pos, TextPos) override { report_(pos); }
+  explicit ProgressToWindow(std::function<void(TextPos, TextPos)> passed)
+      : passed_(std::move(passed)) {}
+  void Passed(TextPos pos, TextPos oldest_needed) override { passed_(pos, oldest_needed); }
 
  private:
-  std::function<void(TextPos)> report_;
+  std::function<void(TextPos, TextPos)> passed_;
 };
 
 UnixSeconds Now() {
@@ -147,13 +150,13 @@ void InputWalk::PlanYearsOfAnotherReading() {
 bool InputWalk::LooksLikeLog() {
   for (;;) {
     SkipNuls();  // a leading NUL run is passed over, and noted when the walk starts
-    const std::size_t text_bytes = window_->FindNul(pos_) - pos_;
+    const std::size_t text_bytes = TextBytesUpTo(kRecognitionBlock + 1);
     const std::string_view block(reinterpret_cast<const char*>(At(pos_)),
                                  std::min(text_bytes, kRecognitionBlock));
     // A followed input is waited for until its start passes or its whole block is there. One
     // with no records yet is waited for in silence, as tail -F waits on an empty file.
     const bool whole_block = text_bytes >= kRecognitionBlock ||
-                             window_->FindNul(pos_) < window_->End() || window_->Ended() ||
+                             pos_ + text_bytes < window_->End() || window_->Ended() ||
                              window_->Failed();
     if (window_->Idle() && !waiting_told_ && !whole_block && !ReadsAsEmptyLog(block)) {
       reporter_.Note(name_ + ": waiting for more text to tell whether it is a Kelpa log");
@@ -177,6 +180,14 @@ bool InputWalk::LooksLikeLog() {
     }
     window_->Fill();
   }
+}
+
+// The text's bytes from pos_ up to its NUL or the window's end, counted up to `most`: what the
+// start's recognition reads is looked at, not every byte the window holds.
+std::size_t InputWalk::TextBytesUpTo(std::size_t most) {
+  const std::size_t length = std::min(most, window_->End() - pos_);
+  if (std::memchr(At(pos_), 0, length) == nullptr) return length;
+  return window_->FindNul(pos_) - pos_;  // the window's own search, which may learn of a loss
 }
 
 // Passes over NUL bytes from pos_, counting them into the run to be noted; the NUL of ours
@@ -284,6 +295,7 @@ void InputWalk::Arrived(std::size_t from, std::size_t first_nul, bool read_ahead
   if (!read_ahead && settings_.options.follow && !settings_.options.today) {
     step_.Reading().Reanchor(Now());
   }
+  if (first_nul == TextWindow::kNotLookedFor) window_leaves_nuls_ = true;
   if (phase_ != Phase::kInText || nul_at_ != from) return;
   if (first_nul == TextWindow::kNotLookedFor) {
     if (nul_unknown_from_ == SIZE_MAX) nul_unknown_from_ = from;
@@ -314,8 +326,15 @@ void InputWalk::StartText() {
   text_start_ = pos_;
   text_start_known_ = true;
   passed_ = pos_;
-  nul_at_ = window_->FindNul(pos_);
-  nul_unknown_from_ = SIZE_MAX;
+  // Searching a mapped stretch whole would read it from memory once more, on one thread, before
+  // any walk starts: its NUL is looked for as its later stretches' are, when a call needs it.
+  if (window_leaves_nuls_) {
+    nul_at_ = window_->End();
+    nul_unknown_from_ = pos_;
+  } else {
+    nul_at_ = window_->FindNul(pos_);
+    nul_unknown_from_ = SIZE_MAX;
+  }
   step_.Forget();
   parallel_stuck_ = false;
 }
@@ -490,8 +509,10 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
     while (const RecordView* record = Next()) sink.Add(*record);
     return;
   }
-  ProgressToReporter progress(
-      [this](TextPos pos) { ReportProgress(static_cast<std::size_t>(pos - At(0))); });
+  ProgressToWindow progress([this](TextPos pos, TextPos oldest_needed) {
+    ReportProgress(static_cast<std::size_t>(pos - At(0)));
+    window_->PassedTo(static_cast<std::size_t>(oldest_needed - At(0)));
+  });
   for (;;) {
     // Walks on threads over a long stretch of text at hand, else one call at a time.
     if (phase_ == Phase::kInText && !parallel_stuck_) {

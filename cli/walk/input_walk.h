@@ -51,6 +51,7 @@ class InputWalk final : private WindowUser {
   // (ReadsAsEmptyLog: an empty file, session lines only). Reads as much of the input as that
   // takes; a followed input that has no records yet is waited on.
   bool LooksLikeLog();
+  std::size_t TextBytesUpTo(std::size_t most);
 
   // The next record that passes the filters, valid until the next call of Next or WalkAll;
   // null at the input's end. When the source fails (a damaged archive, a file that shrank),
@@ -126,6 +127,9 @@ class InputWalk final : private WindowUser {
   // nul_at_ is then the window's end, and only a call that finds no record, which may have met
   // one, makes the walk look.
   std::size_t nul_unknown_from_ = SIZE_MAX;
+  // The window hands out its bytes without looking for NUL bytes in them (a mapped file): a new
+  // text's end is then not looked for either until a call needs it.
+  bool window_leaves_nuls_ = false;
   std::uint64_t nul_run_start_ = 0;
   std::uint64_t nul_run_length_ = 0;
   bool first_text_ = true;

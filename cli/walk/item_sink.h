@@ -10,7 +10,11 @@ namespace kelpalog {
 
 // Receives the records that pass the filters, in the order of the inputs and of their texts. A
 // record's view is valid during Add only.
-class ItemSink {
+// Sinks have cache lines of their own: a walk on threads gives each segment its own sink, made
+// one after another on the heap, and a writer that updates its state on every item would
+// otherwise take a line from the thread writing its neighbour (a sixth of the run's processor
+// time at 15 threads).
+class alignas(64) ItemSink {
  public:
   virtual ~ItemSink() = default;
   virtual void Begin() {}  // once, before the first item of the first input that is read

@@ -6,8 +6,6 @@
 namespace kelpalog {
 namespace {
 
-// Walks on threads take several segments at a time.
-constexpr std::size_t kSegmentsPerStretch = 4;
 // A window smaller than this (one of many files read at once) maps in only what it hands out:
 // the system would map the large folios of the page cache whole, a few MiB a file.
 constexpr std::size_t kLeastWindowForFolios = 16 << 20;
@@ -22,14 +20,12 @@ MappedWindow::MappedWindow(const std::string& name, std::unique_ptr<MappedFile> 
       data_(file_->Data()),
       size_(file_->Size()),
       window_limit_(window_bytes),
-      // A walk on threads takes several segments at a time, a quarter of the window at most, as
-      // when copied; one thread takes what one read would give (larger ones measured the same).
+      // A walk on threads takes the whole window at a time: its threads stop together at the end
+      // of each stretch, and the pages of a stretch are mapped in only where the walks read
+      // them, a few segments ahead of the writer, and let go behind it. One thread takes what
+      // one read would give (larger ones measured the same).
       stretch_(std::max<std::size_t>(
-          1, reads_ahead
-                 ? std::max(options.read_bytes,
-                            std::min(options.segment_bytes * kSegmentsPerStretch * options.jobs,
-                                     window_limit_ / 4))
-                 : options.read_bytes)),
+          1, reads_ahead ? std::max(options.read_bytes, window_limit_) : options.read_bytes)),
       hidden_(data_[0]) {
   base_ = data_;
   lost_ = file_->LostBytes();

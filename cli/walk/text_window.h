@@ -96,8 +96,9 @@ class TextWindow {
   void FlushBeforeReads(Output* out) { flush_before_reads_ = out; }
 
   // The whole input in place (`size` bytes from window byte 0), before the walk reads it, for
-  // one quick pass over it; null when the window does not hold it so. `passed(to)` lets go of
-  // the memory of the bytes before `to` as the pass goes, EndPass() once it is done.
+  // one quick pass over it; null when the window does not hold it so. PassedTo(to) lets go of
+  // the memory of the bytes before `to` as the pass goes (and as a walk on threads goes, behind
+  // every thread), EndPass() once the pass is done.
   virtual const unsigned char* WholeInput(std::size_t& size) {
     size = 0;
     return nullptr;
