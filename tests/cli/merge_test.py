@@ -98,7 +98,7 @@ def merged_on_threads(binary, folder):
     """Files of a few MiB each, merged on threads (each file on its own thread and walked in
     segments on several): the output is byte for byte that of one thread, in every format and
     for --stats. Returns the failures."""
-    count = 24000  # about 4 MiB a file: several segments of the walk
+    count = 40000  # about 4 MiB a file: several segments of the walk
     files = {
         # Times that interleave item by item, and ties between the files.
         "odd": long_log([(2 * i + 1) * 3599 // (2 * count) for i in range(count)], 100000),
@@ -109,6 +109,11 @@ def merged_on_threads(binary, folder):
         "empty": b"",
         "packed": gzip.compress(long_log([i * 3599 // count for i in range(count)], 400000)),
     }
+    # Runs of NUL bytes in two files: their notes come in the order one thread gives them.
+    for file_name, share in (("odd", 3), ("even", 1.5)):
+        data = files[file_name]
+        cut = data.index(b"\r\n", int(len(data) / share)) + 2
+        files[file_name] = data[:cut] + b"\0" * 64 + data[cut:]
     paths = []
     for file_name, data in files.items():
         paths.append(os.path.join(folder, file_name + ".log"))
@@ -121,7 +126,7 @@ def merged_on_threads(binary, folder):
             one = run(binary, ["--jobs", "1"] + args + paths)
             what = "long files, --jobs %s %s" % (jobs, " ".join(args))
             if (threads.returncode, threads.stdout, threads.stderr) != (one.returncode, one.stdout, one.stderr) \
-                    or one.returncode != 0 or len(one.stdout) < 1000:
+                    or one.returncode != 0 or len(one.stdout) < 1000 or one.stderr.count(b"NUL") != 2:
                 failures += 1
                 print("FAIL %s: status %d, %d bytes, against %d, %d bytes on one thread"
                       % (what, threads.returncode, len(threads.stdout), one.returncode, len(one.stdout)))
