@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kLeastMergedBlock = std::size_t{4} << 10;
 constexpr std::size_t kMostMergedBlock = std::size_t{1} << 20;
 constexpr std::size_t kMergedBlocks = 3;
+constexpr std::size_t kLeastTurnsBlock = std::size_t{64} << 10;
 
 // Progress lines of several inputs walked by turns would fight over one line: only the notes go
 // on.
@@ -83,6 +84,12 @@ int MergeOnThisThread(LogReader& reader, std::span<MergeInput> inputs, const Wal
   }
 }
 
+// Each input's blocks take their share of the segments' part of the memory bound.
+std::size_t MergedBlockBytes(const Options& options, std::size_t inputs) {
+  return std::clamp<std::size_t>(SharesOf(options).segments / (inputs * kMergedBlocks),
+                                 kLeastMergedBlock, kMostMergedBlock);
+}
+
 // One input walked on its own thread, and where the merge is in the block it took from it.
 struct StreamHead {
   std::unique_ptr<WalkedStream> stream;
@@ -98,16 +105,18 @@ struct StreamHead {
 int MergeOnThreads(LogReader& reader, std::span<MergeInput> inputs, const WalkSettings& settings,
                    Output& out, Reporter& reporter) {
   NotesOnly notes(reporter);
-  const std::size_t block_bytes = std::clamp<std::size_t>(
-      SharesOf(reader.Settings().options).segments / (inputs.size() * kMergedBlocks),
-      kLeastMergedBlock, kMostMergedBlock);
+  const unsigned jobs = reader.Settings().options.jobs;
+  // Made before the inputs' walks, which take turns from it until they end.
+  std::optional<WalkTurns> turns;
+  if (inputs.size() > jobs) turns.emplace(jobs);
+  const std::size_t block_bytes = MergedBlockBytes(reader.Settings().options, inputs.size());
   int status = 0;
   std::vector<StreamHead> heads;
   heads.reserve(inputs.size());
   for (MergeInput& input : inputs) {
-    auto stream =
-        std::make_unique<WalkedStream>(input.name, *input.source, settings, reader.SegmentSinks(),
-                                       notes, block_bytes, kMergedBlocks);
+    auto stream = std::make_unique<WalkedStream>(input.name, *input.source, settings,
+                                                 reader.SegmentSinks(), notes, block_bytes,
+                                                 kMergedBlocks, turns ? &*turns : nullptr);
     if (!ReadableAsLog(stream->Walk(), input.name, settings.options.force, reporter)) {
       status = std::max(status, kStatusRefused);
       continue;
@@ -203,12 +212,16 @@ int ReadMerged(LogReader& reader, std::span<MergeInput> inputs, Output& out, Rep
   // Every input's window is held at once: they share the windows' part of the memory bound.
   settings.window_bytes /= std::max<std::size_t>(inputs.size(), 1);
   const Options& options = settings.options;
-  if (!reader.SegmentSinks() || options.jobs <= 1 || inputs.size() <= 1 ||
-      inputs.size() > options.jobs) {
+  // More inputs than threads take turns at the threads: with blocks too small, handing them on
+  // and waking the walks would cost more than the threads give.
+  const bool threads_pay =
+      inputs.size() <= options.jobs || MergedBlockBytes(options, inputs.size()) >= kLeastTurnsBlock;
+  if (!reader.SegmentSinks() || options.jobs <= 1 || inputs.size() <= 1 || !threads_pay) {
     settings.segment_sinks = nullptr;  // one thread's window each
     return MergeOnThisThread(reader, inputs, settings, out, reporter);
   }
-  // Each input walks on its share of the threads, and of the segments' memory.
+  // Each input walks on its share of the threads, and of the segments' memory; with more inputs
+  // than threads, each on one, and no more of them at once than --jobs.
   Options walk_options = options;
   walk_options.jobs = std::max<unsigned>(options.jobs / inputs.size(), 1);
   if (walk_options.jobs > 1) {

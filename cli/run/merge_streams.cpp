@@ -52,14 +52,19 @@ class WalkedStream::BlockWriter final : public Output, public Reporter {
  public:
   BlockWriter(Reporter& before_start, std::size_t block_bytes,
               BoundedQueue<std::unique_ptr<MergedBlock>>& free,
-              BoundedQueue<std::unique_ptr<MergedBlock>>& full)
-      : before_start_(before_start), block_bytes_(block_bytes), free_(free), full_(full) {}
+              BoundedQueue<std::unique_ptr<MergedBlock>>& full, WalkTurns* turns)
+      : before_start_(before_start),
+        block_bytes_(block_bytes),
+        free_(free),
+        full_(full),
+        turns_(turns) {}
 
-  // From here on the notes go with the blocks, and the bytes written go to `block`.
-  void Start() {
-    started_ = true;
-    TakeBlock();
-  }
+  // On the merging thread, before the walk's thread starts: from here on the notes go with the
+  // blocks.
+  void Start() { started_ = true; }
+
+  // On the walk's thread, first: the first block to write into.
+  void TakeFirstBlock() { TakeBlock(); }
 
   void Write(std::string_view bytes) override {
     if (stopped_) throw ClosedPipe();  // the merge gave up: the walk ends
@@ -104,6 +109,12 @@ class WalkedStream::BlockWriter final : public Output, public Reporter {
     HandOn();
   }
 
+  // Whatever ended the walk, its turn goes to the others.
+  void LeaveTurn() {
+    if (holds_turn_) turns_->release();
+    holds_turn_ = false;
+  }
+
  private:
   void EndItem() {
     head_have_ = 0;
@@ -111,9 +122,12 @@ class WalkedStream::BlockWriter final : public Output, public Reporter {
     if (block_->bytes.size() >= block_bytes_) HandOn();
   }
 
+  // The block goes on, and the walk's turn with it, while it may wait for room.
   void HandOn() {
+    const bool last = block_->last;
+    LeaveTurn();
     if (stopped_ || !full_.Put(std::move(block_))) stopped_ = true;
-    if (!block_ || !block_->last) TakeBlock();
+    if (!last) TakeBlock();
   }
 
   void TakeBlock() {
@@ -121,6 +135,10 @@ class WalkedStream::BlockWriter final : public Output, public Reporter {
     if (!stopped_) next = free_.Take();
     if (next) {
       block_ = std::move(*next);
+      if (turns_ != nullptr) {
+        turns_->acquire();
+        holds_turn_ = true;
+      }
     } else {
       stopped_ = true;  // the merge gave up: what is written now goes nowhere
       if (!block_) block_ = std::make_unique<MergedBlock>();
@@ -132,6 +150,8 @@ class WalkedStream::BlockWriter final : public Output, public Reporter {
   const std::size_t block_bytes_;
   BoundedQueue<std::unique_ptr<MergedBlock>>& free_;
   BoundedQueue<std::unique_ptr<MergedBlock>>& full_;
+  WalkTurns* turns_;
+  bool holds_turn_ = false;
   std::unique_ptr<MergedBlock> block_;
   bool started_ = false;
   bool stopped_ = false;
@@ -149,9 +169,9 @@ SegmentSinkMaker FramedWriters(SegmentSinkMaker writers) {
 
 WalkedStream::WalkedStream(std::string name, ByteSource& source, const WalkSettings& settings,
                            const SegmentSinkMaker& writers, Reporter& reporter,
-                           std::size_t block_bytes, std::size_t blocks)
+                           std::size_t block_bytes, std::size_t blocks, WalkTurns* turns)
     : writers_(writers),
-      writer_(std::make_unique<BlockWriter>(reporter, block_bytes, free_, full_)),
+      writer_(std::make_unique<BlockWriter>(reporter, block_bytes, free_, full_, turns)),
       walk_(std::make_unique<InputWalk>(std::move(name), source, settings, *writer_)),
       free_(blocks),
       full_(blocks) {
@@ -175,6 +195,7 @@ void WalkedStream::Start() {
 }
 
 void WalkedStream::Run() {
+  writer_->TakeFirstBlock();
   std::exception_ptr failure;
   try {
     FramingSink sink(writers_, *writer_);
@@ -183,6 +204,7 @@ void WalkedStream::Run() {
     failure = std::current_exception();
   }
   writer_->End(std::move(failure));
+  writer_->LeaveTurn();
 }
 
 std::unique_ptr<MergedBlock> WalkedStream::Next(std::unique_ptr<MergedBlock> done, Output& out) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,10 @@ struct MergedBlock {
   void Clear();
 };
 
+// How many merged inputs may walk at once, when there are more of them than --jobs: a walk holds
+// a turn while it fills a block, and lets it go when the block goes on.
+using WalkTurns = std::counting_semaphore<>;
+
 // The run's segment writers, each item framed with its stamp and length: what a merged input's
 // walk on threads writes, so that its items can be told apart once its segments are joined.
 SegmentSinkMaker FramedWriters(SegmentSinkMaker writers);
@@ -50,10 +55,10 @@ SegmentSinkMaker FramedWriters(SegmentSinkMaker writers);
 class WalkedStream {
  public:
   // `writers` are the run's segment writers; the settings' own, if any, are FramedWriters of
-  // them.
+  // them. Given `turns`, the walk fills a block only while it holds one of them.
   WalkedStream(std::string name, ByteSource& source, const WalkSettings& settings,
                const SegmentSinkMaker& writers, Reporter& reporter, std::size_t block_bytes,
-               std::size_t blocks);
+               std::size_t blocks, WalkTurns* turns = nullptr);
   ~WalkedStream();  // stops the walk if it is still going, and waits for its thread
   WalkedStream(const WalkedStream&) = delete;
   WalkedStream& operator=(const WalkedStream&) = delete;
