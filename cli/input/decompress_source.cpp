@@ -59,6 +59,9 @@ class DecompressSource final : public ByteSource {
     }
   }
 
+  // Decoding a file costs work but never waits on a writer.
+  bool ReadsWithoutWaiting() const override { return raw_->ReadsWithoutWaiting(); }
+
   // The archive's own time: it is made after the log's last write.
   std::optional<std::int64_t> LastWritten() const override { return raw_->LastWritten(); }
 

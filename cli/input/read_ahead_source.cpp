@@ -24,7 +24,8 @@ class ReadAheadSource final : public ByteSource {
   explicit ReadAheadSource(std::unique_ptr<ByteSource> source)
       : source_(std::move(source)),
         size_hint_(source_->SizeHint()),
-        last_written_(source_->LastWritten()) {
+        last_written_(source_->LastWritten()),
+        reads_without_waiting_(source_->ReadsWithoutWaiting()) {
     for (std::size_t i = 0; i < kChunks; ++i) empty_.Put(Chunk());  // allocated when first used
     reader_ = std::thread([this] { ReadAll(); });
   }
@@ -41,21 +42,31 @@ class ReadAheadSource final : public ByteSource {
   // Asks nothing of the source's reading, which its thread may be making meanwhile.
   std::unique_ptr<ByteSource> AnotherReading() override { return source_->AnotherReading(); }
 
+  bool ReadsWithoutWaiting() const override { return reads_without_waiting_; }
+
+  // Waits for the first chunk only, then takes as much of the chunks already read as fits: a
+  // reader asking for a lot at once (a walk on threads) gets what the thread has ready, not
+  // one chunk a call.
   std::size_t Read(std::span<unsigned char> into) override {
-    if (current_used_ == current_.size()) {
-      if (!current_.empty()) empty_.Put(std::move(current_));  // never waits: it was one of them
-      current_.clear();
-      current_used_ = 0;  // a read after the end or a failure finds nothing left here either
-      std::optional<Chunk> next = filled_.Take();
-      if (!next) {
-        if (failure_) std::rethrow_exception(failure_);
-        return 0;
+    std::size_t count = 0;
+    while (count < into.size()) {
+      if (current_used_ == current_.size()) {
+        if (!current_.empty()) empty_.Put(std::move(current_));  // never waits: it was one of them
+        current_.clear();
+        current_used_ = 0;  // a read after the end or a failure finds nothing left here either
+        std::optional<Chunk> next = count == 0 ? filled_.Take() : filled_.TryTake();
+        if (!next) {
+          if (count != 0) break;
+          if (failure_) std::rethrow_exception(failure_);
+          return 0;
+        }
+        current_ = std::move(*next);
       }
-      current_ = std::move(*next);
+      const std::size_t take = std::min(into.size() - count, current_.size() - current_used_);
+      std::memcpy(into.data() + count, current_.data() + current_used_, take);
+      current_used_ += take;
+      count += take;
     }
-    const std::size_t count = std::min(into.size(), current_.size() - current_used_);
-    std::memcpy(into.data(), current_.data() + current_used_, count);
-    current_used_ += count;
     return count;
   }
 
@@ -89,6 +100,7 @@ class ReadAheadSource final : public ByteSource {
   std::unique_ptr<ByteSource> source_;
   std::uint64_t size_hint_;
   std::optional<std::int64_t> last_written_;
+  bool reads_without_waiting_;
   BoundedQueue<Chunk> empty_{kChunks};   // for the thread to fill
   BoundedQueue<Chunk> filled_{kChunks};  // read, in order, not yet handed out
   std::exception_ptr failure_;           // the thread's until it closes filled_

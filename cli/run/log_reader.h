@@ -46,6 +46,10 @@ class LogReader {
   // valid while the reader lives, and the sink that the items go to, begun on the first call.
   WalkSettings Settings() const;
   ItemSink& BegunSink();
+  // The writers of segments walked on threads (empty when the run stays on one thread), and
+  // where what they write goes: the output, or for --stats the records read back into the tally.
+  const SegmentSinkMaker& SegmentSinks() const { return segment_sinks_; }
+  Output& SegmentsOutput() { return stats_records_ ? *stats_records_ : out_; }
 
  private:
   const Options& options_;

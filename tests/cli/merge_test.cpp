@@ -56,34 +56,40 @@ TEST(Merge, AFailingInputStopsAndTheOthersGoOn) {
   // The record at 10:40 is cut by the failure, so it never comes out.
   const std::string b = opening + Record(20, 2) + Record(40, 4).substr(0, 30);
 
-  Options options;
-  options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
-  options.as_plugin = true;
-  options.zone = kelpa::ZoneSettings{-10800, false};
-  options.format = Format::kTsv;
-  StringOutput out;
-  NoteList reporter;
-  LogReader reader(options, Format::kTsv, out, reporter);
-  std::vector<MergeInput> inputs;
-  inputs.push_back(
-      {"a.log", std::make_unique<MemorySource>(
-                    std::span(reinterpret_cast<const unsigned char*>(a.data()), a.size()), 7)});
-  inputs.push_back({"b.log", std::make_unique<FailingSource>(b)});
+  // On one thread, and with each input walked on a thread of its own.
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    Options options;
+    options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
+    options.as_plugin = true;
+    options.zone = kelpa::ZoneSettings{-10800, false};
+    options.format = Format::kTsv;
+    options.jobs = jobs;
+    StringOutput out;
+    NoteList reporter;
+    LogReader reader(options, Format::kTsv, out, reporter);
+    std::vector<MergeInput> inputs;
+    inputs.push_back(
+        {"a.log", std::make_unique<MemorySource>(
+                      std::span(reinterpret_cast<const unsigned char*>(a.data()), a.size()), 7)});
+    inputs.push_back({"b.log", std::make_unique<FailingSource>(b)});
 
-  EXPECT_EQ(ReadMerged(reader, inputs, out, reporter), 2);
-  reader.Finish();
+    EXPECT_EQ(ReadMerged(reader, inputs, out, reporter), 2);
+    reader.Finish();
 
-  // The c_number of each row: its ninth column.
-  std::vector<std::string> conns;
-  for (std::size_t line = out.text.find('\n'); line + 1 < out.text.size();) {
-    const std::size_t end = out.text.find('\n', line + 1);
-    std::string_view row = std::string_view(out.text).substr(line + 1, end - line - 1);
-    for (int column = 0; column < 8; ++column) row.remove_prefix(row.find('\t') + 1);
-    conns.emplace_back(row.substr(0, row.find('\t')));
-    line = end;
+    // The c_number of each row: its ninth column.
+    std::vector<std::string> conns;
+    for (std::size_t line = out.text.find('\n'); line + 1 < out.text.size();) {
+      const std::size_t end = out.text.find('\n', line + 1);
+      std::string_view row = std::string_view(out.text).substr(line + 1, end - line - 1);
+      for (int column = 0; column < 8; ++column) row.remove_prefix(row.find('\t') + 1);
+      conns.emplace_back(row.substr(0, row.find('\t')));
+      line = end;
+    }
+    EXPECT_EQ(conns, (std::vector<std::string>{"1", "2", "3", "5"}));
+    EXPECT_EQ(reporter.notes,
+              (std::vector<std::string>{"b.log: the file shrank while it was read"}));
   }
-  EXPECT_EQ(conns, (std::vector<std::string>{"1", "2", "3", "5"}));
-  EXPECT_EQ(reporter.notes, (std::vector<std::string>{"b.log: the file shrank while it was read"}));
 }
 
 }  // namespace

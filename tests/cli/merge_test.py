@@ -2,7 +2,9 @@
 """kelpalog on several rotated logs, which come out in time order (as with --merge, still accepted),
 one row of a table each: the files (in the order named), the arguments, and what must come of it:
 the exit status, the items in order (by their Conn.ID) and standard error exactly. Each row is run
-as it is and with --merge first, to the same result.
+as it is, with --merge first, and on one thread and on several (each file walked on a thread of its
+own), to the same result. Then longer files, walked in segments on threads, merged byte for byte
+as on one thread.
 
   merge_test.py --binary PATH
 """
@@ -82,6 +84,57 @@ def conns(stdout):
     return [int(line.split("\t")[column]) for line in lines[1:]]
 
 
+def long_log(minutes, first_conn):
+    """A log long enough to be walked in segments: a record at each of `minutes` (seconds apart
+    within 10:00 to 10:59), Conn.IDs counting up from `first_conn`."""
+    records = []
+    for index, second in enumerate(minutes):
+        records.append(Record(10 * HOUR + second, index % 3 != 0, first_conn + index,
+                              "Абонент %d" % (index % 97), index, 1, 5).bytes)
+    return OPENING + b"".join(records)
+
+
+def merged_on_threads(binary, folder):
+    """Files of a few MiB each, merged on threads (each file on its own thread and walked in
+    segments on several): the output is byte for byte that of one thread, in every format and
+    for --stats. Returns the failures."""
+    count = 40000  # about 4 MiB a file: several segments of the walk
+    files = {
+        # Times that interleave item by item, and ties between the files.
+        "odd": long_log([(2 * i + 1) * 3599 // (2 * count) for i in range(count)], 100000),
+        "even": long_log([(2 * i) * 3599 // (2 * count) for i in range(count)], 200000),
+        # A run of the same second over many items, then the rest of the hour.
+        "same": long_log([1800] * (count // 2) + [1800 + i * 1799 // count for i in range(count // 2)],
+                         300000),
+        "empty": b"",
+        "packed": gzip.compress(long_log([i * 3599 // count for i in range(count)], 400000)),
+    }
+    # Runs of NUL bytes in two files: their notes come in the order one thread gives them.
+    for file_name, share in (("odd", 3), ("even", 1.5)):
+        data = files[file_name]
+        cut = data.index(b"\r\n", int(len(data) / share)) + 2
+        files[file_name] = data[:cut] + b"\0" * 64 + data[cut:]
+    paths = []
+    for file_name, data in files.items():
+        paths.append(os.path.join(folder, file_name + ".log"))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
+    failures = 0
+    for args in (["--format", "jsonl"], ["--format", "tsv", "--direction", "in"], ["--stats"]):
+        for jobs in ("2", "6", "15"):
+            threads = run(binary, ["--jobs", jobs] + args + paths)
+            one = run(binary, ["--jobs", "1"] + args + paths)
+            what = "long files, --jobs %s %s" % (jobs, " ".join(args))
+            if (threads.returncode, threads.stdout, threads.stderr) != (one.returncode, one.stdout, one.stderr) \
+                    or one.returncode != 0 or len(one.stdout) < 1000 or one.stderr.count(b"NUL") != 2:
+                failures += 1
+                print("FAIL %s: status %d, %d bytes, against %d, %d bytes on one thread"
+                      % (what, threads.returncode, len(threads.stdout), one.returncode, len(one.stdout)))
+            else:
+                print("ok   %s" % what)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
@@ -95,7 +148,7 @@ def main():
                 if data is not None:
                     with open(paths[file_name], "wb") as f:
                         f.write(data)
-            for merge in ([], ["--merge"]):
+            for merge in ([], ["--merge"], ["--jobs", "1"], ["--jobs", "8"]):
                 result = run(binary, merge + ["--format", "tsv"] + args + list(paths.values()))
                 got = (result.returncode, conns(result.stdout), result.stderr.decode("utf-8", "replace"))
                 expected = (status, order, stderr.format(**paths))
@@ -122,6 +175,7 @@ def main():
             print("FAIL --stats --merge:\n%s\nagainst\n%s" % (merged.stdout.decode(), plain.stdout.decode()))
         else:
             print("ok   --stats --merge summarises what --stats does")
+        failures += merged_on_threads(binary, folder)
     print("%d failed" % failures if failures else "all passed")
     return 1 if failures else 0
 

@@ -33,23 +33,27 @@ class PatternSource final : public ByteSource {
   std::size_t at_ = 0;
 };
 
+// Reads within a chunk, and reads that take several of them at once (a walk on threads asks
+// for megabytes): the bytes across the chunks' edges stay in order.
 TEST(ReadAhead, GivesTheBytesInOrderThenTheFailureAtEveryRead) {
   const std::size_t size = 7 * (1 << 20) + 12345;  // more chunks than it holds at once
-  const std::unique_ptr<ByteSource> source = ReadAhead(std::make_unique<PatternSource>(size));
-  std::vector<unsigned char> buffer(70'000);
-  std::size_t offset = 0;
-  try {
-    for (;;) {
-      const std::size_t got = source->Read(buffer);
-      ASSERT_NE(got, 0u) << "ended without the failure";
-      for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(buffer[i], ByteAt(offset + i)) << offset;
-      offset += got;
+  for (const std::size_t read_size : {std::size_t{70'000}, std::size_t{3 << 20} + 1}) {
+    const std::unique_ptr<ByteSource> source = ReadAhead(std::make_unique<PatternSource>(size));
+    std::vector<unsigned char> buffer(read_size);
+    std::size_t offset = 0;
+    try {
+      for (;;) {
+        const std::size_t got = source->Read(buffer);
+        ASSERT_NE(got, 0u) << "ended without the failure";
+        for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(buffer[i], ByteAt(offset + i)) << offset;
+        offset += got;
+      }
+    } catch (const InputError& error) {
+      EXPECT_STREQ(error.what(), "pattern: damaged");
     }
-  } catch (const InputError& error) {
-    EXPECT_STREQ(error.what(), "pattern: damaged");
+    EXPECT_EQ(offset, size) << read_size;
+    EXPECT_THROW(source->Read(buffer), InputError);
   }
-  EXPECT_EQ(offset, size);
-  EXPECT_THROW(source->Read(buffer), InputError);
 }
 
 TEST(ReadAhead, IsDroppedWhileItsThreadWaitsForRoom) {
