@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/format/number_text.h"
 #include "cli/format/report_template.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/time_writer.h"
@@ -25,16 +26,6 @@ constexpr std::size_t kMostSilentShown = 100;
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
                                                        "Fri", "Sat", "Sun"};
-
-std::string Number(std::int64_t value) {
-  std::string text;
-  AppendInteger(text, value);
-  return text;
-}
-
-std::string Count(std::uint64_t value) {
-  return Number(static_cast<std::int64_t>(value));
-}
 
 // Text as HTML shows it, in an element or in a quoted attribute.
 void AppendHtml(std::string& out, std::string_view text) {
@@ -69,7 +60,7 @@ std::string Html(std::string_view text) {
 
 // A number's cell, with its value for sorting.
 void AppendNumberCell(std::string& out, std::int64_t value) {
-  const std::string number = Number(value);
+  const std::string number = NumberText(value);
   out += "<td data-v=\"" + number + "\">" + number + "</td>";
 }
 
@@ -140,15 +131,15 @@ std::string Chart(const std::vector<Period>& periods, std::string_view unit) {
       const std::int64_t in_height = period.in * kChartHeight / most;
       const std::int64_t out_height = period.out * kChartHeight / most;
       svg += "<g data-period=\"" + period.key + "\"><title>" + period.key + ": " +
-             Number(period.in) + " in, " + Number(period.out) + " out " + std::string(unit) +
-             "</title>";
+             NumberText(period.in) + " in, " + NumberText(period.out) + " out " +
+             std::string(unit) + "</title>";
       const auto rect = [&](char kind, std::int64_t y, std::int64_t height, std::int64_t value) {
         if (value == 0) return;
         svg += "<rect class=\"";
         svg += kind;
-        svg += "\" x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(kBar) +
-               "\" height=\"" + Number(std::max<std::int64_t>(height, 2)) + "\" data-v=\"" +
-               Number(value) + "\"/>";
+        svg += "\" x=\"" + NumberText(x) + "\" y=\"" + NumberText(y) + "\" width=\"" +
+               NumberText(kBar) + "\" height=\"" + NumberText(std::max<std::int64_t>(height, 2)) +
+               "\" data-v=\"" + NumberText(value) + "\"/>";
       };
       rect('i', kChartHeight - in_height, in_height, period.in);
       rect('o', kChartHeight - in_height - out_height, out_height, period.out);
@@ -166,19 +157,19 @@ std::string HoursChart(const HourByWeekday& hours) {
   for (std::size_t weekday = 0; weekday < hours.size(); ++weekday) {
     for (std::size_t hour = 0; hour < hours[weekday].size(); ++hour) {
       const std::uint64_t items = hours[weekday][hour];
-      svg += "<rect x=\"" + Count(hour) + "\" y=\"" + Count(weekday) +
-             "\" width=\".92\" height=\".92\" data-n=\"" + Count(items) + "\"";
+      svg += "<rect x=\"" + CountText(hour) + "\" y=\"" + CountText(weekday) +
+             "\" width=\".92\" height=\".92\" data-n=\"" + CountText(items) + "\"";
       if (items == 0) {
         svg += " class=\"none\"";
       } else {
         // From a faint .15 for the quietest hour to 1 for the busiest.
         const auto opacity = static_cast<int>(15 + 85 * (static_cast<double>(items) / most));
         svg += " fill-opacity=\"";  // [.15, 1]
-        svg += opacity >= 100 ? std::string("1") : '.' + Number(opacity);
+        svg += opacity >= 100 ? std::string("1") : '.' + NumberText(opacity);
         svg += '"';
       }
       svg += "><title>" + std::string(kWeekdays[weekday]) + " " + (hour < 10 ? "0" : "") +
-             Count(hour) + ":00: " + Count(items) + " items</title></rect>\n";
+             CountText(hour) + ":00: " + CountText(items) + " items</title></rect>\n";
     }
   }
   return svg;
@@ -205,12 +196,12 @@ class ReportPage final : public StatsReport {
         {"ZONE", Html(ZoneName())},
         {"TOTALS", Totals(tables)},
         {"PERIOD", std::string(period)},
-        {"CHART_WIDTH",
-         Number(std::max<std::int64_t>(static_cast<std::int64_t>(messages.size()) * kSlot, kSlot))},
+        {"CHART_WIDTH", NumberText(std::max<std::int64_t>(
+                            static_cast<std::int64_t>(messages.size()) * kSlot, kSlot))},
         {"MESSAGES_CHART", Chart(messages, "messages")},
         {"KILOBYTES_CHART", Chart(kilobytes, "KB")},
-        {"MOST_MESSAGES", Number(most_messages)},
-        {"MOST_KILOBYTES", Number(most_kilobytes)},
+        {"MOST_MESSAGES", NumberText(most_messages)},
+        {"MOST_KILOBYTES", NumberText(most_kilobytes)},
         {"FIRST_PERIOD", messages.empty() ? "-" : messages.front().key},
         {"LAST_PERIOD", messages.empty() ? "-" : messages.back().key},
         {"HOURS_CHART", HoursChart(tables.hours)},
@@ -281,7 +272,7 @@ class ReportPage final : public StatsReport {
       AppendName(name, row.key, false);
       rows += "<tr><td class=\"name\">" + Html(name) + "</td>";
       AppendTallyCells(rows, row.tally);
-      rows += "<td data-v=\"" + Number(row.tally.last) + "\">" + Html(Time(row.tally.last)) +
+      rows += "<td data-v=\"" + NumberText(row.tally.last) + "\">" + Html(Time(row.tally.last)) +
               "</td></tr>\n";
     }
     return rows;
@@ -289,7 +280,7 @@ class ReportPage final : public StatsReport {
 
   static std::string OtherCorrespondents(const StatsTables& tables) {
     if (tables.other_correspondents == 0) return {};
-    std::string row = "<tr><td>and " + Count(tables.other_correspondents) + " more</td>";
+    std::string row = "<tr><td>and " + CountText(tables.other_correspondents) + " more</td>";
     AppendTallyCells(row, tables.others);
     return row + "<td></td></tr>";
   }
@@ -316,13 +307,13 @@ class ReportPage final : public StatsReport {
       if (++stretches > kMostSilentShown) continue;
       list += "<li>" + DayKey(first);
       if (last > first) {
-        list += " to " + DayKey(last) + " (" + Number(last - first + 1) + " days)";
+        list += " to " + DayKey(last) + " (" + NumberText(last - first + 1) + " days)";
       }
       list += "</li>\n";
     }
     if (stretches == 0) return "<p>None: every day from the first to the last has items.</p>";
     if (stretches > kMostSilentShown) {
-      list += "<li>and " + Count(stretches - kMostSilentShown) + " more stretches</li>\n";
+      list += "<li>and " + CountText(stretches - kMostSilentShown) + " more stretches</li>\n";
     }
     return "<ul class=\"silent\">\n" + list + "</ul>";
   }
@@ -330,9 +321,9 @@ class ReportPage final : public StatsReport {
   std::string Reading(const StatsTables& tables) const {
     std::uint64_t with_time = 0;
     for (const StatsRow& day : tables.days) with_time += day.tally.Items();
-    std::string text = Count(tables.all.Items()) + " items";
+    std::string text = CountText(tables.all.Items()) + " items";
     if (with_time != tables.all.Items()) {
-      text += ", " + Count(tables.all.Items() - with_time) + " of them without a time";
+      text += ", " + CountText(tables.all.Items() - with_time) + " of them without a time";
     }
     if (tables.all.HasTime()) {
       text += ", from " + Html(Time(tables.all.first)) + " to " + Html(Time(tables.all.last));
@@ -350,7 +341,7 @@ class ReportPage final : public StatsReport {
     if (kept.empty()) return "<li>The reading made no notes.</li>";
     std::string list;
     for (const std::string& note : kept) list += "<li>" + Html(note) + "</li>\n";
-    if (left_out != 0) list += "<li>and " + Count(left_out) + " more notes</li>\n";
+    if (left_out != 0) list += "<li>and " + CountText(left_out) + " more notes</li>\n";
     return list;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/format/bar_chart.h"
+#include "cli/format/number_text.h"
 #include "cli/format/text_escape.h"
 #include "cli/format/text_table.h"
 #include "cli/format/time_writer.h"
@@ -21,16 +22,6 @@ constexpr std::int64_t kMostDaysShown = 92;
 // kBarWidth.
 constexpr std::size_t kBarWidth = 30;
 constexpr std::size_t kWidestBar = 60;
-
-std::string Number(std::int64_t value) {
-  std::string text;
-  AppendInteger(text, value);
-  return text;
-}
-
-std::string Count(std::uint64_t value) {
-  return Number(static_cast<std::int64_t>(value));
-}
 
 class StatsText final : public StatsReport {
  public:
@@ -83,10 +74,10 @@ class StatsText final : public StatsReport {
   void AppendSummary(std::string& text, const StatsTables& tables) {
     std::uint64_t with_time = 0;
     for (const StatsRow& day : tables.days) with_time += day.tally.Items();
-    text += "items         " + Count(tables.all.Items()) + " (" + Count(tables.all.in) + " in, " +
-            Count(tables.all.out) + " out)\n";
+    text += "items         " + CountText(tables.all.Items()) + " (" + CountText(tables.all.in) +
+            " in, " + CountText(tables.all.out) + " out)\n";
     if (with_time != tables.all.Items()) {
-      text += "without time  " + Count(tables.all.Items() - with_time) + '\n';
+      text += "without time  " + CountText(tables.all.Items() - with_time) + '\n';
     }
     text += "first         " + Time(tables.all.first) + '\n';
     text += "last          " + Time(tables.all.last) + '\n';
@@ -95,11 +86,11 @@ class StatsText final : public StatsReport {
   static void AppendDirections(std::string& text, const StatsTables& tables) {
     TextTable table({"DIRECTION", "ITEMS", "MSGS", "KB"});
     for (const StatsRow& row : tables.directions) {
-      table.AddRow({row.key, Count(row.tally.Items()), Number(row.tally.left_sum),
-                    Number(row.tally.right_sum)});
+      table.AddRow({row.key, CountText(row.tally.Items()), NumberText(row.tally.left_sum),
+                    NumberText(row.tally.right_sum)});
     }
-    table.AddRow({"all", Count(tables.all.Items()), Number(tables.all.left_sum),
-                  Number(tables.all.right_sum)});
+    table.AddRow({"all", CountText(tables.all.Items()), NumberText(tables.all.left_sum),
+                  NumberText(tables.all.right_sum)});
     text += '\n';
     table.AppendTo(text);
   }
@@ -124,9 +115,12 @@ class StatsText final : public StatsReport {
     for (const StatsRow& row : rows) most = std::max(most, row.tally.Items());
     const auto cells = [](const StatsRow& row) {
       const Tally& tally = row.tally;
-      return std::vector<std::string>{
-          row.key,          Count(tally.Items()),   Count(tally.in),
-          Count(tally.out), Number(tally.left_sum), Number(tally.right_sum)};
+      return std::vector<std::string>{row.key,
+                                      CountText(tally.Items()),
+                                      CountText(tally.in),
+                                      CountText(tally.out),
+                                      NumberText(tally.left_sum),
+                                      NumberText(tally.right_sum)};
     };
     TextTable table({Zoned(heading), "ITEMS", "IN", "OUT", "MSGS", "KB"});
     for (const StatsRow& row : rows) table.AddRow(cells(row));
@@ -168,9 +162,9 @@ class StatsText final : public StatsReport {
     if (last(0)) headings.emplace_back("LAST");
     TextTable table(std::move(headings));
     const auto add = [&](std::string first, const Tally& tally) {
-      std::vector<std::string> cells = {std::move(first),       Count(tally.Items()),
-                                        Count(tally.in),        Count(tally.out),
-                                        Number(tally.left_sum), Number(tally.right_sum)};
+      std::vector<std::string> cells = {std::move(first),           CountText(tally.Items()),
+                                        CountText(tally.in),        CountText(tally.out),
+                                        NumberText(tally.left_sum), NumberText(tally.right_sum)};
       if (auto time = last(tally.last)) cells.push_back(std::move(*time));
       table.AddRow(std::move(cells));
     };
@@ -182,7 +176,7 @@ class StatsText final : public StatsReport {
       add(std::move(cell), row.tally);
     }
     if (tables.other_correspondents != 0) {
-      add("and " + Count(tables.other_correspondents) + " more", tables.others);
+      add("and " + CountText(tables.other_correspondents) + " more", tables.others);
     }
     return table;
   }

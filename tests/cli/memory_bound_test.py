@@ -82,6 +82,16 @@ def main():
     stamped_line = sample + b"\n27/12 10:00:00 " + b"x" * (40 * MIB) + b"\n" + sample
     failures = []
 
+    def tell(name, problems, got_status, peak):
+        """Says how a case went: its problems, or its status and peak memory."""
+        if peak is not None and not options.no_peak and peak > 32 * MIB:
+            problems.append("peak memory %.1f MiB" % (peak / MIB))
+        if problems:
+            failures.append(name)
+            print("FAIL %s: %s" % (name, "; ".join(problems)))
+        else:
+            print("ok   %s: exit status %d, peak memory %s" % (name, got_status, "%.1f MiB" % (peak / MIB) if peak else "not measured"))
+
     with tempfile.TemporaryDirectory() as folder:
         def file_of(name, data):
             path = os.path.join(folder, name)
@@ -164,13 +174,7 @@ def main():
                 match = stop.fullmatch(got_err)
                 if not match or match.group(1) != last or not len(sample) - 200 < int(match.group(2)) <= len(sample):
                     problems.append("stderr %r" % got_err)
-            if peak is not None and not options.no_peak and peak > 32 * MIB:
-                problems.append("peak memory %.1f MiB" % (peak / MIB))
-            if problems:
-                failures.append(name)
-                print("FAIL %s: %s" % (name, "; ".join(problems)))
-            else:
-                print("ok   %s: exit status %d, peak memory %s" % (name, got_status, "%.1f MiB" % (peak / MIB) if peak else "not measured"))
+            tell(name, problems, got_status, peak)
 
         # What a run holds as it reads (the items -n holds back, the names --stats tallies, the
         # pages of many files mapped at once) stays in the bound: a run that fits gives what it
@@ -210,13 +214,7 @@ def main():
                                        len(expected[1]), expected[2][-300:]))
             elif got_status != 2 or not got_err.endswith(stop_message):
                 problems.append("exit status %d, stderr %r" % (got_status, got_err[-300:]))
-            if peak is not None and not options.no_peak and peak > 32 * MIB:
-                problems.append("peak memory %.1f MiB" % (peak / MIB))
-            if problems:
-                failures.append(name)
-                print("FAIL %s: %s" % (name, "; ".join(problems)))
-            else:
-                print("ok   %s: exit status %d, peak memory %s" % (name, got_status, "%.1f MiB" % (peak / MIB) if peak else "not measured"))
+            tell(name, problems, got_status, peak)
 
         # compressor and its arguments (the sample piped in, so that it cannot size its window to
         # the file), bound, whether the archive is read
