@@ -5,6 +5,7 @@
 
 #include "cli/base/cp866.h"
 #include "cli/base/name_fold.h"
+#include "cli/base/thread_scratch.h"
 
 namespace kelpalog {
 namespace {
@@ -82,7 +83,8 @@ constexpr std::size_t kShortName = 256;
 
 bool NameMatcher::HoldsOneOfTheTexts(std::string_view cp866_name) const {
   char short_folded[kShortName];
-  thread_local std::string long_folded;
+  struct LongFolded;  // this buffer apart from the one below
+  std::string& long_folded = ThreadScratch<std::string, LongFolded>();
   char* folded = short_folded;
   if (cp866_name.size() > kShortName) {
     long_folded.resize(cp866_name.size());
@@ -101,7 +103,7 @@ bool NameMatcher::HoldsOneOfTheTexts(std::string_view cp866_name) const {
 
 bool NameMatcher::MatchesOneOfThePatterns(std::string_view cp866_name) const {
   char short_utf8[3 * kShortName];
-  thread_local std::string long_utf8;
+  std::string& long_utf8 = ThreadScratch<std::string>();
   char* utf8 = short_utf8;
   if (cp866_name.size() > kShortName) {
     long_utf8.resize(3 * cp866_name.size());

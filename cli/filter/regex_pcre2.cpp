@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "cli/base/thread_scratch.h"
 #include "cli/filter/regex.h"
 
 namespace kelpalog {
@@ -48,7 +49,7 @@ class Pcre2Regex final : public Regex {
       pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
       ~MatchData() { pcre2_match_data_free(data); }
     };
-    thread_local MatchData match;
+    MatchData& match = ThreadScratch<MatchData>();
     if (match.data == nullptr) throw std::bad_alloc();
     const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.data());
     const int result = jit_

@@ -180,10 +180,6 @@ def names_in_stats_and_filters(folder):
             want = {"a" * 99: 4} if as_plugin else {bob.decode(): 2, ann.decode(): 2}
             check(people == want, "--jobs %s%s --stats: %r" % (jobs, " --as-plugin" if as_plugin else "", people))
             for option, value in (("--name", "bob"), ("--name-regex", "bob$"), ("--name", "aaaann")):
-                if option == "--name-regex" and jobs != "1" and PROGRAM.runner:
-                    # The Windows build faults when PCRE2's JIT code matches on a walk's thread
-                    # under Wine (its own fault, not the names'): matched on one thread only.
-                    continue
                 items = run(plugin + ["--jobs", jobs, option, value, "--format", "jsonl", path]).stdout.splitlines()
                 names = [json.loads(line)["name"] for line in items]
                 want = [] if as_plugin else [(bob if "bob" in value else ann).decode()] * 2
