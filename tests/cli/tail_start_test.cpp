@@ -288,6 +288,30 @@ TEST(TailStartTest, WalksWholeWhereTheLastItemsLieFarBack) {
   }
 }
 
+// A walk from a line start takes its years from the stamps from there to the end, that line's
+// own among them: here the only stamp of the year before.
+TEST(TailStartTest, AStartOnTheLastLineOfAYearTakesThatYear) {
+  const std::string december = "31/12 23:59:00 \xFE \x82xod Conn.ID 1\r\n";
+  const std::string text = "30/12 08:00:00 opened \xE5\r\n" + december +
+                           "01/01 00:00:10 \xFE name, msgs 1/2 time: 0:00:01\r\n" +
+                           "01/01 00:01:00 \xFE \x82xod Conn.ID 2\r\n" +
+                           "01/01 00:01:00 \xFE name, msgs 3/4 time: 0:00:02\r\n";
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow ? "--follow" : "not followed");
+    Options options = BaseOptions(1);
+    options.follow = follow;
+    StringOutput out;
+    NotesReporter reporter;
+    LogReader reader(options, ChosenFormat(options, false), out, reporter);
+    MemoryFile file(text, true);
+    file.StartAt(text.find(december));
+    reader.Read("input", file);
+    reader.Finish();
+    EXPECT_NE(out.text.find("\n2025-12-31T23:59:00+03:00\t"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("\n2026-01-01T00:01:00+03:00\t"), std::string::npos) << out.text;
+  }
+}
+
 TEST(TailStartTest, RecordsBack) {
   const std::string a = "28/12 09:00:00 \xFE \x82 C 1\r\n";
   const std::string b = "28/12 09:00:01 \xFE name, msgs 1/2 time: 0:00:01\r\n";
