@@ -93,6 +93,10 @@ class LinuxFollowedFile final : public FollowedFile {
     return static_cast<std::uint64_t>(StatusOf(file_.get()).st_size);
   }
 
+  std::optional<std::int64_t> OpenFileModified() override {
+    return static_cast<std::int64_t>(StatusOf(file_.get()).st_mtime);
+  }
+
   void SeekTo(std::uint64_t offset) override {
     if (::lseek(file_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(name(), errno);
   }

@@ -138,6 +138,16 @@ class Win32FollowedFile final : public FollowedFile {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
+  std::optional<std::int64_t> OpenFileModified() override {
+    FILETIME written{};
+    if (!file_.valid() || !GetFileTime(file_.get(), nullptr, nullptr, &written))
+      return std::nullopt;
+    // 100-nanosecond ticks since 1601-01-01, which lies 11644473600 seconds before 1970.
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        std::uint64_t{written.dwHighDateTime} << 32 | written.dwLowDateTime);
+    return ticks / 10000000 - 11644473600;
+  }
+
   std::size_t ReadSomeAt(std::uint64_t offset, std::span<unsigned char> into) override {
     return file_.valid() ? ReadFileAt(file_.get(), name(), offset, into) : 0;
   }

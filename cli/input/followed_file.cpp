@@ -21,6 +21,7 @@ FollowedFile::FollowedFile(const std::string& path, Reporter& reporter,
 
 void FollowedFile::Start() {
   open_ = OpenNamed();
+  if (open_) last_written_ = OpenFileModified();
   if (!open_) {
     if (!settings_.wait_for_file) throw InputError(name_ + kMissing);
     reporter_.Note(name_ + kMissing + "; waiting for it to appear");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,6 +33,9 @@ class FollowedFile : public ByteSource, private FileAtOffsets {
   FileAtOffsets* AtOffsets() final { return open_ ? this : nullptr; }
   void StartAt(std::uint64_t offset) final;
   std::uint64_t FirstOffset() const final { return first_offset_; }
+  // When the open file was last written, as it stood when it was opened: what the text written
+  // before the start is anchored on.
+  std::optional<std::int64_t> LastWritten() const final { return last_written_; }
 
  protected:
   FollowedFile(const std::string& path, Reporter& reporter, const FollowSettings& settings);
@@ -47,6 +51,8 @@ class FollowedFile : public ByteSource, private FileAtOffsets {
   virtual std::size_t ReadSomeAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
   // The open file's size now.
   virtual std::uint64_t OpenFileSize() = 0;
+  // The open file's modification time, in seconds since 1970, if it tells one.
+  virtual std::optional<std::int64_t> OpenFileModified() = 0;
   // The open file is read on from `offset`.
   virtual void SeekTo(std::uint64_t offset) = 0;
   // Whether a stop has come (a stop signal, standard output's reader gone), without waiting.
@@ -89,6 +95,7 @@ class FollowedFile : public ByteSource, private FileAtOffsets {
   bool open_ = false;
   std::uint64_t offset_ = 0;
   std::uint64_t first_offset_ = 0;
+  std::optional<std::int64_t> last_written_;
   Clock::time_point last_bytes_;
   bool idle_told_ = false;
   bool caught_up_told_ = false;

@@ -129,7 +129,9 @@ Time:
                           modification time), and each earlier stamp the year of the one after
                           it, or the one before where the stamps step back over half a year (a
                           year's end); a smaller step back is a clock set back, told once with
-                          its offset. Standard input, a pipe and --follow: each stamp at or
+                          its offset. -n N and --follow: so from where the reading starts
+                          (those after it decide a stamp's year); what --follow reads that was
+                          written after its start, standard input and a pipe: each stamp at or
                           before now. Without --tz, a stamp may lie as far past as a zone may
                           be ahead, and a note then names --today
       --as-plugin      read as the plug-in does: its walk (a record whose name begins with

@@ -117,10 +117,9 @@ unsigned char RecordsBack::At(std::uint64_t offset) {
 
 void StartNearEnd(ByteSource& source, const WalkSettings& settings) {
   const Options& options = settings.options;
-  // Only a followed file starts near its end: the years of a file read whole come from its own
-  // order (the stamps after a place decide its year), which a start near the end cannot see,
-  // while a followed file's stamps each take theirs from now alone.
-  if (!options.follow) return;
+  // The looks below read each stamp's year by itself, which --since and --until would then judge
+  // by: a file read whole (not followed) with them keeps the years of its whole order.
+  if (!options.follow && (options.since || options.until)) return;
   FileAtOffsets* file = options.last_items ? source.AtOffsets() : nullptr;
   if (file == nullptr || *options.last_items >= kMostItemsLookedFor) return;
   const std::uint64_t size = file->Size();

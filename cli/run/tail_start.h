@@ -13,8 +13,9 @@ namespace kelpalog {
 // which a walk gives the same last N items, at the same times, as a walk of the whole file. The
 // start is found by reading back from the end for records, then proved by a walk from there that
 // finds more than N items that pass the filters: the first item a walk from inside the text
-// finds may be another than a whole walk's, the ones after it are the same. Each stamp's year
-// rests on the stamp and the anchor alone, so the times do not depend on where the walk began.
+// finds may be another than a whole walk's, the ones after it are the same. A stamp's year rests
+// on the stamps after it and the file's last write alone, so the walk's pass over the text from
+// its start (InputWalk) gives the years a whole walk gives.
 // A file whose start the reader would refuse, or whose last N items lie further back than a
 // sixteenth of it, is left to be walked whole, after a look that reads about a seventh of it at
 // most; the look stops as soon as a followed file is told to stop.

@@ -146,7 +146,7 @@ YearPlan::YearSpan YearPlan::YearOf(std::size_t offset) const {
   const auto later = std::upper_bound(year_starts_.begin(), year_starts_.end(), offset);
   return {last_year_ - int(year_starts_.end() - later),
           later == year_starts_.begin() ? 0 : later[-1],
-          later == year_starts_.end() ? SIZE_MAX : *later};
+          later == year_starts_.end() ? end_ : *later};
 }
 
 std::string YearPlan::Notes(const std::string& input, const TimeZone& zone, UnixSeconds anchor,

@@ -44,6 +44,11 @@ class YearPlan {
   void Join(const YearPlan& later);
 
   bool HasStamps() const { return last_month_ != 0; }
+  // The plan holds the stamps before `end` only: those after it take their years by themselves
+  // (the text a followed log has had appended since the pass). EndAt(0) drops it: a followed
+  // log rotated starts anew, being written now.
+  void EndAt(std::size_t end) { end_ = end; }
+  std::size_t End() const { return end_; }
   // Whether the plan is made and settled: its stamps' years can be told.
   bool Ready() const { return settled_; }
 
@@ -52,8 +57,8 @@ class YearPlan {
 
   // The year of the stamp line that starts at `offset`.
   int YearAt(std::size_t offset) const;
-  // The same, and the offsets of the stamps that share it, [from, to) (to is SIZE_MAX for the
-  // last year's).
+  // The same, and the offsets of the stamps that share it, [from, to) (to is End() for the last
+  // year's).
   struct YearSpan {
     int year;
     std::size_t from;
@@ -79,6 +84,7 @@ class YearPlan {
   void StepTo(std::size_t offset, std::int32_t place);
 
   bool settled_ = false;
+  std::size_t end_ = SIZE_MAX;
   std::vector<std::size_t>
       year_starts_;               // the offset of each year's first stamp, the first's aside
   std::optional<Step> set_back_;  // the first clock set back

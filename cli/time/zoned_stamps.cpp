@@ -30,6 +30,7 @@ ZonedStamps::ZonedStamps(const TimeZone& zone, UnixSeconds anchor, UnixSeconds l
 }
 
 void ZonedStamps::Reanchor(UnixSeconds anchor) {
+  anchor_ = anchor;
   const UnixSeconds anchor_local = anchor + zone_.SpanAt(anchor).east;
   latest_local_ = anchor_local + leeway_;
   const year_month_day date{sys_days{days{FloorDiv(anchor_local, kSecondsPerDay)}}};
@@ -73,8 +74,22 @@ void ZonedStamps::TakeYearOf(kelpa::TextPos stamp) noexcept {
   memo_day_ = 0;
 }
 
+// A stamp after the plan's end takes its year by itself, at or before the anchor: the
+// candidates go back to the anchor's, and the hour remembered holds only after the plan's end.
+void ZonedStamps::LeavePlan() noexcept {
+  if (plan_year_ != 0) Reanchor(anchor_);
+  year_from_ = origin_ + plan_->End();
+  year_to_ = year_from_ + UINTPTR_MAX / 2;
+}
+
 std::int32_t ZonedStamps::ConvertNewHour(kelpa::TextPos stamp, std::uint64_t head) noexcept {
-  if (plan_ != nullptr && plan_->Ready()) TakeYearOf(stamp);
+  if (plan_ != nullptr && plan_->Ready()) {
+    if (reinterpret_cast<std::uintptr_t>(stamp) - origin_ < plan_->End()) {
+      TakeYearOf(stamp);
+    } else {
+      LeavePlan();
+    }
+  }
   std::int32_t fields[5];
   kelpa::ReadStampFields(stamp, fields);
   const std::int32_t instant = Convert(fields[0], fields[1], fields[2], fields[3], fields[4]);

@@ -68,6 +68,7 @@ class ZonedStamps {
 
   // The plan's year for the stamp at `stamp`: every stamp of it takes that year.
   void TakeYearOf(kelpa::TextPos stamp) noexcept;
+  void LeavePlan() noexcept;
 
   const TimeZone& zone_;
   UnixSeconds leeway_;
@@ -78,7 +79,8 @@ class ZonedStamps {
   std::uintptr_t year_from_ = 0;
   std::uintptr_t year_to_ = UINTPTR_MAX;
   std::uintptr_t origin_ = 0;  // the address of the plan's offset 0 (it may wrap)
-  UnixSeconds latest_local_;   // the anchor's local time and the leeway
+  UnixSeconds anchor_ = 0;
+  UnixSeconds latest_local_;  // the anchor's local time and the leeway
   std::int32_t anchor_year_;
 
   // The last stamp day, or hour, whose instants are linear in the stamp's time (no change of the

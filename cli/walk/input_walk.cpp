@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "cli/input/file_range_source.h"
 #include "cli/time/stamp_anchor.h"
 #include "cli/walk/empty_log.h"
 #include "cli/walk/parallel_walk.h"
@@ -101,10 +102,14 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
 
 // A whole log at hand takes its years from its own order: one quick pass over its stamps before
 // the walk, in place (a mapped file), else over a reading of its own (a file read at its offsets,
-// a compressed file decompressed once more). A followed log is still being written, and is
-// anchored on now; a pipe can be read only once.
+// a compressed file decompressed once more). A file read from near its end (-n), or followed,
+// takes them so for the text written when the walk starts; a pipe can be read only once.
 void InputWalk::PlanYears() {
-  if (reading_choice_.as_plugin || settings_.options.follow) return;
+  if (reading_choice_.as_plugin) return;
+  if (settings_.options.follow || source_.FirstOffset() != 0) {
+    PlanYearsOfWrittenText();
+    return;
+  }
   std::size_t size;
   const unsigned char* text = window_->WholeInput(size);
   if (text == nullptr) {
@@ -125,8 +130,39 @@ void InputWalk::PlanYears() {
                                  passed)
                            : YearPlan::Of(text, size, passed);
   window_->EndPass();
+  plan_anchor_ = reading_choice_.anchor;
   year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
   watch_.YearsFromOrder();
+}
+
+// The text of a regular file from where the reading starts to the file's size now: a stamp's
+// year rests on the stamps after it alone, so a pass over the text shown counts the year's ends
+// back from its last stamp as a pass over the whole file would, anchored on the file's last
+// write. What a followed file has appended since takes its years from now, stamp by stamp.
+void InputWalk::PlanYearsOfWrittenText() {
+  FileAtOffsets* file = source_.AtOffsets();
+  if (file == nullptr) return;  // a FIFO followed as a stream
+  const std::uint64_t first = source_.FirstOffset();
+  const std::uint64_t size = file->Size();
+  if (size <= first || size > SIZE_MAX) return;
+  const Options& options = settings_.options;
+  const TimeZone& zone = *reading_choice_.zone;
+  plan_anchor_ = StampAnchor(options.today, false, source_.LastWritten(), zone, Now());
+  // From the line feed before the start, so that the pass sees the stamp of the first line.
+  const std::uint64_t from = first > 0 ? first - 1 : 0;
+  FileRangeSource range(*file, from, size, source_.LastWritten());
+  try {
+    year_plan_ = YearPlanOfReading(
+        range, std::clamp<std::size_t>(settings_.window_bytes / 8, kLeastYearPart, kMostYearPart),
+        static_cast<std::size_t>(from));
+  } catch (const InputError&) {
+    year_plan_ = YearPlan();
+    return;
+  }
+  year_plan_.EndAt(static_cast<std::size_t>(size));
+  year_plan_.Settle(zone, plan_anchor_, StampLeeway(options.zone_named, zone, plan_anchor_));
+  // Stamps appended later are read by themselves, and told of when they run backwards.
+  if (!options.follow) watch_.YearsFromOrder();
 }
 
 // A pass that fails (a damaged archive) leaves the years to each stamp by itself: the walk then
@@ -143,6 +179,7 @@ void InputWalk::PlanYearsOfAnotherReading() {
     return;
   }
   reading.reset();  // its decoder's memory goes before the walk's grows
+  plan_anchor_ = reading_choice_.anchor;
   year_plan_.Settle(*reading_choice_.zone, reading_choice_.anchor, reading_choice_.leeway);
   watch_.YearsFromOrder();
 }
@@ -201,6 +238,8 @@ void InputWalk::SkipNuls() {
       NoteNulRun();
       window_->PassedRestartNul();
       first_text_ = true;
+      // The new file is being written now: its stamps take their years by themselves.
+      year_plan_.EndAt(0);
     }
     ++pos_;
   }
@@ -426,7 +465,7 @@ void InputWalk::SayWhatTheReadingSaw() {
                                           : options.verbose ? HiddenRecordsNote::kCount
                                                             : HiddenRecordsNote::kNone);
   if (year_plan_.Ready()) {
-    const UnixSeconds anchor = reading_choice_.anchor;
+    const UnixSeconds anchor = plan_anchor_;
     const char* words = options.today    ? "the end of the day --today names"
                         : anchor < Now() ? "the file's last write"
                                          : "now";

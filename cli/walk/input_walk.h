@@ -81,6 +81,7 @@ class InputWalk final : private WindowUser {
 
   void PlanYears();
   void PlanYearsOfAnotherReading();
+  void PlanYearsOfWrittenText();
   void SkipNuls();
   void StartText();
   void EndText();
@@ -140,6 +141,7 @@ class InputWalk final : private WindowUser {
   std::unique_ptr<ParallelWalk> parallel_;  // made for the first long stretch
 
   YearPlan year_plan_;            // the years of a whole log at hand, from its order
+  UnixSeconds plan_anchor_ = 0;   // what the plan's last stamp is anchored on
   ReadingChoice reading_choice_;  // the settings' reading, anchored on this input
   CallStep step_;                 // the calls of the walk on this thread
   ReadingWatch watch_;

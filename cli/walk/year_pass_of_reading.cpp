@@ -13,10 +13,10 @@ constexpr std::size_t kKeptForNextPiece = 64;
 
 }  // namespace
 
-YearPlan YearPlanOfReading(ByteSource& reading, std::size_t piece_bytes) {
+YearPlan YearPlanOfReading(ByteSource& reading, std::size_t piece_bytes, std::size_t first_offset) {
   std::vector<unsigned char> buffer(kKeptForNextPiece + std::max(piece_bytes, kKeptForNextPiece));
   YearPlan plan = YearPlan::OfPart(buffer.data(), 0, 0, 0);
-  std::size_t first_offset = 0;  // the text's offset of buffer[0]
+  // first_offset is the text's offset of buffer[0]
   std::size_t held = 0;
   for (;;) {
     bool ended = false;

@@ -10,13 +10,18 @@ socket refused. (Linux only.)
 device: on Windows a device under --follow is refused with status 2.
 big: on a generated log of 200 MB, --follow shows the last 10 items having read a few MB of it
 (/proc's count of bytes read, Linux only), the same items a whole walk ends with; SIGTERM during
-the catch-up of --follow -n +1 ends it, well before the whole file has been read.
-same_items: -n N (and --follow -n N) gives the last N items of a whole walk, at the same times, on
-logs across a year's end, rotated pairs, NUL runs, names that begin with a direction letter, under
-every reading and with filters; what it says of the reading concerns the part it read.
+the catch-up of --follow -n +1 ends it, well before the whole file has been walked.
+same_items: -n N (and --follow -n N) gives the last N items of a whole walk, at the same times (the
+years of the log's order), on logs across a year's end, rotated pairs, NUL runs, names that begin
+with a direction letter, under every reading and with filters; what it says of the reading
+concerns the part it read.
+years: a log ending across a year's end, last written long ago, gives the years of its order with
+-n 5 and --follow -n 5 as a whole walk does; records appended to it after the start, and those of
+the file that replaces it (-F), take their years from now.
 """
 
 import argparse
+import datetime
 import os
 import select
 import signal
@@ -214,9 +219,10 @@ def big():
         result = PROGRAM.run(["-n", "10", "--format", "tsv"] + PIN + [path])
         check(tsv_items(result.stdout) == whole[-10:], "-n 10 on the big log")
 
-        # A stop signal during the catch-up of -n +1 ends it, long before the file is read. The
-        # output is read slowly, so that the catch-up is still going when the signal comes; this
-        # process's count of bytes read takes in what the children it waited for read.
+        # A stop signal during the catch-up of -n +1 ends it, long before the file is walked (the
+        # pass over its stamps for their years reads it once before). The output is read slowly,
+        # so that the catch-up is still going when the signal comes; this process's count of
+        # bytes read takes in what the children it waited for read.
         before = own_bytes_read()
         process = PROGRAM.popen(["--follow", "-n", "+1", "--format", "tsv"] + PIN + [path], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -228,7 +234,8 @@ def big():
         status, out, err = PROGRAM.finish(process)
         read = own_bytes_read() - before - taken - len(out) - len(err)
         check(status == 0, "SIGTERM during the catch-up of --follow -n +1: status %r, %r" % (status, err))
-        check(PROGRAM.runner or read < size // 2, "the catch-up stopped, having read %d bytes of %d" % (read, size))
+        check(PROGRAM.runner or read < size + size // 2,
+              "the catch-up stopped, having read %d bytes of %d" % (read, size))
 
 
 def same_items():
@@ -256,21 +263,73 @@ def same_items():
                     check(result.returncode == 0 and tsv_items(result.stdout) == (whole[-last:] if last else []),
                           "%s: the last items of a whole walk" % what)
                     if len(files) == 1 and last in (1, 7):
-                        # A followed file's stamps take their years from now (here --today) one
-                        # by one, as a pipe's do: its whole walk is the file's text piped in.
-                        with open(files[0], "rb") as f:
-                            piped = tsv_items(PROGRAM.run(base + ["-"], input=f.read()).stdout)
+                        # The text a followed file holds when it starts takes the years of its
+                        # order, as a whole walk does.
                         process = PROGRAM.popen(["--follow", "--hold", "30", "-n", str(last)] + base + files,
                                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                        shown = collect(process, 1 + min(last, len(piped)))
+                        shown = collect(process, 1 + min(last, len(whole)))
                         status, out, _ = PROGRAM.stop(process, stop_signal())
-                        check(status == 0 and tsv_items(shown + out) == piped[-last:],
+                        check(status == 0 and tsv_items(shown + out) == whole[-last:],
                               "--follow %s: the last items of a whole walk" % what)
-        # Without --follow, -n reads the whole file, whose order gives the years: what it says of
-        # the reading is a whole walk's.
-        whole = PROGRAM.run(["--format", "tsv"] + PIN + [paths["year's end"]])
-        tail = PROGRAM.run(["-n", "5", "--format", "tsv"] + PIN + [paths["year's end"]])
-        check(tail.stderr == whole.stderr, "-n 5's notes are a whole walk's: %r, %r" % (tail.stderr, whole.stderr))
+        # -n reads the file from near its end: what it says of the reading concerns that part. The
+        # clock set back near the start is not said; that the last stamp lies after the file's
+        # last write is.
+        path = paths["year's end"]
+        os.utime(path, (0, 0))  # long before the stamps: the last stamp is shown at the anchor
+        whole = PROGRAM.run(["--format", "tsv", "--tz", "UTC", path])
+        tail = PROGRAM.run(["-n", "5", "--format", "tsv", "--tz", "UTC", path])
+        check("set back" in whole.stderr.decode() and "set back" not in tail.stderr.decode(),
+              "-n 5's notes concern the part read: %r, %r" % (tail.stderr, whole.stderr))
+        check(tsv_items(tail.stdout) == tsv_items(whole.stdout)[-5:], "-n 5 on a file written long ago")
+
+
+def latest_year_before_now(day, month, second):
+    """The year of a stamp read by itself in UTC: the latest that puts it at or before now."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    for year in (now.year, now.year - 1):
+        when = datetime.datetime(year, month, day, tzinfo=datetime.timezone.utc) + datetime.timedelta(seconds=second)
+        if when <= now:
+            return year
+    return None
+
+
+def years():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "mail.log")
+        with open(path, "wb") as log:
+            log.write(OPENING + b"".join(record(i, 30, 12) for i in range(3000)))
+            log.write(b"".join(record(i, 31, 12) for i in range(3000, 3003)))
+            log.write(b"".join(record(i, 1, 1) for i in range(3003, 3006)))
+        # Last written on 2 January 2020: the last stamps are of 2020, those of 31/12 of 2019.
+        written = datetime.datetime(2020, 1, 2, 12, tzinfo=datetime.timezone.utc).timestamp()
+        os.utime(path, (written, written))
+        base = ["--format", "tsv", "--tz", "UTC"]
+        whole = tsv_items(PROGRAM.run(base + [path]).stdout)
+        check([item[:4] for item in whole[-6:]] == ["2019"] * 3 + ["2020"] * 3,
+              "the whole walk's years: %r" % whole[-6:])
+        tail = PROGRAM.run(["-n", "5"] + base + [path])
+        check(tail.returncode == 0 and tsv_items(tail.stdout) == whole[-5:], "-n 5: %r" % tail.stdout)
+
+        process = PROGRAM.popen(["-F", "--hold", "30", "-n", "5"] + base + [path], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        shown = collect(process, 6)
+        check(tsv_items(shown) == whole[-5:], "--follow -n 5: the years of the log's order: %r" % shown)
+        # Appended after the start: read by itself, at or before now.
+        with open(path, "ab") as log:
+            log.write(record(3006, 2, 1) + record(3007, 2, 1))
+        appended = collect(process, 2)
+        # Replaced under its name: the new file is written now, and the old plan no longer holds.
+        os.rename(path, path + ".1")
+        with open(path, "wb") as log:
+            log.write(OPENING + record(3008, 31, 12))
+        replaced = collect(process, 1)
+        status, out, err = PROGRAM.stop(process, stop_signal())
+        got = tsv_items(shown)[5:] + (appended + replaced + out).decode().splitlines()
+        expected = ["%d-01-02" % latest_year_before_now(2, 1, 3006 * 37 % 86400),
+                    "%d-01-02" % latest_year_before_now(2, 1, 3007 * 37 % 86400),
+                    "%d-12-31" % latest_year_before_now(31, 12, 3008 * 37 % 86400)]
+        check(status == 0 and [item[:10] for item in got] == expected,
+              "--follow: appended and replaced text take now's years %r: %r, %r" % (expected, got, err))
 
 
 def main():
@@ -278,7 +337,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="", help="a program to run the binary with")
-    parser.add_argument("groups", nargs="+", choices=["fifo", "device", "big", "same_items"])
+    parser.add_argument("groups", nargs="+", choices=["fifo", "device", "big", "same_items", "years"])
     args = parser.parse_args()
     PROGRAM = harness.Program(args.binary, args.runner)
     reason = PROGRAM.skip_reason()

@@ -24,10 +24,12 @@
 namespace kelpalog {
 namespace {
 
-// A regular file in memory: read in order, at offsets, and from a start further on.
+// A regular file in memory: read in order, at offsets, and from a start further on unless
+// `starts_anywhere` is false (then it is walked whole, as a file that -n cannot shorten).
 class MemoryFile final : public ByteSource, private FileAtOffsets {
  public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  MemoryFile(std::string bytes, bool starts_anywhere)
+      : bytes_(std::move(bytes)), starts_anywhere_(starts_anywhere) {}
 
   std::size_t Read(std::span<unsigned char> into) override {
     const std::size_t count = std::min(into.size(), bytes_.size() - at_);
@@ -37,7 +39,9 @@ class MemoryFile final : public ByteSource, private FileAtOffsets {
   }
   bool ReadsWithoutWaiting() const override { return true; }
   FileAtOffsets* AtOffsets() override { return this; }
-  void StartAt(std::uint64_t offset) override { at_ = started_at = offset; }
+  void StartAt(std::uint64_t offset) override {
+    if (starts_anywhere_) at_ = started_at = offset;
+  }
   std::uint64_t FirstOffset() const override { return started_at; }
 
   std::uint64_t Size() override { return bytes_.size(); }
@@ -50,10 +54,11 @@ class MemoryFile final : public ByteSource, private FileAtOffsets {
   }
 
   std::uint64_t started_at = 0;
-  std::uint64_t bytes_read = 0;  // at offsets: the look back and the proving walks
+  std::uint64_t bytes_read = 0;  // at offsets: the look back, the proving walks, the years' pass
 
  private:
   std::string bytes_;
+  bool starts_anywhere_;
   std::size_t at_ = 0;
 };
 
@@ -69,24 +74,16 @@ struct Outcome {
   std::uint64_t bytes_read;
 };
 
-// The reader on `text`, as the program reads a file (with its bytes at offsets), or without.
-Outcome Read(const std::string& text, const Options& options, bool at_offsets) {
+// The reader on `text`, as the program reads a file from near its end, or walked whole (its
+// years from a pass over all of it).
+Outcome Read(const std::string& text, const Options& options, bool near_end) {
   StringOutput out;
   NotesReporter reporter;
   LogReader reader(options, ChosenFormat(options, false), out, reporter);
-  if (at_offsets) {
-    MemoryFile file(text);
-    reader.Read("input", file);
-    reader.Finish();
-    return {out.text, file.started_at, file.bytes_read};
-  }
-  // The same bytes through a source that can only be read in order: walked whole.
-  std::string bytes = text;
-  bytes.push_back('\0');
-  RunPipeline(options,
-              std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), out,
-              reporter);
-  return {out.text, 0, 0};
+  MemoryFile file(text, near_end);
+  reader.Read("input", file);
+  reader.Finish();
+  return {out.text, file.started_at, file.bytes_read};
 }
 
 std::string Stamp(int day, int month, int second) {
@@ -174,7 +171,7 @@ std::string RealisticText(int records) {
 Options BaseOptions(int variant) {
   Options options;
   options.today = kelpa::DateParts{.year = 2026, .day = 5, .month = 1};
-  options.follow = true;  // only a followed file starts near its end
+  options.follow = true;  // the text at the start read at offsets for its years, however long
   options.jobs = 1;
   options.format = Format::kTsv;
   options.force = variant == 3;
@@ -266,9 +263,9 @@ TEST(TailStartTest, ReadsBackNoFurtherThanTheLastItemsNeed) {
       // A record takes under 110 bytes: the start lies a few records before the last ones (a
       // few times as many where a filter passes some of them), and what was read at offsets is
       // the file's start (whether it is a log), a block or two read back and the walks from the
-      // start found.
+      // start found, and the pass over the part shown for its years.
       EXPECT_GT(tail.started_at, text.size() - 8 * (last + 3) * 110);
-      EXPECT_LT(tail.bytes_read, 600'000u);
+      EXPECT_LT(tail.bytes_read, 600'000u + (text.size() - tail.started_at));
     }
   }
 }
@@ -285,8 +282,33 @@ TEST(TailStartTest, WalksWholeWhereTheLastItemsLieFarBack) {
     EXPECT_EQ(tail.out, whole.out);
     EXPECT_EQ(std::count(tail.out.begin(), tail.out.end(), '\n'), 4);  // the header and three
     EXPECT_EQ(tail.started_at, 0u);
-    // It looked back no further than a sixteenth of the file, about twice over.
-    EXPECT_LT(tail.bytes_read, text.size() / 6);
+    // It looked back no further than a sixteenth of the file, about twice over, besides the
+    // pass over all of it for its years.
+    EXPECT_LT(tail.bytes_read, text.size() + text.size() / 6);
+  }
+}
+
+// A walk from a line start takes its years from the stamps from there to the end, that line's
+// own among them: here the only stamp of the year before.
+TEST(TailStartTest, AStartOnTheLastLineOfAYearTakesThatYear) {
+  const std::string december = "31/12 23:59:00 \xFE \x82xod Conn.ID 1\r\n";
+  const std::string text = "30/12 08:00:00 opened \xE5\r\n" + december +
+                           "01/01 00:00:10 \xFE name, msgs 1/2 time: 0:00:01\r\n" +
+                           "01/01 00:01:00 \xFE \x82xod Conn.ID 2\r\n" +
+                           "01/01 00:01:00 \xFE name, msgs 3/4 time: 0:00:02\r\n";
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow ? "--follow" : "not followed");
+    Options options = BaseOptions(1);
+    options.follow = follow;
+    StringOutput out;
+    NotesReporter reporter;
+    LogReader reader(options, ChosenFormat(options, false), out, reporter);
+    MemoryFile file(text, true);
+    file.StartAt(text.find(december));
+    reader.Read("input", file);
+    reader.Finish();
+    EXPECT_NE(out.text.find("\n2025-12-31T23:59:00+03:00\t"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("\n2026-01-01T00:01:00+03:00\t"), std::string::npos) << out.text;
   }
 }
 
@@ -313,7 +335,7 @@ TEST(TailStartTest, RecordsBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFile file(c.text);
+    MemoryFile file(c.text, true);
     RecordsBack back(*file.AtOffsets(), c.text.size(), c.not_before);
     EXPECT_EQ(back.LineBefore(c.records), c.expected);
     // Asked again for as many, or for more after fewer, it answers the same.
