@@ -495,6 +495,7 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
   std::optional<std::string> tz;
   bool lines_given = false;
   bool merge_given = false;
+  bool jobs_given = false;
   std::optional<char> separator;
   bool excel = false;
   optind = 0;  // glibc's full reset, so that a process may parse more than one command line
@@ -539,6 +540,7 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
         break;
       case kJobsCode:
         options.jobs = ParseJobs(value);
+        jobs_given = true;
         break;
       case kForceCode:
         options.force = true;
@@ -644,6 +646,7 @@ Options ParseOptions(int argc, char* const argv[], bool stdin_is_terminal) {
   }
   // The page is written from the tally --stats makes.
   if (!options.report_file.empty()) options.stats = true;
+  if (options.stats && !jobs_given) options.jobs = StatsDefaultJobs(options.jobs);
   if (options.follow && options.stats) {
     throw UsageError("--stats cannot go with --follow: a summary needs the input's end");
   }

@@ -29,4 +29,9 @@ unsigned DefaultJobs() {
   return std::clamp(UsableProcessors(), 1u, kMostJobs);
 }
 
+unsigned StatsDefaultJobs(unsigned jobs) {
+  // Two walking threads stay two: one thread alone would leave no owner to tally beside it.
+  return jobs <= 2 ? jobs : std::max(2u, (2 * jobs + 2) / 3);
+}
+
 }  // namespace kelpalog

@@ -37,6 +37,11 @@ inline constexpr unsigned kMostJobs = 64;
 // One per online processor, at least 1 and at most kMostJobs.
 unsigned DefaultJobs();
 
+// --stats' walking threads when --jobs is not given, of `jobs` by default: its owner threads,
+// half as many as the walking ones, tally beside them, so the walkers leave them a third of the
+// processors (on 15, 10 walking and 5 tallying were faster than 15 and 7 on both benchmark logs).
+unsigned StatsDefaultJobs(unsigned jobs);
+
 struct Options {
   std::optional<Format> format;  // unset: the table on a terminal, TSV otherwise
   bool raw_names = false;        // names as their CP866 bytes instead of UTF-8
