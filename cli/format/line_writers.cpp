@@ -87,11 +87,9 @@ class LinesWriter : public LinesSink {
     line_open_ = false;
     line_.clear();
     time_ = 0;
-    time_known_ = false;
     pending_.active = false;
   }
 
-  bool KnowsTime() const override { return time_known_; }
   std::int32_t LineTime() const override { return time_; }
 
   // Observers made alike are of one class.
@@ -101,7 +99,6 @@ class LinesWriter : public LinesSink {
     stamped_ = from.stamped_;
     line_offset_ = from.line_offset_;
     time_ = from.time_;
-    time_known_ = from.time_known_;
     line_ = from.line_;
     pending_ = from.pending_;
   }
@@ -124,10 +121,7 @@ class LinesWriter : public LinesSink {
     if (kelpa::IsStampLine(stamp)) {
       stamped_ = true;
       const std::int32_t time = reading.stamps(stamp);
-      if (time != 0) {
-        time_ = time;
-        time_known_ = true;
-      }
+      if (time != 0) time_ = time;
     }
   }
 
@@ -168,8 +162,7 @@ class LinesWriter : public LinesSink {
   bool line_open_ = false;
   bool stamped_ = false;
   std::uint64_t line_offset_ = 0;
-  std::int32_t time_ = 0;   // the last stamp's, which a line without one keeps
-  bool time_known_ = true;  // time_ is the last stamp's of the whole text so far (see Restart)
+  std::int32_t time_ = 0;  // the last stamp's, which a line without one keeps
   std::string line_;
   std::string shown_;
   PendingRecord pending_;

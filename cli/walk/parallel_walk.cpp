@@ -29,8 +29,10 @@
 // The output is cut after the common call instead, and only where the next walk's observer stands
 // as the single walk's does: it heard of the record's first line from its start (it starts at a
 // line start of its own, with no record's lines to come), and its lines' time is the single
-// walk's: it has seen a stamp (a line's time is the last stamp's, however far back), or both have
-// none (a stretch whose stamps all read as no time). From there on both write the same lines.
+// walk's. A line's time is the last stamp's, however far back; an observer that has seen one
+// since its start has the single walk's, and one that has not has none (0), which is the single
+// walk's only where that has none either (a stretch whose stamps all read as no time). From there
+// on both write the same lines.
 
 namespace kelpalog {
 namespace {
@@ -63,15 +65,14 @@ struct Call {
   // With lines: the segment's output after the call, and whether the output may go on from
   // there in this segment (see above).
   std::size_t output_after = 0;
-  bool aligned = false;     // its observer heard of the record's lines from their start
-  bool time_known = false;  // and had seen a stamp
-  std::int32_t line_time = 0;
+  bool aligned = false;        // its observer heard of the record's lines from their start
+  std::int32_t line_time = 0;  // and its lines' time then
 };
 
 // Whether the output may go on in the segment of call `joined` after it, from a walk whose lines'
 // time is then `line_time`.
 bool GoesOnFrom(const Call& joined, std::int32_t line_time) {
-  return joined.aligned && (joined.time_known || joined.line_time == line_time);
+  return joined.aligned && joined.line_time == line_time;
 }
 
 // One segment's walk. The slot is reused by a later segment once the writer is done with it,
@@ -366,7 +367,6 @@ class SegmentWalkers {
         lines.BeforeRecord(walk, step);
         call.aligned =
             step.Passes(walk.options) && LinePass::RecordStart(walk, step) >= segment.lines_start;
-        call.time_known = lines.observer->KnowsTime();
         call.line_time = lines.observer->LineTime();
       }
       step.Offer(walk.options, *segment.writer);

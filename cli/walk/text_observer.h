@@ -24,12 +24,10 @@ class TextObserver {
   // For a walk on threads, where each segment's observer hears of the text from a line start of
   // its own and the output goes on from one observer to another at a record both walks found.
   // Restart: a line starts at the next byte passed, no record's lines are to come, and no stamp
-  // has been seen. KnowsTime: a stamp that reads as a time has been seen since (a line's time no
-  // longer depends on the text before the observer's start). LineTime: the time a line without a
-  // stamp would take now (0: none). TakeStateOf: goes on where `other`, an observer made alike,
-  // stands.
+  // has been seen. LineTime: the time a line without a stamp would take now, the last stamp's
+  // that reads as one since the start or the restart (0: none). TakeStateOf: goes on where
+  // `other`, an observer made alike, stands.
   virtual void Restart() = 0;
-  virtual bool KnowsTime() const = 0;
   virtual std::int32_t LineTime() const = 0;
   virtual void TakeStateOf(const TextObserver& other) = 0;
 
