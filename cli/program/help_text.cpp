@@ -176,8 +176,8 @@ constexpr std::string_view kRestOfInput =
       --force          read a file even when it does not look like this log (a zip
                        archive or a Windows-1251 copy stays refused)
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
-                       processor); the output is the same for every N; -n and
-                       --all-lines walk on one (--all-lines finds its years on N)
+                       processor); the output is the same for every N; -n walks
+                       on one, and so does --all-lines over several files
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
                          with K, M or G, at least 32M): the program and its threads'
                          stacks, the window of text (a mapped file's pages), a
