@@ -83,6 +83,26 @@ class LinesWriter : public LinesSink {
     if (line_open_) EndLine(line_offset_ + line_.size(), line_);
   }
 
+  void Restart() override {
+    line_open_ = false;
+    line_.clear();
+    time_ = 0;
+    pending_.active = false;
+  }
+
+  std::int32_t LineTime() const override { return time_; }
+
+  // Observers made alike are of one class.
+  void TakeStateOf(const TextObserver& other) override {
+    const auto& from = static_cast<const LinesWriter&>(other);
+    line_open_ = from.line_open_;
+    stamped_ = from.stamped_;
+    line_offset_ = from.line_offset_;
+    time_ = from.time_;
+    line_ = from.line_;
+    pending_ = from.pending_;
+  }
+
  protected:
   // The record's fields, after those of its time, as this form writes them.
   virtual void RecordFields(const RecordView& record, std::string& fields) = 0;

@@ -21,7 +21,10 @@ inline constexpr std::string_view kTextKey = "text";
 // the time of the line before), its text in UTF-8. The walk tells it of the texts' bytes and
 // hands it the records: a record's lines carry which line of the record they are and the
 // record's fields, as the item writers write them. --since, --until and --grep pick lines.
-class LinesSink : public ItemSink, public TextObserver {};
+class LinesSink : public ItemSink, public TextObserver {
+ public:
+  TextObserver* Text() override { return this; }
+};
 
 std::unique_ptr<LinesSink> MakeLinesWriter(const Options& options, Format format,
                                            const TimeZone& zone, Output& out);

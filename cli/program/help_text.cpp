@@ -180,7 +180,7 @@ constexpr std::string_view kRestOfInput =
       --jobs N         threads that walk a large file, 1 to 64 (default: one per
                        processor; with --stats two thirds of them, beside its threads
                        that tally half as many); the output is the same for every N;
-                       -n and --all-lines walk on one (--all-lines finds its years on N)
+                       -n walks on one, and so does --all-lines over several files
       --max-memory SIZE  the most memory the reader takes (default 256M; a number
                          with K, M or G, at least 32M): the program and its threads'
                          stacks, the window of text (a mapped file's pages), a

@@ -47,6 +47,16 @@ SegmentSinkMaker SegmentWriters(const Options& options, Format format, const Tim
       [&options, format, &zone](Output& out) { return MakeItemWriter(options, format, zone, out); };
 }
 
+// --all-lines on one input: long texts are walked in segments on threads too, each segment's
+// lines written by a lines writer of the run's format. Merged inputs are pulled one item at a
+// time, on one thread each.
+SegmentSinkMaker LineSegmentWriters(const Options& options, Format format, const TimeZone& zone) {
+  if (options.jobs <= 1 || !options.all_lines) return {};
+  return [&options, format, &zone](Output& out) {
+    return std::unique_ptr<ItemSink>(MakeLinesWriter(options, format, zone, out));
+  };
+}
+
 // The lines' filters are the lines writer's: every record goes to it.
 Options WalkOptions(const Options& options) {
   Options walk = options;
@@ -73,7 +83,8 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
       time_zone_(StampsZone(options, zone_, reporter_)),
       sink_(options.stats ? MakeStatsWriter(options, format, *time_zone_, out, gathered_.get())
                           : MakeItemWriter(options, format, *time_zone_, out)),
-      segment_sinks_(SegmentWriters(options_, format_, *time_zone_)) {
+      segment_sinks_(SegmentWriters(options_, format_, *time_zone_)),
+      line_segment_sinks_(LineSegmentWriters(options_, format_, *time_zone_)) {
   if (gathered_ && !options.zone_note.empty()) gathered_->Keep(options.zone_note);
   if (options.all_lines) {
     // --follow's start near the end stays: the lines from the last records on.
@@ -94,7 +105,8 @@ LogReader::LogReader(const Options& options, Format format, Output& out, Reporte
 }
 
 InputResult LogReader::Read(std::string_view input_name, ByteSource& source) {
-  const WalkSettings settings = Settings();
+  WalkSettings settings = Settings();
+  if (line_segment_sinks_) settings.segment_sinks = line_segment_sinks_;
   StartNearEnd(source, settings);  // -n N on a regular file: its last items, read from near its end
   InputWalk walk(std::string(input_name), source, settings, reporter_);
   // What is written goes out before the reader waits for more of a slow input (a pipe).

@@ -65,6 +65,7 @@ class LogReader {
   std::unique_ptr<ItemSink> sink_;
   TextObserver* text_observer_ = nullptr;  // --all-lines: the sink, told of the texts' bytes
   SegmentSinkMaker segment_sinks_;         // empty: every walk stays on one thread
+  SegmentSinkMaker line_segment_sinks_;    // --all-lines on one input: its segments' writers
   // --stats walked on threads: where the segments' records go, tallied on the stats writer's
   // threads.
   Output* stats_records_ = nullptr;  // the stats writer's own

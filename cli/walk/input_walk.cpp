@@ -91,8 +91,7 @@ InputWalk::InputWalk(std::string name, ByteSource& source, const WalkSettings& s
       settings_(settings),
       reporter_(reporter),
       nul_notes_(name_, reporter),
-      walks_on_threads_(static_cast<bool>(settings.segment_sinks) &&
-                        settings.text_observer == nullptr),
+      walks_on_threads_(static_cast<bool>(settings.segment_sinks)),
       reading_choice_(Anchored(settings, source, year_plan_)),
       step_(reading_choice_),
       window_(MakeTextWindow(name_, source, settings.options, walks_on_threads_,
@@ -559,13 +558,15 @@ void InputWalk::WalkAll(ItemSink& sink, Output& out) {
       // The stretch ends before the text's first NUL: it holds none.
       const TextAtHand text{TextStart(),          At(stretch_end), !TextEndsInWindow(),
                             window_->LostBytes(), At(pos_),        Offset(pos_)};
-      const TextWalk walk{options, reading_choice_, &watch_, text};
+      TextObserver* const lines = settings_.text_observer;
+      const TextWalk walk{options, reading_choice_, &watch_, text, lines, At(passed_)};
       if (stretch_end - pos_ > options.segment_bytes) {
         if (!parallel_)
           parallel_ = std::make_unique<ParallelWalk>(options.jobs, settings_.segment_sinks,
                                                      SharesOf(options).segments);
         const WalkStop stop = parallel_->Walk(walk, sink, out, progress);
         const std::size_t stopped = static_cast<std::size_t>(stop.pos - At(0));
+        if (lines != nullptr) passed_ = static_cast<std::size_t>(stop.lines_passed - At(0));
         // A walk that got less than half way is held back by a call that reads far ahead: the
         // rest of this text goes one call at a time, which remembers what it read.
         if (stop.provisional && stopped - pos_ < (stretch_end - pos_) / 2) parallel_stuck_ = true;

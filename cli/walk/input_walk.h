@@ -30,8 +30,9 @@ struct WalkSettings {
   SegmentSinkMaker segment_sinks;
   // The most that the window's buffers may take at once, those it grows out of included.
   std::size_t window_bytes;
-  // Hears of every byte of the texts as the walk goes past it (--lines), or null. A walk with one
-  // stays on one thread.
+  // Hears of every byte of the texts as the walk goes past it (--all-lines), or null: the text
+  // observer of the sink the walk is given. With one, the segments' sinks have observers alike
+  // (ItemSink::Text), or there are none.
   TextObserver* text_observer = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include "cli/base/output.h"
 #include "cli/base/record_view.h"
+#include "cli/walk/text_observer.h"
 
 namespace kelpalog {
 
@@ -22,6 +23,8 @@ class alignas(64) ItemSink {
   // A followed input has been read up to where its writer is: what is held back may go out.
   virtual void CaughtUp() {}
   virtual void Finish() {}  // once, after the last input
+  // A sink that also hears of the text between the records (--all-lines), or null.
+  virtual TextObserver* Text() { return nullptr; }
 };
 
 // Makes the sink for one segment of a walk on threads: it writes what the run's sink would

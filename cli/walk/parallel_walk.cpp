@@ -23,6 +23,16 @@
 // taken from it. A walk from a segment's start goes on past the next segment's start until it
 // meets a call of the next segment's walk; when none lies within the overlap, the thread that
 // writes the output walks on by itself until it meets one.
+//
+// With lines, a call's output is what the walk writes while making it: the lines up to the line
+// that holds its record's first separator, which the record before it decides, then the record.
+// The output is cut after the common call instead, and only where the next walk's observer stands
+// as the single walk's does: it heard of the record's first line from its start (it starts at a
+// line start of its own, with no record's lines to come), and its lines' time is the single
+// walk's. A line's time is the last stamp's, however far back; an observer that has seen one
+// since its start has the single walk's, and one that has not has none (0), which is the single
+// walk's only where that has none either (a stretch whose stamps all read as no time). From there
+// on both write the same lines.
 
 namespace kelpalog {
 namespace {
@@ -52,7 +62,18 @@ struct Call {
   std::uint32_t hidden = 0;  // records the plug-in's reading passes over (CallStep::Hidden)
   std::int32_t time = 0;
   ItemLosses lost{};  // what the plug-in's reading lost of the record (CallStep::AddLosses)
+  // With lines: the segment's output after the call, and whether the output may go on from
+  // there in this segment (see above).
+  std::size_t output_after = 0;
+  bool aligned = false;        // its observer heard of the record's lines from their start
+  std::int32_t line_time = 0;  // and its lines' time then
 };
+
+// Whether the output may go on in the segment of call `joined` after it, from a walk whose lines'
+// time is then `line_time`.
+bool GoesOnFrom(const Call& joined, std::int32_t line_time) {
+  return joined.aligned && joined.line_time == line_time;
+}
 
 // One segment's walk. The slot is reused by a later segment once the writer is done with it,
 // and keeps its output's blocks: lines are written once, into memory already mapped, and the
@@ -67,6 +88,8 @@ struct alignas(64) Segment {
   std::vector<Call> calls;   // every call, accepted or not, in the order made
   TextPos resume = nullptr;  // where the walk stopped past its limit; null: at the text's end
   bool provisional = false;  // the last call read up to the end of a text that may grow
+  kelpa::TextPos lines_start = nullptr;   // with lines: where its observer began
+  kelpa::TextPos lines_passed = nullptr;  // and the first byte it has not heard of
   BlockOutput out;
   std::unique_ptr<ItemSink> writer;
   std::exception_ptr error;
@@ -82,6 +105,44 @@ std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
 
 TextPos Terminator(TextPos pos) {
   return pos + std::strlen(reinterpret_cast<const char*>(pos));
+}
+
+// Tells a text observer of the lines a walk goes past, as the walk on one thread does: those up
+// to the line that holds a record's first separator before the record reaches the sink.
+struct LinePass {
+  TextObserver* observer = nullptr;
+  TextPos passed = nullptr;  // the first byte it has not heard of
+
+  void To(TextPos to, const TextWalk& walk, CallStep& step) {
+    if (to <= passed) return;
+    const auto offset = static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(walk.text.origin_offset) + (passed - walk.text.origin));
+    observer->Passed({reinterpret_cast<const char*>(passed), static_cast<std::size_t>(to - passed)},
+                     offset, step.Reading().Get());
+    passed = to;
+  }
+
+  // Before the record of the call just made, which stood.
+  void BeforeRecord(const TextWalk& walk, CallStep& step) {
+    const TextPos first = RecordStart(walk, step);
+    for (TextPos p = first; p > passed; --p) {
+      if (p[-1] == kelpa::kLineFeed) {
+        To(p, walk, step);
+        return;
+      }
+    }
+  }
+
+  static TextPos RecordStart(const TextWalk& walk, const CallStep& step) {
+    return walk.text.origin + (step.Record().offset - walk.text.origin_offset);
+  }
+};
+
+// The first line start at or after `pos`, a byte after the text's first; `end` if none.
+TextPos LineStartFrom(TextPos pos, TextPos end) {
+  const void* line_feed =
+      std::memchr(pos - 1, kelpa::kLineFeed, static_cast<std::size_t>(end - pos + 1));
+  return line_feed != nullptr ? static_cast<TextPos>(line_feed) + 1 : end;
 }
 
 // Writes a segment's output from offset `from` to offset `to`; `pieces` is room to gather them.
@@ -260,6 +321,24 @@ class SegmentWalkers {
 
     const std::size_t limit = SaturatingAdd(segment.end, walk.options.overlap_bytes);
     CallStep step(walk.reading);
+    LinePass lines;
+    if (walk.lines != nullptr) {
+      lines.observer = segment.writer->Text();
+      if (k == 0) {  // the output goes on from the walk on the writer's thread
+        lines.observer->TakeStateOf(*walk.lines);
+        lines.passed = walk.lines_from;
+      } else {
+        lines.observer->Restart();
+        lines.passed = LineStartFrom(start, walk.text.end);
+      }
+      segment.lines_start = lines.passed;
+    }
+    // However the walk stops, the writer learns how far its observer heard.
+    struct KeepPassed {
+      Segment& segment;
+      const LinePass& lines;
+      ~KeepPassed() { segment.lines_passed = lines.passed; }
+    } keep_passed{segment, lines};
     TextPos pos = start;
     unsigned calls_to_look = kCallsBetweenLooks;
     for (;;) {
@@ -284,7 +363,14 @@ class SegmentWalkers {
       call.hidden = step.Hidden();
       call.time = step.Record().item.time;
       step.AddLosses(call.lost);
+      if (lines.observer != nullptr) {
+        lines.BeforeRecord(walk, step);
+        call.aligned =
+            step.Passes(walk.options) && LinePass::RecordStart(walk, step) >= segment.lines_start;
+        call.line_time = lines.observer->LineTime();
+      }
       step.Offer(walk.options, *segment.writer);
+      call.output_after = segment.out.size();
       pos = step.Next();
       if (--calls_to_look == 0) {
         calls_to_look = kCallsBetweenLooks;
@@ -438,6 +524,7 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
 
   // The single walk's calls go on in segment k, at index `at` of its calls, and its output
   // up to that call is written.
+  const bool with_lines = walk.lines != nullptr;
   std::vector<std::string_view> pieces;
   std::size_t k = 0;
   Segment* held = &walkers.Get(0);
@@ -447,22 +534,36 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     if (held->resume == nullptr) {  // this segment's walk reached the text's end
       WriteBetween(held->out, written, held->out.size(), out, pieces);
       watch(*held, at, held->calls.size());
+      if (with_lines) walk.lines->TakeStateOf(*held->writer->Text());
       const TextPos last = held->calls.back().pos;
-      return held->provisional ? WalkStop{last, true} : WalkStop{Terminator(last), false};
+      return held->provisional ? WalkStop{last, true, held->lines_passed}
+                               : WalkStop{Terminator(last), false, held->lines_passed};
     }
     // Where this walk meets the next segment's walk, the output goes on in that segment.
     if (walkers.Exists(k + 1)) {
       Segment& next = walkers.Get(k + 1);
-      const Match match = FirstCommonCall(held->calls, at, next.calls);
+      Match match = FirstCommonCall(held->calls, at, next.calls);
+      // From the first common call on, both walks make the same calls as far as both went.
+      while (with_lines && match.found &&
+             !GoesOnFrom(next.calls[match.next], held->calls[match.held].line_time)) {
+        ++match.held;
+        ++match.next;
+        match.found = match.held < held->calls.size() && match.next < next.calls.size();
+      }
       if (match.found) {
-        WriteBetween(held->out, written, held->calls[match.held].output_size, out, pieces);
-        watch(*held, at, match.held);
+        const Call& common = held->calls[match.held];
+        WriteBetween(held->out, written, with_lines ? common.output_after : common.output_size, out,
+                     pieces);
+        // With lines the common call's output is the held segment's, else the next one's.
+        const std::size_t after = with_lines ? 1 : 0;
+        watch(*held, at, match.held + after);
         walkers.Drop(k);
         ++k;
         held = &next;
-        at = match.next;
-        written = next.calls[at].output_size;
-        progress.Passed(next.calls[at].pos, oldest_needed(k));
+        at = match.next + after;
+        const Call& joined = next.calls[match.next];
+        written = with_lines ? joined.output_after : joined.output_size;
+        progress.Passed(joined.pos, oldest_needed(k));
         continue;
       }
     }
@@ -472,6 +573,12 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
     WriteBetween(held->out, written, held->out.size(), out, pieces);
     watch(*held, at, held->calls.size());
     TextPos pos = held->resume;
+    LinePass lines;
+    if (with_lines) {
+      walk.lines->TakeStateOf(*held->writer->Text());
+      lines.observer = walk.lines;
+      lines.passed = held->lines_passed;
+    }
     walkers.Drop(k);
     ++k;
     CallStep step(walk.reading);
@@ -487,26 +594,30 @@ WalkStop ParallelWalk::Walk(const TextWalk& walk, ItemSink& sink, Output& out,
         j = 0;
         ahead = walkers.Exists(k) ? &walkers.Get(k) : nullptr;
       }
-      if (ahead != nullptr && ahead->calls[j].pos == pos) break;
+      const bool common = ahead != nullptr && ahead->calls[j].pos == pos;
+      if (common && !with_lines) break;
       const CallResult result = step.Call(walk.text, pos);
-      if (result == CallResult::kProvisional) return {pos, true};
+      if (result == CallResult::kProvisional) return {pos, true, lines.passed};
       if (result == CallResult::kNoRecord) {
         step.TellEnd(*walk.watch);
-        return {Terminator(pos), false};
+        return {Terminator(pos), false, lines.passed};
       }
       step.Tell(*walk.watch, walk.text.origin_offset + OffsetOf(pos, walk.text.origin));
+      if (with_lines) lines.BeforeRecord(walk, step);
       step.Offer(walk.options, sink);
+      // With lines: after the common call.
+      if (common && GoesOnFrom(ahead->calls[j], walk.lines->LineTime())) break;
       pos = step.Next();
       if (--calls_to_report == 0) {
         calls_to_report = kCallsBetweenChecks;
-        const TextPos behind =
-            pos - std::min(OffsetOf(pos, walk.text.origin), kelpa::kStampLookBehind);
+        TextPos behind = pos - std::min(OffsetOf(pos, walk.text.origin), kelpa::kStampLookBehind);
+        if (with_lines) behind = std::min(behind, lines.passed);
         progress.Passed(pos, ahead != nullptr ? std::min(behind, oldest_needed(k)) : behind);
       }
     }
     held = ahead;
-    at = j;
-    written = ahead->calls[j].output_size;
+    at = with_lines ? j + 1 : j;
+    written = with_lines ? ahead->calls[j].output_after : ahead->calls[j].output_size;
   }
 }
 

@@ -21,6 +21,11 @@ struct TextWalk {
   // The walk starts at text.origin, and the text ends at or before text.end; a call that reads
   // up to it in a text that may grow stops the walk, to be made again once more text has come.
   TextAtHand text;
+  // --all-lines: the observer of the walk on this thread, which every segment's sink's observer
+  // goes on from, and the first byte it has not heard of (at or before text.origin, at a line
+  // start unless its state holds the line begun). Null: no lines.
+  TextObserver* lines = nullptr;
+  kelpa::TextPos lines_from = nullptr;
 };
 
 // Where a walk stopped: on the text's terminator, or at the first call that read up to the NUL
@@ -28,6 +33,8 @@ struct TextWalk {
 struct WalkStop {
   kelpa::TextPos pos;
   bool provisional;
+  // With lines: the first byte walk.lines has not heard of, its state the walk's at the stop.
+  kelpa::TextPos lines_passed = nullptr;
 };
 
 // Hears from the thread that writes the output how far the walk has come.
@@ -53,7 +60,9 @@ class ParallelWalk {
   // Walks the text with GetItem on the threads, each from the start of a segment of at most
   // segment_bytes (shorter where the output foreseen would not fit its share of `memory`), and
   // writes to `out` exactly what one walk from walk.text.origin writes through
-  // `sink` (which must write to `out`): every item that passes the filters, in order. Throws
+  // `sink` (which must write to `out`): every item that passes the filters, in order. With
+  // walk.lines (the text observer of `sink`, and the segments' sinks observers alike), the lines
+  // too, as that observer hears them from walk.lines_from on. Throws
   // what the output throws, once every thread has left the text.
   WalkStop Walk(const TextWalk& walk, ItemSink& sink, Output& out, WalkProgress& progress);
 

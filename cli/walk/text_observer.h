@@ -21,6 +21,16 @@ class TextObserver {
   // The text ended: a NUL run, or the input's end, follows. A line left open ends here.
   virtual void TextEnded() = 0;
 
+  // For a walk on threads, where each segment's observer hears of the text from a line start of
+  // its own and the output goes on from one observer to another at a record both walks found.
+  // Restart: a line starts at the next byte passed, no record's lines are to come, and no stamp
+  // has been seen. LineTime: the time a line without a stamp would take now, the last stamp's
+  // that reads as one since the start or the restart (0: none). TakeStateOf: goes on where
+  // `other`, an observer made alike, stands.
+  virtual void Restart() = 0;
+  virtual std::int32_t LineTime() const = 0;
+  virtual void TakeStateOf(const TextObserver& other) = 0;
+
  protected:
   ~TextObserver() = default;
 };

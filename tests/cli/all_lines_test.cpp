@@ -173,6 +173,77 @@ TEST(AllLines, RecordLinesCarryTheItemsFields) {
   EXPECT_EQ(first_lines, items);
 }
 
+// On threads, each segment's walk writes the lines it passes, and the output goes on in the next
+// segment only where its lines stand as the single walk's: the lines' time there may come from a
+// stamp far behind (stampless lines, stamps that name no day, over a segment's start), a record's
+// lines may begin before the segment does, and NUL runs and long lines lie across segments.
+TEST(AllLines, TheSameOnAnyThreads) {
+  std::string stampless;
+  for (int i = 0; i < 200; ++i) stampless += "a line without a stamp " + std::to_string(i) + "\r\n";
+  std::string records;
+  for (int i = 0; i < 40; ++i) {
+    records += Line("08:00:00", kConnect) + Record("08:00:05", "n" + std::to_string(i), i) +
+               (i % 3 == 0 ? stampless.substr(0, 700) : Line("08:01:00", kEnd));
+  }
+  // 99/99 names no day: its lines keep the time of the line before, or have none. Records
+  // without stamps: a segment that starts among them sees no time at all.
+  std::string no_day = records;
+  std::string unstamped = records;
+  for (std::size_t at = records.find("28/12"); at != std::string::npos;
+       at = records.find("28/12", at + 1)) {
+    no_day.replace(at, 5, "99/99");
+    unstamped.replace(at, 15, std::string(15, '_'));
+  }
+  // A record's first line that goes on from the name line of the record before: a segment that
+  // starts between them does not hear of that line from its start.
+  std::string packed;
+  for (int i = 0; i < 40; ++i) {
+    std::string record = Record("08:00:05", "p" + std::to_string(i), i);
+    packed += i % 2 == 0 ? record.substr(0, record.size() - 2) + " " : record;
+  }
+  const std::string long_line = Line("09:00:00", std::string(70000, 'x'));
+  const struct {
+    const char* what;
+    std::string log;
+  } logs[] = {
+      {"the sample", Sample()},
+      {"stampless stretches", records + stampless + records + stampless + stampless + records},
+      {"stamps that name no day", records + no_day + records + no_day},
+      {"no time at the start", no_day + records},
+      {"records without stamps", records + unstamped + unstamped + records + unstamped},
+      {"records on one line", packed + records + packed},
+      {"NUL runs and a long line", records + std::string(300, '\0') + records.substr(100) +
+                                       std::string(1, '\0') + long_line + records},
+      {"a long stretch without records", records + stampless + stampless + stampless + records},
+  };
+  struct Split {
+    unsigned jobs;
+    std::size_t segment_bytes;
+    std::size_t overlap_bytes;
+    bool lent;
+  };
+  constexpr Split kSplits[] = {{2, 1, 0, false},    {3, 7, 16, true},     {8, 64, 0, false},
+                               {3, 200, 300, true}, {2, 4096, 16, false}, {8, 100, 300, false},
+                               {3, 1000, 0, true}};
+  for (const auto& [what, log] : logs) {
+    for (const char* format : {"jsonl", "tsv", "table"}) {
+      Options options = LinesOptions({"--format", format});
+      // A log lent in place takes its years from its whole order: it is read so on one thread too.
+      const std::string one[] = {LinesOf(log, options), LinesOf(log, options, SIZE_MAX, true)};
+      for (const Split& split : kSplits) {
+        SCOPED_TRACE(testing::Message() << what << ", " << format << ", jobs " << split.jobs
+                                        << ", segment " << split.segment_bytes << ", overlap "
+                                        << split.overlap_bytes << (split.lent ? ", lent" : ""));
+        options.jobs = split.jobs;
+        options.segment_bytes = split.segment_bytes;
+        options.overlap_bytes = split.overlap_bytes;
+        EXPECT_EQ(LinesOf(log, options, SIZE_MAX, split.lent), one[split.lent ? 1 : 0]);
+        options.jobs = 1;
+      }
+    }
+  }
+}
+
 TEST(AllLines, SinceUntilAndGrepPickLines) {
   const std::string log = Line("08:00:00", kConnect) + Line("08:00:30", kError) +
                           Record("08:00:40", "petrova", 3) + Line("08:01:00", kEnd);

@@ -80,6 +80,20 @@ def inputs():
             check(run(["--jobs", jobs, "--max-memory", "32M", repeated]).stdout == one.stdout,
                   "a repeated sample: the same lines on %s threads" % jobs)
 
+        # The walk's segments write the lines on the threads: NUL runs, a long stretch of lines
+        # without records and one of records without stamps, far longer than a segment, read the
+        # same as on one thread.
+        unstamped = b"".join(line[15:] if line[:2].isdigit() else line for line in log.splitlines(True))
+        mixed = os.path.join(folder, "mixed.log")
+        with open(mixed, "wb") as f:
+            f.write(log * 40 + b"\0" * 5000 + "Ошибка: timeout\r\n".encode("cp866") * 200000 +
+                    log * 40 + unstamped * 300 + log * 40 + b"\0" + log * 40)
+        one = run(["--jobs", "1", mixed])
+        check(one.returncode == 0, "the mixed log on one thread: %r" % one.stderr)
+        for jobs in ("2", "20"):
+            check(run(["--jobs", jobs, "--max-memory", "32M", mixed]).stdout == one.stdout,
+                  "the mixed log: the same lines on %s threads" % jobs)
+
     local = [json.loads(line) for line in run(["--format", "jsonl", SAMPLE]).stdout.splitlines()]
     utc = [json.loads(line) for line in run(["--format", "jsonl", "--utc", SAMPLE]).stdout.splitlines()]
     check(len(local) == len(utc) and all(u["time"].endswith("Z") and u["time_seconds"] == l["time_seconds"]
