@@ -1,5 +1,6 @@
 #include "cli/format/lnav_format.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -56,16 +57,22 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// The JSON line the writer makes of the sample log's first record.
-std::string SampleLine() {
+// The sample log's first record, as the core reads it, at the instant given.
+kelpa::LogItem SampleItem(std::int32_t time) {
   kelpa::LogItem item{};
-  item.time = 1766901549;  // 2025-12-28T05:59:09Z
+  item.time = time;
   item.clock_seconds = 203;
   item.right_number = 60;
   item.left_number = 4;
   std::strcpy(item.name, "support@example.ru");
   item.direction = 'O';
   item.c_number = 1041;
+  return item;
+}
+
+// The JSON line the writer makes of the sample log's first record.
+std::string SampleLine() {
+  const kelpa::LogItem item = SampleItem(1766901549);  // 2025-12-28T05:59:09Z
   StringOutput out;
   MakeItemWriter(Format::kJsonl, false, out)->Add(RecordView{item, 119});
   out.text.pop_back();  // the line feed
@@ -107,14 +114,7 @@ std::string LinesSamples() {
       "28/12 08:59:09 \xFE \x88\xE1\xE5\xAE\xA4\xEF\xE9\xA5\xA5 Conn.ID 1041\r\n"
       "28/12 08:59:10 \xFE support@example.ru, msgs 4/60 time: 0:03:23\r\n";
   const std::string_view log(kLog, sizeof kLog - 1);
-  kelpa::LogItem item{};
-  item.time = 1766901550;
-  item.clock_seconds = 203;
-  item.right_number = 60;
-  item.left_number = 4;
-  std::strcpy(item.name, "support@example.ru");
-  item.direction = 'O';
-  item.c_number = 1041;
+  const kelpa::LogItem item = SampleItem(1766901550);
   // Every stamp read as 2025-12-28T05:59:10Z; the time only needs to be one.
   const kelpa::Reading reading{
       kelpa::RecordRule::kPlugin,
