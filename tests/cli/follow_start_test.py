@@ -23,7 +23,6 @@ the file that replaces it (-F), take their years from now.
 import argparse
 import datetime
 import os
-import select
 import signal
 import socket
 import subprocess
@@ -76,17 +75,8 @@ def tsv_items(out):
 
 def collect(process, lines, timeout=harness.PATIENCE, stream=None):
     """What the running program writes (to `stream`, else standard output) until it has written
-    `lines` lines."""
-    stream = stream or process.stdout
-    got = b""
-    deadline = time.monotonic() + timeout
-    while got.count(b"\n") < lines and time.monotonic() < deadline:
-        if select.select([stream], [], [], 0.05)[0]:
-            more = os.read(stream.fileno(), 65536)
-            if not more:
-                break
-            got += more
-    return got
+    `lines` lines; the callers judge what came."""
+    return harness.read_lines(stream or process.stdout, lines, timeout, complain=False)
 
 
 def opened(process, path):

@@ -16,6 +16,7 @@ import atexit
 import json
 import os
 import re
+import select
 import signal
 import subprocess
 import sys
@@ -76,6 +77,25 @@ def program_from_arguments(parser):
         print(skipped)
         sys.exit(SKIPPED)
     return program, options
+
+
+def read_lines(stream, lines, timeout=PATIENCE, complain=True):
+    """What a running program writes to `stream` until it has written `lines` lines or closed it
+    (a busy machine, or Wine, may take a while to start it). After `timeout` seconds what came is
+    returned, and with `complain` a failure says what was missing."""
+    got = b""
+    deadline = time.monotonic() + timeout
+    while got.count(b"\n") < lines:
+        if time.monotonic() > deadline:
+            if complain:
+                check(False, "waited %d s for %d lines, got %d: %r" % (timeout, lines, got.count(b"\n"), got[-300:]))
+            break
+        if select.select([stream], [], [], 0.05)[0]:
+            more = os.read(stream.fileno(), 65536)
+            if not more:
+                break
+            got += more
+    return got
 
 
 def wait_for(what, condition, timeout=PATIENCE, interval=0.02):

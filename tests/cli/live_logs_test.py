@@ -34,7 +34,6 @@ as its name line is complete, as every other record does, not after --hold.
 import argparse
 import os
 import random
-import select
 import signal
 import subprocess
 import sys
@@ -232,20 +231,9 @@ def follow_run(args, path):
 
 
 def collect(stream, lines, timeout=PATIENCE):
-    """What the program writes to `stream` until it has written `lines` lines (a busy machine, or
-    Wine, may take a while to start it); after the timeout a failure says what was missing."""
-    got = b""
-    deadline = time.monotonic() + timeout
-    while got.count(b"\n") < lines:
-        if time.monotonic() > deadline:
-            check(False, "waited %d s for %d lines, got %d: %r" % (timeout, lines, got.count(b"\n"), got[-300:]))
-            break
-        if select.select([stream], [], [], 0.05)[0]:
-            more = os.read(stream.fileno(), 65536)
-            if not more:
-                break
-            got += more
-    return got
+    """What the program writes to `stream` until it has written `lines` lines; after the timeout a
+    failure says what was missing."""
+    return harness.read_lines(stream, lines, timeout)
 
 
 def wait_until_read(program, path, offset, timeout=PATIENCE):
