@@ -21,8 +21,12 @@ std::uintptr_t Address(TextPos pos) {
   return reinterpret_cast<std::uintptr_t>(pos);
 }
 
+// Asked after the reads it vouches for: the fence keeps them before the flag's load, so that a
+// read that met zeros is followed by a load that sees the flag the zeros came after.
 bool Lost(const TextAtHand& text) {
-  return text.lost_bytes != nullptr && text.lost_bytes->load(std::memory_order_acquire);
+  if (text.lost_bytes == nullptr) return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return text.lost_bytes->load(std::memory_order_relaxed);
 }
 
 #if defined(__SSE2__)
@@ -96,10 +100,20 @@ CallResult CallStep::Call(const TextAtHand& text, TextPos pos) {
     return CallResult::kProvisional;
   }
   record_.offset = text.origin_offset + static_cast<std::uint64_t>(first_ - text.origin);
+  // A mapped file may lose its pages at any moment, and a page read again after that reads as
+  // zeros: the record's bytes are kept while they are known to be the file's, and the call stands
+  // only if nothing was lost by the time every byte of it was read. The sinks then read the copy.
+  kept_ = text.lost_bytes != nullptr;
+  if (kept_) {
+    kept_bytes_.assign(reinterpret_cast<const char*>(first_),
+                       static_cast<std::size_t>(End() - first_));
+    if (Lost(text)) return CallResult::kProvisional;
+  }
   return CallResult::kRecord;
 }
 
 std::string_view CallStep::Bytes() const {
+  if (kept_) return kept_bytes_;
   return {reinterpret_cast<const char*>(first_), static_cast<std::size_t>(End() - first_)};
 }
 

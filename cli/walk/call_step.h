@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "cli/base/record_view.h"
 #include "cli/settings/options.h"
@@ -120,6 +121,9 @@ class CallStep final : private RecordBytes {
   kelpa::TextPos first_ = nullptr;
   kelpa::TextPos slash_ = nullptr;
   mutable kelpa::TextPos end_ = nullptr;
+  // The last record's bytes, copied from a text that may lose them (see Call).
+  bool kept_ = false;
+  std::string kept_bytes_;
   kelpa::LogItem item_{};
   RecordView record_{item_, 0, static_cast<const RecordBytes&>(*this)};
 };
