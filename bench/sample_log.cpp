@@ -98,7 +98,8 @@ void AppendRecord(std::string& out, Random& random, Clock& clock) {
 // --- The realistic shape ------------------------------------------------------------------------
 //
 // As the program writes its session log: a connection line, one to three messages of two lines
-// each, the direction spelled out after the separator, and a closing line; stamps in time order.
+// each, the direction spelled out after the separator, and a closing line; stamps in time order,
+// sessions a few minutes apart.
 
 // Surnames and first names that start with neither of the direction letters' bytes (В, И): such a
 // name would hide its record, as it does in the program's own logs.
@@ -177,11 +178,13 @@ class RealisticWriter {
       std::snprintf(fields, sizeof fields, ", msgs %u/%u time: %u:%02u:%02u\r\n", count, kbytes,
                     seconds / 3600, seconds / 60 % 60, seconds % 60);
       out += fields;
-      clock_.Advance(seconds);
+      // The next stamp a quarter of the transfer on: with the gaps below, a GiB of sessions
+      // spans some 35 years, all of them dated, as a busy office's long-kept log would.
+      clock_.Advance(seconds / 4);
     }
     Stamp(out);
     out += closed_;
-    clock_.Advance(600 + random_.Below(3600));
+    clock_.Advance(30 + random_.Below(240));
   }
 
  private:
