@@ -7,8 +7,18 @@
 
 namespace kelpalog {
 
-// A file made, or emptied, for writing, buffered as standard output is; closed with the output.
-// Throws OutputError naming the path when it cannot be opened.
-std::unique_ptr<Output> OpenFileOutput(const std::string& path);
+// A file written whole or not at all, buffered as standard output is. The bytes go to a file of
+// their own beside it, which takes the file's name once the output is done (Keep): a run that
+// fails first, or writes nothing (every input refused), leaves what was there before. A path that
+// names no regular file (a device, a FIFO, a link) is written as it is.
+class FileOutput : public Output {
+ public:
+  // Ends the output: the file holds what was written. With nothing written the file is left as
+  // it was. Throws OutputError naming the path when it cannot be done.
+  virtual void Keep() = 0;
+};
+
+// Throws OutputError naming the path when the file cannot be made.
+std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path);
 
 }  // namespace kelpalog

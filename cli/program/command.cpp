@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "cli/base/memory_bound.h"
@@ -113,9 +114,11 @@ int RunCommand(int argc, char* argv[]) {
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
     // --report writes its page to its file and nothing to standard output.
-    const auto out = options.report_file.empty()
-                         ? MakeStandardOutput(options.pager && !options.follow)
-                         : OpenFileOutput(options.report_file);
+    std::unique_ptr<FileOutput> report =
+        options.report_file.empty() ? nullptr : OpenFileOutput(options.report_file);
+    FileOutput* const report_file = report.get();
+    const std::unique_ptr<Output> out =
+        report ? std::move(report) : MakeStandardOutput(options.pager && !options.follow);
     StopHeedingOutput heeding(*out);
     Output& items = options.follow ? static_cast<Output&>(heeding) : *out;
     NotesAfterOutput notes(reporter, items);
@@ -130,6 +133,8 @@ int RunCommand(int argc, char* argv[]) {
       throw;
     }
     FinishStandardOutput(*out);
+    // The page takes the file's name only now: a run that failed before leaves the old one.
+    if (report_file != nullptr) report_file->Keep();
     return status;
   } catch (const UsageError& error) {
     reporter.Note(error.what());

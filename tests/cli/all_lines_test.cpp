@@ -177,12 +177,20 @@ TEST(AllLines, RecordLinesCarryTheItemsFields) {
 // segment only where its lines stand as the single walk's: the lines' time there may come from a
 // stamp far behind (stampless lines, stamps that name no day, over a segment's start), a record's
 // lines may begin before the segment does, and NUL runs and long lines lie across segments.
+// Appended, not `"n" + std::to_string(i)`: mingw-w64's GCC 12 warns falsely of an overlapping copy
+// in that operator+ (-Wrestrict).
+std::string Numbered(const char* prefix, int i) {
+  std::string name = prefix;
+  name += std::to_string(i);
+  return name;
+}
+
 TEST(AllLines, TheSameOnAnyThreads) {
   std::string stampless;
   for (int i = 0; i < 200; ++i) stampless += "a line without a stamp " + std::to_string(i) + "\r\n";
   std::string records;
   for (int i = 0; i < 40; ++i) {
-    records += Line("08:00:00", kConnect) + Record("08:00:05", "n" + std::to_string(i), i) +
+    records += Line("08:00:00", kConnect) + Record("08:00:05", Numbered("n", i), i) +
                (i % 3 == 0 ? stampless.substr(0, 700) : Line("08:01:00", kEnd));
   }
   // 99/99 names no day: its lines keep the time of the line before, or have none. Records
@@ -198,7 +206,7 @@ TEST(AllLines, TheSameOnAnyThreads) {
   // starts between them does not hear of that line from its start.
   std::string packed;
   for (int i = 0; i < 40; ++i) {
-    std::string record = Record("08:00:05", "p" + std::to_string(i), i);
+    std::string record = Record("08:00:05", Numbered("p", i), i);
     packed += i % 2 == 0 ? record.substr(0, record.size() - 2) + " " : record;
   }
   const std::string long_line = Line("09:00:00", std::string(70000, 'x'));

@@ -158,6 +158,17 @@ def main():
             check(refused.returncode == 2 and words in refused.stderr.decode(),
                   "--report with %s: %r" % (args, refused.stderr))
 
+        # The page is written whole or not at all: a run whose every input is refused leaves the
+        # page there as it was, makes none where there was none, and leaves nothing beside it.
+        before = open(page_path, "rb").read()
+        missing = os.path.join(folder, "no such.log")
+        for target in (page_path, os.path.join(folder, "none.html")):
+            failed = PROGRAM.run(PIN + ["--report", target, missing])
+            check(failed.returncode == 2, "--report of no input: status %d" % failed.returncode)
+        check(open(page_path, "rb").read() == before, "a failed run leaves the page as it was")
+        check(sorted(os.listdir(folder)) == ["hostile.log", "report.html"],
+              "a failed run leaves no file of its own: %r" % sorted(os.listdir(folder)))
+
         # A year of daily data, three records a day, stays a small page.
         year = [(day, month, hour) for month in range(1, 13) for day in range(1, 29) for hour in (9, 12, 15)]
         year_log = os.path.join(folder, "year.log")
