@@ -135,8 +135,8 @@ static_assert(
 
 // On a terminal too narrow for that table and a name of kNameRoom characters, the table is
 // compact, so that an 80-column terminal shows names of 31 characters whole: the time without
-// its UTC offset (the stamps' own wall clock, as the log writes it, or UTC with --utc, as the
-// header says), the direction and the two numbers, then the name. The clock, the C number and
+// its UTC offset (the clock of the zone the header names, or UTC with --utc; a longer zone name
+// widens the column), the direction and the two numbers, then the name. The clock, the C number and
 // the offset are left out: a wider terminal shows them, and TSV, CSV and JSON always have them.
 inline constexpr TableColumn kCompactTableColumns[] = {
     {FieldId::kTime, 19, false},     {FieldId::kDirection, 9, false},

@@ -1,5 +1,6 @@
 #include "cli/format/item_writers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -138,8 +139,10 @@ class TableWriter final : public LineWriter {
         columns_(compact ? std::span<const TableColumn>(kCompactTableColumns)
                          : std::span<const TableColumn>(kTableColumns)),
         time_(local_zone, compact ? TimeForm::kWithoutOffset : TimeForm::kTable),
-        time_column_{FieldId::kTime, local_zone && !compact ? 25u : 19u, false},
-        time_title_(local_zone ? "TIME" : "TIME (UTC)") {}
+        time_title_(TimeTitle(local_zone, compact)),
+        time_column_{FieldId::kTime,
+                     local_zone && !compact ? 25 : std::max<std::size_t>(19, time_title_.size()),
+                     false} {}
 
   void Begin() override {
     char* at = PutCell(PutText(line_, palette_.header), time_column_, time_title_);
@@ -261,12 +264,19 @@ class TableWriter final : public LineWriter {
     return PutLiteral(end, "  ");
   }
 
+  // The compact table's times have no offset: its header names the zone they are read in, which
+  // every time of it is then unambiguous in but the hour a change of offset repeats.
+  static std::string TimeTitle(LocalZone local_zone, bool compact) {
+    if (local_zone == nullptr) return "TIME (UTC)";
+    return compact ? "TIME (" + local_zone->Name() + ")" : "TIME";
+  }
+
   const TablePalette& palette_;
   bool compact_;
   std::span<const TableColumn> columns_;
   TimeWriter time_;
+  std::string time_title_;
   TableColumn time_column_;
-  std::string_view time_title_;
   RunningDecimal c_number_;
   RunningOffset offset_;
 };

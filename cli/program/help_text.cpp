@@ -252,7 +252,8 @@ std::string FieldsHelp() {
     if (i != 0) text += i + 1 == std::size(kCompactTableColumns) ? " and " : ", ";
     text += FieldOf(kCompactTableColumns[i].field).table_title;
   }
-  text += ", the time without its offset.\nFor this release JSON lines also give ";
+  text += ",\nthe time without its offset, in the zone its header names.\nFor this release JSON "
+          "lines also give ";
   for (std::size_t i = 0; i < std::size(kRetiredJsonKeys); ++i) {
     if (i != 0) text += " and ";
     text.append(kRetiredJsonKeys[i].key).append(" (now ");

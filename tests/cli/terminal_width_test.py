@@ -40,11 +40,17 @@ def shown(args, rows, columns):
 
 def table(log):
     narrow = shown([log], 24, 80)
-    check(narrow[0].split() == ["TIME", "DIRECTION", "MSGS", "KB", "NAME"], "the header at 80 columns: %r" % narrow[0])
+    # The times have no offset there: the header names their zone.
+    check(narrow[0].split() == ["TIME", "(MSK-3)", "DIRECTION", "MSGS", "KB", "NAME"],
+          "the header at 80 columns: %r" % narrow[0])
     check(all(len(line) <= 80 for line in narrow), "a line wider than 80 columns:\n" + "\n".join(narrow))
     check(len(NAMES[0]) == 30 and sum(line.endswith("  " + NAMES[0]) for line in narrow) == 4,
           "the 30-character name is not whole at 80 columns:\n" + "\n".join(narrow))
     check(re.match(r"2026-01-02 08:00:00  in ", narrow[1]) is not None, "the time at 80 columns: %r" % narrow[1])
+    # A zone's name longer than the time widens its column, and the rows stay under the header.
+    moscow = shown(["--tz", "Europe/Moscow", log], 24, 80)
+    check(moscow[0].startswith("TIME (Europe/Moscow)  DIRECTION") and moscow[1].startswith("2026-01-02 08:00:00   in ")
+          and all(len(line) <= 80 for line in moscow), "--tz Europe/Moscow at 80:\n" + "\n".join(moscow[:3]))
     utc = shown(["--utc", log], 24, 80)
     check(utc[0].startswith("TIME (UTC)  ") and utc[1].startswith("2026-01-02 05:00:00  "), "--utc at 80: %r" % utc[:2])
 
