@@ -11,6 +11,7 @@ its tool takes them; and a pattern whose match PCRE2 cannot finish, which stops 
 """
 
 import argparse
+import bz2
 import csv
 import gzip
 import io
@@ -249,14 +250,16 @@ ARCHIVE_TRAILERS = [
     ("gzip and a tape block's zeros", gzip.compress, bytes(10240), 0, None),
     ("gzip, zeros, then a member", gzip.compress, bytes(100) + gzip.compress(b"x"), 2, "damaged gzip data"),
     ("gzip and junk", gzip.compress, b"junk", 2, "damaged gzip data"),
+    ("bzip2 and a tape block's zeros", bz2.compress, bytes(10240), 0, None),
+    ("bzip2 and junk", bz2.compress, b"junk", 2, "not bzip2 data after the end of its data"),
     ("xz and its stream padding", lzma.compress, bytes(8), 0, None),
     ("xz and junk", lzma.compress, b"junk here", 2, "xz data"),
 ]
 
 
 def archive_trailers(folder):
-    """Bytes after an archive's last member or stream: gzip's zero padding ends the file, as
-    gzip -t takes it; other trailers are an error after every item of the data before them."""
+    """Bytes after an archive's last member or stream: gzip's and bzip2's zero padding ends the
+    file, as gzip -t and bzip2 -t take it; other trailers are an error after every item of the data before them."""
     text = log_of(record(b"name %d" % n, minute=n) for n in range(30))
     path = os.path.join(folder, "trailer.log")
     with open(path, "wb") as f:

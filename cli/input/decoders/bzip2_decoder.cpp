@@ -1,5 +1,6 @@
 #include <bzlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -31,6 +32,7 @@ class Bzip2Decoder final : public StreamDecoder {
   ~Bzip2Decoder() override { BZ2_bzDecompressEnd(&stream_); }
 
   Step Decode(std::span<const unsigned char> in, std::span<unsigned char> out, bool) override {
+    if (padding_ || (between_streams_ && !in.empty() && in[0] == 0)) return Padding(in);
     // bzlib's API is neither const-correct nor unsigned.
     stream_.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in.data()));
     stream_.avail_in = Clamp(in.size());
@@ -44,12 +46,19 @@ class Bzip2Decoder final : public StreamDecoder {
         static_cast<std::size_t>(stream_.next_out - reinterpret_cast<char*>(out.data()));
     if (result == BZ_STREAM_END) {
       step.state = State::kEnded;
+      between_streams_ = true;
       // bzlib has no reset: a concatenated stream needs a fresh decoder.
       BZ2_bzDecompressEnd(&stream_);
       Start();
     } else if (result != BZ_OK) {
       step.state = State::kDamaged;
-      step.problem = Problem(result);
+      // What follows a whole stream is no stream: the data itself was whole (bzip2 warns of
+      // them as trailing garbage).
+      step.problem = between_streams_ && result == BZ_DATA_ERROR_MAGIC
+                         ? "bytes that are not bzip2 data after the end of its data"
+                         : Problem(result);
+    } else if (step.consumed != 0) {
+      between_streams_ = false;
     }
     return step;
   }
@@ -62,7 +71,25 @@ class Bzip2Decoder final : public StreamDecoder {
     if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK) throw std::bad_alloc();
   }
 
+  // Zero bytes after a whole stream are padding (tape blocks, some Windows tools write them),
+  // which bzip2 takes as the file's end; anything after them is not, not even another stream.
+  Step Padding(std::span<const unsigned char> in) {
+    padding_ = true;
+    const auto other =
+        std::find_if(in.begin(), in.end(), [](unsigned char byte) { return byte != 0; });
+    Step step;
+    step.consumed = static_cast<std::size_t>(other - in.begin());
+    step.state = State::kEnded;  // still between streams
+    if (other != in.end()) {
+      step.state = State::kDamaged;
+      step.problem = "bytes other than zeros after the zero padding that follows its data";
+    }
+    return step;
+  }
+
   bz_stream stream_{};
+  bool between_streams_ = false;  // a stream ended, and nothing of another was read yet
+  bool padding_ = false;          // zero bytes followed a stream's end
 };
 
 }  // namespace
