@@ -1,5 +1,8 @@
 #include "cli/walk/call_step.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "cli/filter/item_filter.h"
 #include "records/record_layout.h"
 #include "scan/near_scan.h"
@@ -105,15 +108,24 @@ CallResult CallStep::Call(const TextAtHand& text, TextPos pos) {
   // only if nothing was lost by the time every byte of it was read. The sinks then read the copy.
   kept_ = text.lost_bytes != nullptr;
   if (kept_) {
-    kept_bytes_.assign(reinterpret_cast<const char*>(first_),
-                       static_cast<std::size_t>(End() - first_));
+    Keep(first_, static_cast<std::size_t>(End() - first_));
     if (Lost(text)) return CallResult::kProvisional;
   }
   return CallResult::kRecord;
 }
 
+// One plain copy into room kept from call to call: a string's assign costs more than the copy.
+void CallStep::Keep(TextPos from, std::size_t size) {
+  if (size > kept_room_) {
+    kept_room_ = std::max(size, 2 * kept_room_);
+    kept_bytes_ = std::make_unique<char[]>(kept_room_);
+  }
+  std::memcpy(kept_bytes_.get(), from, size);
+  kept_size_ = size;
+}
+
 std::string_view CallStep::Bytes() const {
-  if (kept_) return kept_bytes_;
+  if (kept_) return {kept_bytes_.get(), kept_size_};
   return {reinterpret_cast<const char*>(first_), static_cast<std::size_t>(End() - first_)};
 }
 

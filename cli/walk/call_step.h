@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "cli/base/record_view.h"
 #include "cli/settings/options.h"
@@ -122,8 +122,11 @@ class CallStep final : private RecordBytes {
   kelpa::TextPos slash_ = nullptr;
   mutable kelpa::TextPos end_ = nullptr;
   // The last record's bytes, copied from a text that may lose them (see Call).
+  void Keep(kelpa::TextPos from, std::size_t size);
   bool kept_ = false;
-  std::string kept_bytes_;
+  std::unique_ptr<char[]> kept_bytes_;
+  std::size_t kept_room_ = 0;
+  std::size_t kept_size_ = 0;
   kelpa::LogItem item_{};
   RecordView record_{item_, 0, static_cast<const RecordBytes&>(*this)};
 };
