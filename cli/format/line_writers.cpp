@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/base/decimal.h"
+#include "cli/base/lost_bytes.h"
 #include "cli/filter/record_grep.h"
 #include "cli/format/field_table.h"
 #include "cli/format/item_writers.h"
@@ -54,8 +55,9 @@ class LinesWriter : public LinesSink {
     RecordFields(record, pending_.fields);
   }
 
-  void Passed(std::string_view bytes, std::uint64_t offset,
-              const kelpa::Reading& reading) override {
+  void Passed(std::string_view bytes, std::uint64_t offset, const kelpa::Reading& reading,
+              const std::atomic<bool>* lost_bytes) override {
+    lost_bytes_ = lost_bytes;
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     for (const char* at = begin; at < end;) {
@@ -101,6 +103,7 @@ class LinesWriter : public LinesSink {
     time_ = from.time_;
     line_ = from.line_;
     pending_ = from.pending_;
+    lost_bytes_ = from.lost_bytes_;
   }
 
  protected:
@@ -147,7 +150,10 @@ class LinesWriter : public LinesSink {
     }
     if (Wanted(line)) {
       const char* const written = WriteLine(line, shown_);
-      out_.Write({shown_.data(), static_cast<std::size_t>(written - shown_.data())});
+      // A line read once the file lost bytes may hold zeros for them: it is not written, nor is
+      // any after it, and the walk then ends as a file that shrank.
+      if (!BytesWereLost(lost_bytes_))
+        out_.Write({shown_.data(), static_cast<std::size_t>(written - shown_.data())});
     }
     line_.clear();
   }
@@ -166,6 +172,7 @@ class LinesWriter : public LinesSink {
   std::string line_;
   std::string shown_;
   PendingRecord pending_;
+  const std::atomic<bool>* lost_bytes_ = nullptr;  // the last text's, as Passed heard of it
 };
 
 char* PutText(char* at, std::string_view text) {

@@ -125,9 +125,9 @@ std::string LinesSamples() {
   StringOutput out;
   const auto writer = MakeLinesWriter(options, Format::kTsv, *UtcZone(), out);
   const std::size_t record = log.find('\xFE');
-  writer->Passed(log.substr(0, record), 0, reading);
+  writer->Passed(log.substr(0, record), 0, reading, nullptr);
   writer->Add(RecordView{item, record, log.substr(record, log.size() - 2 - record)});
-  writer->Passed(log.substr(record), record, reading);
+  writer->Passed(log.substr(record), record, reading, nullptr);
   writer->TextEnded();
   std::string samples;
   for (std::size_t start = 0; start < out.text.size();) {

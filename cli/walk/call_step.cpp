@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/base/lost_bytes.h"
 #include "cli/filter/item_filter.h"
 #include "records/record_layout.h"
 #include "scan/near_scan.h"
@@ -24,12 +25,8 @@ std::uintptr_t Address(TextPos pos) {
   return reinterpret_cast<std::uintptr_t>(pos);
 }
 
-// Asked after the reads it vouches for: the fence keeps them before the flag's load, so that a
-// read that met zeros is followed by a load that sees the flag the zeros came after.
 bool Lost(const TextAtHand& text) {
-  if (text.lost_bytes == nullptr) return false;
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return text.lost_bytes->load(std::memory_order_relaxed);
+  return BytesWereLost(text.lost_bytes);
 }
 
 #if defined(__SSE2__)

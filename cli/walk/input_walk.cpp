@@ -390,7 +390,8 @@ void InputWalk::EndText() {
 void InputWalk::PassTo(std::size_t to) {
   if (settings_.text_observer == nullptr || to <= passed_) return;
   const std::string_view bytes(reinterpret_cast<const char*>(At(passed_)), to - passed_);
-  settings_.text_observer->Passed(bytes, Offset(passed_), step_.Reading().Get());
+  settings_.text_observer->Passed(bytes, Offset(passed_), step_.Reading().Get(),
+                                  window_->LostBytes());
   passed_ = to;
 }
 

@@ -118,7 +118,7 @@ struct LinePass {
     const auto offset = static_cast<std::uint64_t>(
         static_cast<std::int64_t>(walk.text.origin_offset) + (passed - walk.text.origin));
     observer->Passed({reinterpret_cast<const char*>(passed), static_cast<std::size_t>(to - passed)},
-                     offset, step.Reading().Get());
+                     offset, step.Reading().Get(), walk.text.lost_bytes);
     passed = to;
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -13,11 +14,12 @@ namespace kelpalog {
 // record's by its offset. The bytes lie in the walk's window, which goes on after them up to a
 // NUL: a stamp at a line's start can be read in place, with `reading`, which converts it as the
 // walk converts the records' stamps (the same zone, year plan and anchor). Both are valid
-// during the call only.
+// during the call only. `lost_bytes` (null where bytes cannot be lost) is set once bytes of the
+// text were lost (a mapped file that shrank): what is read of them after that may be zeros.
 class TextObserver {
  public:
-  virtual void Passed(std::string_view bytes, std::uint64_t offset,
-                      const kelpa::Reading& reading) = 0;
+  virtual void Passed(std::string_view bytes, std::uint64_t offset, const kelpa::Reading& reading,
+                      const std::atomic<bool>* lost_bytes) = 0;
   // The text ended: a NUL run, or the input's end, follows. A line left open ends here.
   virtual void TextEnded() = 0;
 

@@ -8,8 +8,8 @@
                                                 with 77 that it cannot run it
 
 shrink: a log truncated while kelpalog reads it (as rotation by copy-and-truncate does) ends the
-run with status 2 and a message naming the file, never with a signal; the items written before
-are whole lines, in the order of a whole read.
+run with status 2 and a message naming the file, never with a signal; the items (or with
+--all-lines the lines) written before are whole lines of a whole read, none made of lost bytes.
 
 follow: a writer appends to a log in pieces cut anywhere (mid-stamp, mid-record, between a
 record's two lines), rotates it by rename and by copy and truncate, and kelpalog --follow must
@@ -58,13 +58,14 @@ def record(i, name="Абонент %d"):
 
 
 def shrink():
-    # One thread copies the file in; threads walk it where it is mapped, and its lost pages read as
-    # NUL bytes.
+    # The file is mapped: its lost pages read as NUL bytes, on one thread or on several, under the
+    # items' calls and under the lines that --all-lines writes of the text.
     for jobs in ("1", "2"):
-        shrink_under(jobs)
+        for mode in ([], ["--all-lines"]):
+            shrink_under(jobs, mode)
 
 
-def shrink_under(jobs):
+def shrink_under(jobs, mode):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "mail.log")
         block = b"".join(record(i) for i in range(2000))
@@ -74,7 +75,8 @@ def shrink_under(jobs):
                 log.write(block)
         # Its output (about 32 MB) cannot all be kept within --max-memory's share for it, so the
         # run is surely still reading when the file is cut, however slowly this test goes on.
-        args = ["--jobs", jobs, "--max-memory", "32M"] + PIN + [path]
+        args = ["--jobs", jobs, "--max-memory", "32M"] + mode + PIN + [path]
+        jobs = " ".join([jobs] + mode)
         whole = PROGRAM.run(args)
         check(whole.returncode == 0, "shrink, jobs %s: the whole log reads" % jobs)
         program = PROGRAM.popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
