@@ -7,10 +7,11 @@
 
 namespace kelpalog {
 
-// A file written whole or not at all, buffered as standard output is. The bytes go to a file of
-// their own beside it, which takes the file's name once the output is done (Keep): a run that
-// fails first, or writes nothing (every input refused), leaves what was there before. A path that
-// names no regular file (a device, a FIFO, a link) is written as it is.
+// A file written whole or not at all. Its bytes are held until the output is done (Keep), then
+// written to a file of their own beside it, which takes the file's name: a run that fails or is
+// stopped first, or writes nothing (every input refused), leaves what was there before, and no
+// file of its own. A path that names no regular file (a device, a FIFO, a link) is written as it
+// is, as the bytes come, buffered as standard output is.
 class FileOutput : public Output {
  public:
   // Ends the output: the file holds what was written. With nothing written the file is left as
@@ -18,7 +19,7 @@ class FileOutput : public Output {
   virtual void Keep() = 0;
 };
 
-// Throws OutputError naming the path when the file cannot be made.
+// Throws OutputError naming the path when the file could not be made there.
 std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path);
 
 }  // namespace kelpalog

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "cli/output/fd_output.h"
 #include "cli/output/file_output.h"
@@ -17,56 +16,75 @@ std::string ErrorOf(const std::string& path) {
   return path + ": " + std::strerror(errno);
 }
 
-// The descriptor is closed after the output, whose destructor does not flush. `temporary` empty:
-// the path is written as it is.
-class PosixFileOutput final : public FileOutput {
+// A device, a FIFO or a link: written as the bytes come.
+class StreamedFile final : public FileOutput {
  public:
-  PosixFileOutput(int fd, std::string path, std::string temporary)
-      : fd_(fd), out_(fd), path_(std::move(path)), temporary_(std::move(temporary)) {}
-  ~PosixFileOutput() override {
+  explicit StreamedFile(int fd, std::string path) : fd_(fd), out_(fd), path_(std::move(path)) {}
+  ~StreamedFile() override {
     if (fd_ >= 0) close(fd_);
-    if (!temporary_.empty()) unlink(temporary_.c_str());
   }
-  void Write(std::string_view bytes) override {
-    written_ |= !bytes.empty();
-    out_.Write(bytes);
-  }
-  void WritePieces(std::span<const std::string_view> pieces) override {
-    for (const std::string_view piece : pieces) written_ |= !piece.empty();
-    out_.WritePieces(pieces);
-  }
+  void Write(std::string_view bytes) override { out_.Write(bytes); }
+  void WritePieces(std::span<const std::string_view> pieces) override { out_.WritePieces(pieces); }
   void Flush() override { out_.Flush(); }
-
   void Keep() override {
     out_.Flush();
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) throw OutputError(ErrorOf(path_));
-    if (temporary_.empty() || !written_) return;  // the destructor takes the empty one away
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) throw OutputError(ErrorOf(path_));
-    temporary_.clear();
   }
 
  private:
   int fd_;
   FdOutput out_;
   std::string path_;
-  std::string temporary_;
-  bool written_ = false;
 };
 
-// A name beside `path` that no file has, made for writing: the path with the process's number.
-std::optional<std::pair<int, std::string>> MakeTemporary(const std::string& path) {
+// A file made beside `path` with a name no file has (the path and the process's number); -1,
+// errno set, when none can be.
+int MakeBeside(const std::string& path, std::string& name) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".kelpalog-" + std::to_string(getpid());
+    name = path + ".kelpalog-" + std::to_string(getpid());
     if (attempt != 0) name += "-" + std::to_string(attempt);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::pair{fd, std::move(name)};
-    if (errno != EEXIST) return std::nullopt;
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
-  return std::nullopt;
+  return -1;
 }
+
+// A regular file, or none yet: the bytes are held, and written beside it at the end.
+class WholeFile final : public FileOutput {
+ public:
+  explicit WholeFile(std::string path) : path_(std::move(path)) {}
+  ~WholeFile() override {
+    if (fd_ >= 0) close(fd_);
+    if (!beside_.empty()) unlink(beside_.c_str());
+  }
+  void Write(std::string_view bytes) override { held_.append(bytes); }
+
+  void Keep() override {
+    if (held_.empty()) return;
+    fd_ = MakeBeside(path_, beside_);
+    if (fd_ < 0) {
+      beside_.clear();
+      throw OutputError(ErrorOf(path_));
+    }
+    FdOutput out(fd_);
+    out.Write(held_);
+    out.Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 || std::rename(beside_.c_str(), path_.c_str()) != 0)
+      throw OutputError(ErrorOf(path_));
+    beside_.clear();
+  }
+
+ private:
+  std::string path_;
+  std::string held_;
+  int fd_ = -1;
+  std::string beside_;  // the file written beside the path, until it takes the path's name
+};
 
 }  // namespace
 
@@ -76,19 +94,17 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
   if (there && !S_ISREG(status.st_mode)) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw OutputError(ErrorOf(path));
-    return std::make_unique<PosixFileOutput>(fd, path, std::string());
+    return std::make_unique<StreamedFile>(fd, path);
   }
-  auto made = MakeTemporary(path);
-  if (!made) throw OutputError(ErrorOf(path));
-  // The page replaces a file that could not be written to only where the user could write it.
-  if (there && access(path.c_str(), W_OK) != 0) {
-    const int saved = errno;
-    close(made->first);
-    unlink(made->second.c_str());
-    errno = saved;
-    throw OutputError(ErrorOf(path));
-  }
-  return std::make_unique<PosixFileOutput>(made->first, path, std::move(made->second));
+  // What would stop the file being written is told now, not after the whole read: a file there
+  // that may not be written, or a folder where none can be made.
+  if (there && access(path.c_str(), W_OK) != 0) throw OutputError(ErrorOf(path));
+  std::string beside;
+  const int fd = MakeBeside(path, beside);
+  if (fd < 0) throw OutputError(ErrorOf(path));
+  close(fd);
+  unlink(beside.c_str());
+  return std::make_unique<WholeFile>(path);
 }
 
 }  // namespace kelpalog

@@ -9,50 +9,87 @@
 namespace kelpalog {
 namespace {
 
-// The handle is closed after the output, whose destructor does not flush. `temporary` empty: the
-// path is written as it is.
-class Win32FileOutput final : public FileOutput {
- public:
-  Win32FileOutput(HANDLE handle, std::string path, std::wstring temporary)
-      : handle_(handle), out_(handle), path_(std::move(path)), temporary_(std::move(temporary)) {}
-  ~Win32FileOutput() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
-  }
-  void Write(std::string_view bytes) override {
-    written_ |= !bytes.empty();
-    out_.Write(bytes);
-  }
-  void WritePieces(std::span<const std::string_view> pieces) override {
-    for (const std::string_view piece : pieces) written_ |= !piece.empty();
-    out_.WritePieces(pieces);
-  }
-  void Flush() override { out_.Flush(); }
+std::string ErrorOf(const std::string& path, DWORD code = GetLastError()) {
+  return path + ": " + ErrorText(code);
+}
 
+HANDLE Create(const std::wstring& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A device (NUL, CON, a pipe): written as the bytes come.
+class StreamedFile final : public FileOutput {
+ public:
+  StreamedFile(HANDLE handle, std::string path)
+      : handle_(handle), out_(handle), path_(std::move(path)) {}
+  ~StreamedFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  void Write(std::string_view bytes) override { out_.Write(bytes); }
+  void WritePieces(std::span<const std::string_view> pieces) override { out_.WritePieces(pieces); }
+  void Flush() override { out_.Flush(); }
   void Keep() override {
     out_.Flush();
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) throw OutputError(path_ + ": " + ErrorText(GetLastError()));
-    if (temporary_.empty() || !written_) return;  // the destructor takes the empty one away
-    if (!MoveFileExW(temporary_.c_str(), Widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw OutputError(path_ + ": " + ErrorText(GetLastError()));
-    }
-    temporary_.clear();
+    if (!CloseHandle(handle)) throw OutputError(ErrorOf(path_));
   }
 
  private:
   HANDLE handle_;
   HandleOutput out_;
   std::string path_;
-  std::wstring temporary_;
-  bool written_ = false;
 };
 
-HANDLE Create(const std::wstring& path, DWORD disposition) {
-  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+// A file made beside `path` with a name no file has (the path and the process's number), or
+// INVALID_HANDLE_VALUE with the last error set.
+HANDLE MakeBeside(const std::wstring& path, std::wstring& name) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = path + L".kelpalog-" + std::to_wstring(GetCurrentProcessId());
+    if (attempt != 0) name += L"-" + std::to_wstring(attempt);
+    const HANDLE handle = Create(name, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
 }
+
+// A file on a disk, or none yet: the bytes are held, and written beside it at the end.
+class WholeFile final : public FileOutput {
+ public:
+  explicit WholeFile(std::string path) : path_(std::move(path)), wide_(Widen(path_)) {}
+  ~WholeFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (!beside_.empty()) DeleteFileW(beside_.c_str());
+  }
+  void Write(std::string_view bytes) override { held_.append(bytes); }
+
+  void Keep() override {
+    if (held_.empty()) return;
+    handle_ = MakeBeside(wide_, beside_);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      beside_.clear();
+      throw OutputError(ErrorOf(path_));
+    }
+    HandleOutput out(handle_);
+    out.Write(held_);
+    out.Flush();
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle) ||
+        !MoveFileExW(beside_.c_str(), wide_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      throw OutputError(ErrorOf(path_));
+    }
+    beside_.clear();
+  }
+
+ private:
+  std::string path_;
+  std::wstring wide_;
+  std::string held_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::wstring beside_;  // the file written beside the path, until it takes the path's name
+};
 
 // Whether the path names something that is not a file on a disk (NUL, CON, a pipe).
 bool NamesDevice(const std::wstring& path) {
@@ -71,22 +108,20 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (NamesDevice(wide)) {
     const HANDLE handle = Create(wide, CREATE_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) throw OutputError(path + ": " + ErrorText(GetLastError()));
-    return std::make_unique<Win32FileOutput>(handle, path, std::wstring());
+    if (handle == INVALID_HANDLE_VALUE) throw OutputError(ErrorOf(path));
+    return std::make_unique<StreamedFile>(handle, path);
   }
-  // A read-only file is refused now, as opening it would be, not after the whole read.
+  // What would stop the file being written is told now, not after the whole read: a read-only
+  // file there, or a folder where none can be made.
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    throw OutputError(path + ": " + ErrorText(ERROR_ACCESS_DENIED));
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temporary = wide + L".kelpalog-" + std::to_wstring(GetCurrentProcessId());
-    if (attempt != 0) temporary += L"-" + std::to_wstring(attempt);
-    const HANDLE handle = Create(temporary, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE)
-      return std::make_unique<Win32FileOutput>(handle, path, std::move(temporary));
-    if (GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  throw OutputError(path + ": " + ErrorText(GetLastError()));
+    throw OutputError(ErrorOf(path, ERROR_ACCESS_DENIED));
+  std::wstring beside;
+  const HANDLE handle = MakeBeside(wide, beside);
+  if (handle == INVALID_HANDLE_VALUE) throw OutputError(ErrorOf(path));
+  CloseHandle(handle);
+  DeleteFileW(beside.c_str());
+  return std::make_unique<WholeFile>(path);
 }
 
 }  // namespace kelpalog
