@@ -10,11 +10,11 @@
 namespace kelpalog {
 namespace {
 
-// Handed over once this much is gathered: each owner holds at most two waiting and reads one, so
-// at most four chunks are alive, with the one gathered.
+// Handed over once this much is gathered: each owner holds at most kWaitingChunks waiting and
+// reads one, so at most kWaitingChunks + 2 chunks are alive, with the one gathered.
 constexpr std::size_t kChunkBytes = 200 << 10;
 constexpr std::size_t kChunkRoom = kChunkBytes + kMostStatsRecord;
-static_assert(5 * kChunkRoom <= StatsOnThreads::kChunkMemory);
+static_assert((StatsOnThreads::kWaitingChunks + 2) * kChunkRoom <= StatsOnThreads::kChunkMemory);
 
 // A sink for one item at a time, writing its record into the chunk being gathered.
 class Packer final : public Output {

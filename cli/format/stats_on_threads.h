@@ -23,7 +23,10 @@ namespace kelpalog {
 class StatsOnThreads final : public Output {
  public:
   // What the chunks take at most.
-  static constexpr std::size_t kChunkMemory = std::size_t{1} << 20;
+  static constexpr std::size_t kChunkMemory = std::size_t{2} << 20;
+  // How many chunks an owner may have waiting: enough that the writer seldom waits for the
+  // slowest owner, which would hold up the walks behind it (two cost 6% of a run on 13 threads).
+  static constexpr std::size_t kWaitingChunks = 6;
   // `owners`: how many threads (at most kMostNameOwners). `names_memory`: the most the names'
   // tables may take together; past it, Add, Write or Finish throws MemoryBoundStop with
   // `stop_message`.
@@ -44,7 +47,8 @@ class StatsOnThreads final : public Output {
  private:
   using Chunk = std::shared_ptr<const std::string>;
   struct Owner {
-    explicit Owner(StatsCollector tallies) : collector(std::move(tallies)), chunks(2) {}
+    explicit Owner(StatsCollector tallies)
+        : collector(std::move(tallies)), chunks(kWaitingChunks) {}
     StatsCollector collector;  // the thread's until it is joined
     BoundedQueue<Chunk> chunks;
     std::exception_ptr failure;  // the thread's until it shuts `chunks`
