@@ -32,7 +32,10 @@ class Bzip2Decoder final : public StreamDecoder {
   ~Bzip2Decoder() override { BZ2_bzDecompressEnd(&stream_); }
 
   Step Decode(std::span<const unsigned char> in, std::span<unsigned char> out, bool) override {
-    if (padding_ || (between_streams_ && !in.empty() && in[0] == 0)) return Padding(in);
+    if (padding_ || (between_streams_ && !in.empty() && in[0] == 0)) {
+      padding_ = true;
+      return PaddingStep(in);
+    }
     // bzlib's API is neither const-correct nor unsigned.
     stream_.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in.data()));
     stream_.avail_in = Clamp(in.size());
@@ -69,22 +72,6 @@ class Bzip2Decoder final : public StreamDecoder {
   void Start() {
     stream_ = {};
     if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK) throw std::bad_alloc();
-  }
-
-  // Zero bytes after a whole stream are padding (tape blocks, some Windows tools write them),
-  // which bzip2 takes as the file's end; anything after them is not, not even another stream.
-  Step Padding(std::span<const unsigned char> in) {
-    padding_ = true;
-    const auto other =
-        std::find_if(in.begin(), in.end(), [](unsigned char byte) { return byte != 0; });
-    Step step;
-    step.consumed = static_cast<std::size_t>(other - in.begin());
-    step.state = State::kEnded;  // still between streams
-    if (other != in.end()) {
-      step.state = State::kDamaged;
-      step.problem = "bytes other than zeros after the zero padding that follows its data";
-    }
-    return step;
   }
 
   bz_stream stream_{};

@@ -23,7 +23,10 @@ class GzipDecoder final : public StreamDecoder {
   ~GzipDecoder() override { inflateEnd(&stream_); }
 
   Step Decode(std::span<const unsigned char> in, std::span<unsigned char> out, bool) override {
-    if (padding_ || (between_members_ && !in.empty() && in.front() == 0)) return Padding(in);
+    if (padding_ || (between_members_ && !in.empty() && in.front() == 0)) {
+      padding_ = true;
+      return PaddingStep(in);
+    }
     stream_.next_in = const_cast<Bytef*>(in.data());  // zlib's API is not const-correct
     stream_.avail_in = Clamp(in.size());
     stream_.next_out = out.data();
@@ -47,22 +50,6 @@ class GzipDecoder final : public StreamDecoder {
   const char* FormatName() const override { return "gzip"; }
 
  private:
-  // Zero bytes after a whole member are padding (tape blocks, some Windows tools write them),
-  // which gzip takes as the file's end; anything after them is not, not even another member.
-  Step Padding(std::span<const unsigned char> in) {
-    padding_ = true;
-    const auto other =
-        std::find_if(in.begin(), in.end(), [](unsigned char byte) { return byte != 0; });
-    Step step;
-    step.consumed = static_cast<std::size_t>(other - in.begin());
-    step.state = State::kEnded;  // still between members
-    if (other != in.end()) {
-      step.state = State::kDamaged;
-      step.problem = "bytes other than zeros after the zero padding that follows its data";
-    }
-    return step;
-  }
-
   z_stream stream_{};
   bool between_members_ = false;  // a member ended, and nothing of another was read yet
   bool padding_ = false;          // zero bytes followed a member's end

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -30,6 +31,22 @@ class StreamDecoder {
   // "gzip", "xz"...: for messages.
   virtual const char* FormatName() const = 0;
 };
+
+// Zero bytes after a whole stream are padding (tape blocks, some Windows tools write them), which
+// gzip and bzip2 take as the file's end; anything after them is not, not even another stream. The
+// step over the zeros at the start of `in`, which fails at the first other byte.
+inline StreamDecoder::Step PaddingStep(std::span<const unsigned char> in) {
+  const auto other =
+      std::find_if(in.begin(), in.end(), [](unsigned char byte) { return byte != 0; });
+  StreamDecoder::Step step;
+  step.consumed = static_cast<std::size_t>(other - in.begin());
+  step.state = StreamDecoder::State::kEnded;  // still between streams
+  if (other != in.end()) {
+    step.state = StreamDecoder::State::kDamaged;
+    step.problem = "bytes other than zeros after the zero padding that follows its data";
+  }
+  return step;
+}
 
 // Each throws std::bad_alloc when its library cannot set up. gzip and bzip2 take a few MiB at
 // most; xz and zstd take what the data asks for, which `memory_limit` bounds.
