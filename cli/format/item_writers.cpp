@@ -266,9 +266,17 @@ class TableWriter final : public LineWriter {
 
   // The compact table's times have no offset: its header names the zone they are read in, which
   // every time of it is then unambiguous in but the hour a change of offset repeats.
+  // A zone named in words ("the system's zone (<STD>-3)" on Windows, "the plug-in's zone") is
+  // shown by its words alone, which nearly fit the column.
   static std::string TimeTitle(LocalZone local_zone, bool compact) {
     if (local_zone == nullptr) return "TIME (UTC)";
-    return compact ? "TIME (" + local_zone->Name() + ")" : "TIME";
+    if (!compact) return "TIME";
+    std::string name = local_zone->Name();
+    if (name.starts_with("the ")) {
+      name.erase(0, 4);
+      if (const std::size_t rules = name.find(" ("); rules != std::string::npos) name.erase(rules);
+    }
+    return "TIME (" + name + ")";
   }
 
   const TablePalette& palette_;
