@@ -356,4 +356,21 @@ std::unique_ptr<StatsReport> MakeReportPage(const LocalZone& local_zone,
   return std::make_unique<ReportPage>(local_zone, notes);
 }
 
+bool BeginsAsHtmlPage(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' ||
+                           head.front() == '\n')) {
+    head.remove_prefix(1);
+  }
+  const auto begins = [&](std::string_view word) {
+    if (head.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const char c = head[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+    }
+    return true;
+  };
+  return begins("<!doctype html") || begins("<html");
+}
+
 }  // namespace kelpalog

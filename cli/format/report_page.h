@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "cli/base/gathered_notes.h"
 #include "cli/format/item_writers.h"
@@ -19,6 +20,11 @@ namespace kelpalog {
 // data-period, and each bar a rect of class "i" (in) or "o" (out) with data-v; each hour's cell
 // a rect with data-n, its items.
 inline constexpr std::int64_t kMostDaysCharted = 400;
+
+// Whether a file that begins with `head` (its first bytes, 64 or all it has) is an HTML page, which
+// a page may replace: a byte-order mark and white space, then <!DOCTYPE html or <html, in any
+// case. `--report mail.log`, a slip for a page of mail.log, must not replace the log.
+bool BeginsAsHtmlPage(std::string_view head);
 std::unique_ptr<StatsReport> MakeReportPage(const LocalZone& local_zone,
                                             const GatheredNotes* notes);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/base/output.h"
 
@@ -19,7 +20,16 @@ class FileOutput : public Output {
   virtual void Keep() = 0;
 };
 
-// Throws OutputError naming the path when the file could not be made there.
-std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path);
+// What a regular file already at the path must begin with to be replaced (an empty one always
+// may be), and what is said when it does not.
+struct ReplaceableFile {
+  bool (*begins_so)(std::string_view head);  // `head`: its first 64 bytes, or all it has
+  const char* otherwise;
+};
+
+// Throws OutputError naming the path when the file could not be made there, or a file there may
+// not be replaced.
+std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path,
+                                           const ReplaceableFile& replaceable);
 
 }  // namespace kelpalog

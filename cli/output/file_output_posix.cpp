@@ -86,9 +86,21 @@ class WholeFile final : public FileOutput {
   std::string beside_;  // the file written beside the path, until it takes the path's name
 };
 
+// Refuses a regular file at the path that `replaceable` says may not be replaced.
+void CheckReplaceable(const std::string& path, const ReplaceableFile& replaceable) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // unreadable: what stops the write is told below
+  char head[64];
+  const ssize_t got = read(fd, head, sizeof head);
+  close(fd);
+  if (got > 0 && !replaceable.begins_so({head, static_cast<std::size_t>(got)}))
+    throw OutputError(path + ": " + replaceable.otherwise);
+}
+
 }  // namespace
 
-std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
+std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path,
+                                           const ReplaceableFile& replaceable) {
   struct stat status {};
   const bool there = lstat(path.c_str(), &status) == 0;
   if (there && !S_ISREG(status.st_mode)) {
@@ -99,6 +111,7 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
   // What would stop the file being written is told now, not after the whole read: a file there
   // that may not be written, or a folder where none can be made.
   if (there && access(path.c_str(), W_OK) != 0) throw OutputError(ErrorOf(path));
+  if (there) CheckReplaceable(path, replaceable);
   std::string beside;
   const int fd = MakeBeside(path, beside);
   if (fd < 0) throw OutputError(ErrorOf(path));

@@ -102,9 +102,25 @@ bool NamesDevice(const std::wstring& path) {
   return device;
 }
 
+// Refuses a file at the path that `replaceable` says may not be replaced.
+void CheckReplaceable(const std::string& path, const std::wstring& wide,
+                      const ReplaceableFile& replaceable) {
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;  // none, or unreadable: told when it is written
+  char head[64];
+  DWORD got = 0;
+  const BOOL read = ReadFile(handle, head, sizeof head, &got, nullptr);
+  CloseHandle(handle);
+  if (read && got > 0 && !replaceable.begins_so({head, got}))
+    throw OutputError(path + ": " + replaceable.otherwise);
+}
+
 }  // namespace
 
-std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
+std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path,
+                                           const ReplaceableFile& replaceable) {
   const std::wstring wide = Widen(path);
   if (NamesDevice(wide)) {
     const HANDLE handle = Create(wide, CREATE_ALWAYS);
@@ -116,6 +132,7 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     throw OutputError(ErrorOf(path, ERROR_ACCESS_DENIED));
+  CheckReplaceable(path, wide, replaceable);
   std::wstring beside;
   const HANDLE handle = MakeBeside(wide, beside);
   if (handle == INVALID_HANDLE_VALUE) throw OutputError(ErrorOf(path));

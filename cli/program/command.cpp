@@ -9,6 +9,7 @@
 #include "cli/base/memory_bound.h"
 #include "cli/base/output.h"
 #include "cli/filter/regex.h"
+#include "cli/format/report_page.h"
 #include "cli/input/follow_source.h"
 #include "cli/input/input_source.h"
 #include "cli/input/open_followed_input.h"
@@ -114,8 +115,12 @@ int RunCommand(int argc, char* argv[]) {
     // Followed items are to be seen as they come, which a pager would hold back; a stop signal
     // ends a long catch-up at its next items.
     // --report writes its page to its file and nothing to standard output.
+    // A page replaces a page, never a log named by a slip (`--report mail.log`).
+    const ReplaceableFile page{BeginsAsHtmlPage,
+                               "the file there is not an HTML page, and --report would replace it "
+                               "with one: name another file, or remove it first"};
     std::unique_ptr<FileOutput> report =
-        options.report_file.empty() ? nullptr : OpenFileOutput(options.report_file);
+        options.report_file.empty() ? nullptr : OpenFileOutput(options.report_file, page);
     FileOutput* const report_file = report.get();
     const std::unique_ptr<Output> out =
         report ? std::move(report) : MakeStandardOutput(options.pager && !options.follow);

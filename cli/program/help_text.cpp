@@ -100,7 +100,8 @@ Output:
                        weekday, the correspondents in a table that sorts, the busiest
                        and silent days, the zone and the reading's notes. The page
                        needs no network or other file; days are the stamps' own
-                       unless --utc. A failed run leaves FILE as it was
+                       unless --utc. A failed run leaves FILE as it was; a FILE
+                       that is not an HTML page is never replaced
       --all-lines      every line of the log instead of the items, in time order: its
                        stamp replaced by the true time (a line without one keeps the
                        time before it), its text in UTF-8; a record's two lines carry

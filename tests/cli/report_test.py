@@ -168,6 +168,13 @@ def main():
         check(open(page_path, "rb").read() == before, "a failed run leaves the page as it was")
         check(sorted(os.listdir(folder)) == ["hostile.log", "report.html"],
               "a failed run leaves no file of its own: %r" % sorted(os.listdir(folder)))
+        # A page replaces a page, never a log: `--report mail.log` with the log named as the page
+        # (standard input then empty, as under cron) or as the page and the input.
+        log_bytes = open(log, "rb").read()
+        for args in (["--report", log], ["--report", log, log]):
+            slip = PROGRAM.run(PIN + args)
+            check(slip.returncode == 2 and "not an HTML page" in slip.stderr.decode()
+                  and open(log, "rb").read() == log_bytes, "%r: %d %r" % (args, slip.returncode, slip.stderr))
 
         # A year of daily data, three records a day, stays a small page.
         year = [(day, month, hour) for month in range(1, 13) for day in range(1, 29) for hour in (9, 12, 15)]
