@@ -238,7 +238,8 @@ void ParseLines(std::string_view value, Options& options) {
 // --all-lines prints lines, which --since, --until and --grep pick; what picks items does not
 // go with it.
 void RefuseWithAllLines(const Options& options, bool lines_given) {
-  const char* other = options.stats                                ? "--stats"
+  const char* other = !options.report_file.empty()                 ? "--report"
+                      : options.stats                              ? "--stats"
                       : options.direction != DirectionFilter::kAny ? "--direction"
                       : !options.names.empty()                     ? "--name"
                       : !options.name_regexes.empty()              ? "--name-regex"
