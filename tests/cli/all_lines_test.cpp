@@ -173,10 +173,6 @@ TEST(AllLines, RecordLinesCarryTheItemsFields) {
   EXPECT_EQ(first_lines, items);
 }
 
-// On threads, each segment's walk writes the lines it passes, and the output goes on in the next
-// segment only where its lines stand as the single walk's: the lines' time there may come from a
-// stamp far behind (stampless lines, stamps that name no day, over a segment's start), a record's
-// lines may begin before the segment does, and NUL runs and long lines lie across segments.
 // Appended, not `"n" + std::to_string(i)`: mingw-w64's GCC 12 warns falsely of an overlapping copy
 // in that operator+ (-Wrestrict).
 std::string Numbered(const char* prefix, int i) {
@@ -185,6 +181,10 @@ std::string Numbered(const char* prefix, int i) {
   return name;
 }
 
+// On threads, each segment's walk writes the lines it passes, and the output goes on in the next
+// segment only where its lines stand as the single walk's: the lines' time there may come from a
+// stamp far behind (stampless lines, stamps that name no day, over a segment's start), a record's
+// lines may begin before the segment does, and NUL runs and long lines lie across segments.
 TEST(AllLines, TheSameOnAnyThreads) {
   std::string stampless;
   for (int i = 0; i < 200; ++i) stampless += "a line without a stamp " + std::to_string(i) + "\r\n";

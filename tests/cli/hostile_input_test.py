@@ -259,7 +259,8 @@ ARCHIVE_TRAILERS = [
 
 def archive_trailers(folder):
     """Bytes after an archive's last member or stream: gzip's and bzip2's zero padding ends the
-    file, as gzip -t and bzip2 -t take it; other trailers are an error after every item of the data before them."""
+    file, as gzip -t and bzip2 -t take it; other trailers are an error after every item of the
+    data before them."""
     text = log_of(record(b"name %d" % n, minute=n) for n in range(30))
     path = os.path.join(folder, "trailer.log")
     with open(path, "wb") as f:
