@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cli/output/fd_output.h"
+#include "cli/output/file_beside.h"
 #include "cli/output/file_output.h"
 
 namespace kelpalog {
@@ -39,51 +41,29 @@ class StreamedFile final : public FileOutput {
   std::string path_;
 };
 
-// A file made beside `path` with a name no file has (the path and the process's number); -1,
-// errno set, when none can be.
-int MakeBeside(const std::string& path, std::string& name) {
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    name = path + ".kelpalog-" + std::to_string(getpid());
-    if (attempt != 0) name += "-" + std::to_string(attempt);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// A regular file, or none yet: the bytes are held, and written beside it at the end.
-class WholeFile final : public FileOutput {
+// Written through its descriptor, then renamed.
+class PosixFileBeside final : public FileBeside {
  public:
-  explicit WholeFile(std::string path) : path_(std::move(path)) {}
-  ~WholeFile() override {
+  PosixFileBeside(int fd, std::string name, const std::string& path)
+      : fd_(fd), name_(std::move(name)), path_(path) {}
+  ~PosixFileBeside() override {
     if (fd_ >= 0) close(fd_);
-    if (!beside_.empty()) unlink(beside_.c_str());
+    if (!name_.empty()) unlink(name_.c_str());
   }
-  void Write(std::string_view bytes) override { held_.append(bytes); }
-
-  void Keep() override {
-    if (held_.empty()) return;
-    fd_ = MakeBeside(path_, beside_);
-    if (fd_ < 0) {
-      beside_.clear();
-      throw OutputError(ErrorOf(path_));
-    }
+  void WriteAndTakeName(std::string_view bytes) override {
     FdOutput out(fd_);
-    out.Write(held_);
+    out.Write(bytes);
     out.Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 || std::rename(beside_.c_str(), path_.c_str()) != 0)
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 || std::rename(name_.c_str(), path_.c_str()) != 0)
       throw OutputError(ErrorOf(path_));
-    beside_.clear();
+    name_.clear();
   }
 
  private:
+  int fd_;
+  std::string name_;
   std::string path_;
-  std::string held_;
-  int fd_ = -1;
-  std::string beside_;  // the file written beside the path, until it takes the path's name
 };
 
 // Refuses a regular file at the path that `replaceable` says may not be replaced.
@@ -112,12 +92,19 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path,
   // that may not be written, or a folder where none can be made.
   if (there && access(path.c_str(), W_OK) != 0) throw OutputError(ErrorOf(path));
   if (there) CheckReplaceable(path, replaceable);
-  std::string beside;
-  const int fd = MakeBeside(path, beside);
-  if (fd < 0) throw OutputError(ErrorOf(path));
-  close(fd);
-  unlink(beside.c_str());
-  return std::make_unique<WholeFile>(path);
+  MakeFileBeside(path);  // made and gone: one can be made there
+  return MakeWholeFile(path);
+}
+
+std::unique_ptr<FileBeside> MakeFileBeside(const std::string& path) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".kelpalog-" + std::to_string(getpid());
+    if (attempt != 0) name += "-" + std::to_string(attempt);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::make_unique<PosixFileBeside>(fd, std::move(name), path);
+    if (errno != EEXIST) break;
+  }
+  throw OutputError(ErrorOf(path));
 }
 
 }  // namespace kelpalog

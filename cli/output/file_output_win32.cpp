@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "cli/base/win32_text.h"
 #include "cli/output/console_output_win32.h"
+#include "cli/output/file_beside.h"
 #include "cli/output/file_output.h"
 
 namespace kelpalog {
@@ -42,53 +44,31 @@ class StreamedFile final : public FileOutput {
   std::string path_;
 };
 
-// A file made beside `path` with a name no file has (the path and the process's number), or
-// INVALID_HANDLE_VALUE with the last error set.
-HANDLE MakeBeside(const std::wstring& path, std::wstring& name) {
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    name = path + L".kelpalog-" + std::to_wstring(GetCurrentProcessId());
-    if (attempt != 0) name += L"-" + std::to_wstring(attempt);
-    const HANDLE handle = Create(name, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
-// A file on a disk, or none yet: the bytes are held, and written beside it at the end.
-class WholeFile final : public FileOutput {
+// Written through its handle, then moved over the path.
+class Win32FileBeside final : public FileBeside {
  public:
-  explicit WholeFile(std::string path) : path_(std::move(path)), wide_(Widen(path_)) {}
-  ~WholeFile() override {
+  Win32FileBeside(HANDLE handle, std::wstring name, const std::string& path)
+      : handle_(handle), name_(std::move(name)), path_(path) {}
+  ~Win32FileBeside() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (!beside_.empty()) DeleteFileW(beside_.c_str());
+    if (!name_.empty()) DeleteFileW(name_.c_str());
   }
-  void Write(std::string_view bytes) override { held_.append(bytes); }
-
-  void Keep() override {
-    if (held_.empty()) return;
-    handle_ = MakeBeside(wide_, beside_);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-      beside_.clear();
-      throw OutputError(ErrorOf(path_));
-    }
+  void WriteAndTakeName(std::string_view bytes) override {
     HandleOutput out(handle_);
-    out.Write(held_);
+    out.Write(bytes);
     out.Flush();
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle) ||
-        !MoveFileExW(beside_.c_str(), wide_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        !MoveFileExW(name_.c_str(), Widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
       throw OutputError(ErrorOf(path_));
     }
-    beside_.clear();
+    name_.clear();
   }
 
  private:
+  HANDLE handle_;
+  std::wstring name_;
   std::string path_;
-  std::wstring wide_;
-  std::string held_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  std::wstring beside_;  // the file written beside the path, until it takes the path's name
 };
 
 // Whether the path names something that is not a file on a disk (NUL, CON, a pipe).
@@ -133,12 +113,21 @@ std::unique_ptr<FileOutput> OpenFileOutput(const std::string& path,
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     throw OutputError(ErrorOf(path, ERROR_ACCESS_DENIED));
   CheckReplaceable(path, wide, replaceable);
-  std::wstring beside;
-  const HANDLE handle = MakeBeside(wide, beside);
-  if (handle == INVALID_HANDLE_VALUE) throw OutputError(ErrorOf(path));
-  CloseHandle(handle);
-  DeleteFileW(beside.c_str());
-  return std::make_unique<WholeFile>(path);
+  MakeFileBeside(path);  // made and gone: one can be made there
+  return MakeWholeFile(path);
+}
+
+std::unique_ptr<FileBeside> MakeFileBeside(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = wide + L".kelpalog-" + std::to_wstring(GetCurrentProcessId());
+    if (attempt != 0) name += L"-" + std::to_wstring(attempt);
+    const HANDLE handle = Create(name, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE)
+      return std::make_unique<Win32FileBeside>(handle, std::move(name), path);
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  throw OutputError(ErrorOf(path));
 }
 
 }  // namespace kelpalog
